@@ -1,0 +1,123 @@
+#include "app/cli.h"
+
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+#include "capture/channel_store.h"
+#include "capture/frame_decoder.h"
+#include "capture/frame_encoder.h"
+#include "capture/level_line.h"
+#include "capture/report_dump.h"
+
+namespace lumivex {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumivex-cli COMMAND [ARGS]\n"
+    "\n"
+    "commands:\n"
+    "  frame [FILE]    read a report dump (one input report per line, its data bytes as\n"
+    "                  two-digit hex separated by blanks; blank lines and lines starting\n"
+    "                  with '#' are skipped) and print the level line of every frame\n"
+    "  encode [FILE]   read level lines (\"1H_9000 2L_4500 ...\") and print the report\n"
+    "                  dump of the frame that carries each\n"
+    "\n"
+    "FILE defaults to standard input.\n";
+
+// Opens FILE or falls back to standard input; reports an unreadable file.
+class Input {
+public:
+    Input(const std::vector<std::string>& args, std::size_t index, std::istream& standard_in)
+        : stream_(&standard_in) {
+        if (args.size() > index && args[index] != "-") {
+            name_ = args[index];
+            file_.open(name_, std::ios::binary);
+            stream_ = &file_;
+        }
+    }
+    bool ok() const { return name_.empty() || file_.is_open(); }
+    const std::string& name() const { return name_; }
+    std::istream& stream() { return *stream_; }
+
+private:
+    std::ifstream file_;
+    std::string name_;
+    std::istream* stream_;
+};
+
+int open_failed(std::ostream& err, const Input& input) {
+    err << "lumivex-cli: cannot read " << input.name() << "\n";
+    return 1;
+}
+
+int run_frame(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+              std::ostream& err) {
+    Input input(args, 2, in);
+    if (!input.ok()) return open_failed(err, input);
+    ChannelStore store;
+    std::string line;
+    int line_number = 0;
+    while (std::getline(input.stream(), line)) {
+        ++line_number;
+        auto report = parse_dump_line(line, line_number);
+        if (!report) {
+            err << "lumivex-cli: " << report.error() << "\n";
+            return 1;
+        }
+        if (!report.value()) continue;
+        const ReportBytes& bytes = *report.value();
+        if (collect_report(store, bytes)) {
+            const DecodedFrame frame = decode_frame(store);
+            store_frame(store, frame);
+            finish_frame(store);
+            out << frame.level_line << "\n";
+        }
+    }
+    if (input.stream().bad()) return open_failed(err, input);
+    return 0;
+}
+
+int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+               std::ostream& err) {
+    Input input(args, 2, in);
+    if (!input.ok()) return open_failed(err, input);
+    std::string line;
+    int line_number = 0;
+    while (std::getline(input.stream(), line)) {
+        ++line_number;
+        const auto first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#') continue;
+        auto levels = parse_level_items(line);
+        if (!levels) {
+            err << "lumivex-cli: line " << line_number << ": " << levels.error() << "\n";
+            return 1;
+        }
+        auto frame = encode_frame(*levels);
+        if (!frame) {
+            err << "lumivex-cli: line " << line_number << ": " << frame.error() << "\n";
+            return 1;
+        }
+        for (const Report& report : *frame) out << dump_line(report) << "\n";
+    }
+    if (input.stream().bad()) return open_failed(err, input);
+    return 0;
+}
+
+}  // namespace
+
+int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+            std::ostream& err) {
+    if (args.size() < 2 || args[1] == "--help" || args[1] == "-h" || args[1] == "help") {
+        (args.size() < 2 ? err : out) << kUsage;
+        return args.size() < 2 ? 2 : 0;
+    }
+    const std::string& command = args[1];
+    if (command == "frame") return run_frame(args, in, out, err);
+    if (command == "encode") return run_encode(args, in, out, err);
+    err << "lumivex-cli: unknown command \"" << command << "\"\n" << kUsage;
+    return 2;
+}
+
+}  // namespace lumivex

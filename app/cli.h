@@ -1,0 +1,15 @@
+// lumivex-cli: the program's rules on the command line, without windows.
+//   lumivex-cli frame [FILE]    report dump -> level line of every frame
+//   lumivex-cli encode [FILE]   level lines -> report dump of their frames
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace lumivex {
+
+int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+            std::ostream& err);
+
+}  // namespace lumivex

@@ -1,0 +1,30 @@
+// A drawable image control: a QImage that is the control's picture, painted
+// 1:1, with mouse movement reported in image pixels.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+namespace lumivex {
+
+class ImageBox : public QWidget {
+    Q_OBJECT
+public:
+    ImageBox(int width, int height, QWidget* parent);
+
+    QImage& canvas() { return image_; }
+    const QImage& canvas() const { return image_; }
+
+    // Called with the pointer position over the image.
+    std::function<void(int x, int y)> on_mouse_move;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    QImage image_;
+};
+
+}  // namespace lumivex

@@ -1,0 +1,128 @@
+// The main window: the waveform analyser. Controls keep their designed names
+// (Memo1, Label16, ...) and handlers their event names (N4Click, Timer1Timer,
+// ...). The handlers of each subsystem are defined in that subsystem's folder:
+//   app/      start-up, menus, Exit, Close, tester and About commands
+//   capture/  ReceiveReport and the device link
+//   view/     drawing, zoom, channel commands, Clear wave, mouse readout
+//   storage/  waveform file and settings file
+//   i18n/     language commands
+#pragma once
+
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "capture/channel_store.h"
+#include "capture/frame_decoder.h"
+#include "i18n/captions.h"
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QAction;
+class QPlainTextEdit;
+class QScrollBar;
+class QStackedWidget;
+class QTimer;
+
+namespace lumivex {
+
+class ImageBox;
+class TForm1;
+class TForm2;
+
+class TmainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TmainForm(ChannelStore& store, UiLanguage& language, QWidget* parent = nullptr);
+    ~TmainForm() override;
+
+    // The tester and About windows are created after this one; start-up hands
+    // them over as soon as they exist.
+    void attach_windows(TForm1* form1, TForm2* form2);
+
+    // How Exit ends the process; tests replace it.
+    std::function<void(int code)> end_process;
+
+    // ---- controls (client area 1012 x 682)
+    QWidget* client = nullptr;
+    ImageBox* Image1 = nullptr;  // 8800 x 369 waveform canvas
+    QScrollBar* ScrollBar1 = nullptr;
+    ImageBox* Image4 = nullptr;  // mouse readout
+    QPlainTextEdit* Memo1 = nullptr;
+    QLabel* Label16 = nullptr;  // channel label
+    QLabel* Image3 = nullptr;   // green ball: connected
+    QLabel* Image2 = nullptr;   // red ball: not connected
+    QLabel* Label2 = nullptr;   // device status
+    QLineEdit* Edit1 = nullptr; // proportional coefficient
+    QLabel* Label3 = nullptr;   // caption of Edit1
+    // Hidden capture diagnostics.
+    QLabel* Label40 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label9 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label13 = nullptr;
+    QLabel* Label17 = nullptr;  // levels drawn in channel 1
+    QWidget* PanelMain = nullptr;  // hidden device-link controls
+    QTimer* Timer1 = nullptr;      // one-shot start-up step
+    QTimer* Timer2 = nullptr;      // mouse readout
+
+    // ---- menu bars: MainMenu1 Chinese, MainMenu2 English; one is shown.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenuBar* MainMenu2 = nullptr;
+    QMenuBar* active_menu() const;
+    void set_active_menu(QMenuBar* bar);
+    // Menu item by its designed name ("N4", "MenuItem23", ...).
+    QAction* menu_item(std::string_view name) const;
+
+    // ---- app/: start-up and shell commands
+    void FormCreate();
+    void Timer1Timer();
+    void N4Click();   // Exit
+    void N9Click();   // tester
+    void N13Click();  // About
+
+    // ---- storage/: settings file. Exit and Close call save_IR_set once.
+    void read_ir_set();
+    void save_IR_set();
+
+    // ---- capture/: the capture box's report handler
+    void ReceiveReport(const void* device, std::uint8_t report_id, const std::uint8_t* data,
+                       std::uint16_t size);
+
+    // ---- view/: drawing and readout
+    void Draw_all();
+    void Drawwave();
+    void Clear_little();
+
+    // The text of Memo1 line by line.
+    QStringList memo_lines() const;
+
+Q_SIGNALS:
+    // Emitted each time the settings are written.
+    void settingsWritten();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormClose();
+    void build_controls();
+    void build_menus();
+    void run_menu_command(MenuCommand command);
+    void show_frame_trace();
+
+    ChannelStore& store_;
+    UiLanguage& language_;
+    TForm1* form1_ = nullptr;
+    TForm2* form2_ = nullptr;
+    QStackedWidget* menu_stack_ = nullptr;
+    FrameTrace frame_trace_;
+};
+
+}  // namespace lumivex

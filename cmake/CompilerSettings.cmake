@@ -1,0 +1,22 @@
+# Settings shared by every target of the project.
+add_library(lumivex_settings INTERFACE)
+target_compile_options(lumivex_settings INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wnon-virtual-dtor -Wold-style-cast>
+  $<$<CXX_COMPILER_ID:MSVC>:/W4 /utf-8>)
+if(LUMIVEX_WERROR)
+  target_compile_options(lumivex_settings INTERFACE
+    $<$<CXX_COMPILER_ID:GNU,Clang>:-Werror> $<$<CXX_COMPILER_ID:MSVC>:/WX>)
+endif()
+
+set(LUMIVEX_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+if(LUMIVEX_SANITIZE)
+  target_compile_options(lumivex_settings INTERFACE
+    -fsanitize=${LUMIVEX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(lumivex_settings INTERFACE -fsanitize=${LUMIVEX_SANITIZE})
+endif()
+
+# Extra settings for Qt code: no implicit char* <-> QString, typed connects only.
+add_library(lumivex_qt_settings INTERFACE)
+target_compile_definitions(lumivex_qt_settings INTERFACE
+  QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
+  QT_NO_CAST_FROM_BYTEARRAY QT_NO_SIGNALS_SLOTS_KEYWORDS)

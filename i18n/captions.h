@@ -1,0 +1,88 @@
+// Fixed texts of the windows in both languages: the two menu bars of the main
+// window, its caption and the channel label wordings. Texts are UTF-8 and
+// quoted exactly, trailing blanks included.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace lumivex {
+
+enum class Language { Chinese = 0, English = 1 };
+
+// Every text the program writes while it runs picks its wording here.
+inline Language language_of(int ui_english) {
+    return ui_english != 0 ? Language::English : Language::Chinese;
+}
+
+struct Wording {
+    std::string_view zh;
+    std::string_view en;
+    std::string_view in(Language lang) const { return lang == Language::English ? en : zh; }
+};
+
+// Commands the menu items run. Both bars run the same command per row, except
+// the language menu: "中文" of the Chinese bar runs nothing.
+enum class MenuCommand {
+    None,
+    Open,
+    Save,
+    Exit,
+    Channel1,
+    Channel2,
+    Channel3,
+    Channel4,
+    ClearWave,
+    Tester,
+    Zoom100,
+    Zoom50,
+    Zoom20,
+    Zoom10,
+    Zoom5,
+    Zoom2,
+    Zoom1,
+    Chinese,
+    English,
+    About,
+};
+
+struct MenuRow {
+    bool top_level;              // a menu of the bar, or an item of the menu above it
+    std::string_view zh_name;    // item of MainMenu1
+    std::string_view zh_caption;
+    std::string_view en_name;    // item of MainMenu2
+    std::string_view en_caption;
+    MenuCommand command;
+};
+
+// Both menu bars, in order; each row is one item of each bar.
+std::span<const MenuRow> menu_rows();
+
+inline constexpr std::string_view kApplicationTitle = "Lumivex";
+// The main window's caption when it is created, before the language is applied.
+inline constexpr std::string_view kMainCaptionAtCreation = "Lumivex--2012企业版 ";
+inline constexpr Wording kMainCaption{"Lumivex--2012企业版", "Lumivex--2012"};
+inline constexpr Wording kCoefficientCaption{
+    "区分编码比例系数(1-60整数,一般设置20左右)",
+    "Distinguished Encoding proportional coefficient (1-60 integer,The general value of about "
+    "20)"};
+
+// Channel label: which channel the next capture fills (channel 1..4).
+Wording channel_label(int channel);
+
+// The channel label turned into `to`: the same channel's wording when the
+// label shows one of the other language's four texts, else the text unchanged.
+std::string_view translate_channel_label(std::string_view label, Language to);
+
+}  // namespace lumivex
+
+namespace lumivex {
+
+// The language flag that all windows share: 0 simplified Chinese, 1 English.
+struct UiLanguage {
+    int ui_english = 0;
+    Language language() const { return language_of(ui_english); }
+};
+
+}  // namespace lumivex

@@ -1,0 +1,26 @@
+#include "tester/tester_form.h"
+
+#include <QTimer>
+
+namespace lumivex {
+
+TForm1::TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent)
+    : QWidget(parent, Qt::Window), store_(store), language_(language) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("遥控器量产测试仪--2012"));
+    setFixedSize(997, 697);
+    // Closing only hides the window; the program ends with the main window.
+    setAttribute(Qt::WA_QuitOnClose, false);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+}
+
+void TForm1::Timer1Timer() {
+    // Learning and judging of the handed-over capture come here.
+    Timer1->stop();
+}
+
+}  // namespace lumivex

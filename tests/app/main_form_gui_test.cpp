@@ -1,0 +1,142 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+#include "app/image_box.h"
+#include "app/qt_text.h"
+#include "i18n/about_form.h"
+#include "tests/gui_support.h"
+#include "tester/tester_form.h"
+
+namespace lumivex {
+namespace {
+
+using MainWindow = test::ProgramTest;
+
+TEST_F(MainWindow, StartUpCreatesThreeWindowsAndAppliesTheLanguageOnce) {
+    TmainForm& form = main_form();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Lumivex--2012企业版 "));
+    EXPECT_EQ(form.Label16->text(), QStringLiteral("显示通道 1"));
+    EXPECT_EQ(form.active_menu(), form.MainMenu1);
+    EXPECT_TRUE(form.Timer1->isActive());
+    EXPECT_EQ(form.Timer1->interval(), 100);
+    ASSERT_NE(program->Form1, nullptr);
+    ASSERT_NE(program->Form2, nullptr);
+    EXPECT_FALSE(program->Form1->isVisible());
+    EXPECT_FALSE(program->Form2->isVisible());
+    EXPECT_EQ(language_of(program->language.ui_english), Language::English);
+
+    finish_startup();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Lumivex--2012"));
+    EXPECT_EQ(form.active_menu(), form.MainMenu2);
+    EXPECT_EQ(form.Label16->text(), QStringLiteral("select channel 1"));
+}
+
+TEST_F(MainWindow, ControlsStartWhereAndAsDesigned) {
+    TmainForm& form = main_form();
+    EXPECT_EQ(form.client->size(), QSize(1012, 682));
+    EXPECT_EQ(form.client->palette().color(QPalette::Window), QColor(205, 205, 205));
+    EXPECT_EQ(form.font().pixelSize(), 12);
+    EXPECT_TRUE(form.font().families().contains(QStringLiteral("WenQuanYi Micro Hei")));
+    EXPECT_EQ(form.Image1->geometry(), QRect(0, 0, 8800, 369));
+    EXPECT_EQ(form.ScrollBar1->geometry(), QRect(8, 370, 993, 25));
+    EXPECT_EQ(form.ScrollBar1->maximum(), 100);
+    EXPECT_EQ(form.Memo1->geometry(), QRect(8, 408, 993, 225));
+    EXPECT_TRUE(form.Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(form.Image4->geometry(), QRect(0, 400, 78, 41));
+    EXPECT_TRUE(form.Image4->isHidden());
+    EXPECT_EQ(form.Image4->canvas().pixelColor(5, 5), QColor(0, 192, 0));
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("20"));
+    EXPECT_EQ(form.Label2->text(), QStringLiteral("没有检测到USB设备"));
+    EXPECT_EQ(form.Image2->geometry(), QRect(8, 640, 33, 33));
+    EXPECT_EQ(form.Image3->geometry(), QRect(8, 640, 33, 33));
+    EXPECT_FALSE(form.Image2->isHidden());
+    EXPECT_TRUE(form.PanelMain->isHidden());
+    for (QLabel* hidden : {form.Label40, form.Label4, form.Label7, form.Label8, form.Label9,
+                           form.Label10, form.Label12, form.Label13, form.Label17}) {
+        EXPECT_TRUE(hidden->isHidden()) << to_std(hidden->objectName());
+    }
+    EXPECT_EQ(store().current_channel, 1);
+    EXPECT_EQ(store().zoom_index, 5);
+    EXPECT_EQ(store().px_per_us, 0.014);
+    EXPECT_EQ(store().tester_mode, 0);
+    EXPECT_EQ(store().tester_active, 0);
+}
+
+TEST_F(MainWindow, BothMenuBarsCarryTheirExactCaptionsInOrder) {
+    TmainForm& form = main_form();
+    for (QMenuBar* bar : {form.MainMenu1, form.MainMenu2}) {
+        const bool chinese = bar == form.MainMenu1;
+        std::vector<std::pair<QString, QString>> seen;  // name, caption in bar order
+        for (QAction* top : bar->actions()) {
+            seen.emplace_back(top->objectName(), top->text());
+            for (QAction* item : top->menu()->actions()) seen.emplace_back(item->objectName(), item->text());
+        }
+        std::vector<std::pair<QString, QString>> wanted;
+        for (const MenuRow& row : menu_rows()) {
+            wanted.emplace_back(qs(chinese ? row.zh_name : row.en_name),
+                                qs(chinese ? row.zh_caption : row.en_caption));
+        }
+        EXPECT_EQ(seen, wanted);
+    }
+    // A few captions spelled out, trailing blanks included.
+    EXPECT_EQ(form.menu_item("MenuItem1")->text(), QStringLiteral("File "));
+    EXPECT_EQ(form.menu_item("MenuItem21")->text(), QStringLiteral("Language "));
+    EXPECT_EQ(form.menu_item("N9")->text(), QStringLiteral("遥控器量产测试"));
+    EXPECT_EQ(form.menu_item("MenuItem12")->text(), QStringLiteral("IR tester for factory"));
+    EXPECT_EQ(menu_rows().size(), 25u);
+}
+
+TEST_F(MainWindow, ExitWritesTheSettingsOnceAndEndsWithoutTheCloseHandler) {
+    finish_startup();
+    QSignalSpy written(&main_form(), &TmainForm::settingsWritten);
+    trigger("MenuItem4");
+    EXPECT_EQ(written.count(), 1);
+    EXPECT_EQ(exit_codes, std::vector<int>{0});
+    written.clear();
+    exit_codes.clear();
+    trigger("N4");
+    EXPECT_EQ(written.count(), 1);
+    EXPECT_EQ(exit_codes, std::vector<int>{0});
+}
+
+TEST_F(MainWindow, ClosingWritesTheSettingsOnceAndHidesTheOtherWindows) {
+    finish_startup();
+    main_form().show();
+    trigger("MenuItem12");
+    trigger("MenuItem25");
+    QSignalSpy written(&main_form(), &TmainForm::settingsWritten);
+    EXPECT_TRUE(main_form().close());
+    EXPECT_EQ(written.count(), 1);
+    EXPECT_TRUE(exit_codes.empty());
+    EXPECT_FALSE(program->Form1->isVisible());
+    EXPECT_FALSE(program->Form2->isVisible());
+}
+
+TEST_F(MainWindow, TesterAndAboutCommandsShowTheirWindowsFromBothBars) {
+    finish_startup();
+    trigger("N9");
+    EXPECT_TRUE(program->Form1->isVisible());
+    EXPECT_EQ(store().tester_mode, 1);
+    EXPECT_EQ(store().tester_active, 1);
+    program->Form1->close();
+    EXPECT_FALSE(program->Form1->isVisible());
+    EXPECT_EQ(store().tester_active, 1);
+    store().tester_mode = 2;
+    trigger("MenuItem12");
+    EXPECT_EQ(store().tester_mode, 1);
+    EXPECT_TRUE(program->Form1->isVisible());
+
+    trigger("MenuItem25");
+    EXPECT_TRUE(program->Form2->isVisible());
+    program->Form2->close();
+    trigger("N13");
+    EXPECT_TRUE(program->Form2->isVisible());
+}
+
+}  // namespace
+}  // namespace lumivex
