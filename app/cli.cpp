@@ -28,7 +28,7 @@ constexpr const char* kUsage =
 
 // Opens FILE or falls back to standard input; reports an unreadable file.
 class Input {
-public:
+  public:
     Input(const std::vector<std::string>& args, std::size_t index, std::istream& standard_in)
         : stream_(&standard_in) {
         if (args.size() > index && args[index] != "-") {
@@ -41,7 +41,7 @@ public:
     const std::string& name() const { return name_; }
     std::istream& stream() { return *stream_; }
 
-private:
+  private:
     std::ifstream file_;
     std::string name_;
     std::istream* stream_;
@@ -55,7 +55,8 @@ int open_failed(std::ostream& err, const Input& input) {
 int run_frame(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
               std::ostream& err) {
     Input input(args, 2, in);
-    if (!input.ok()) return open_failed(err, input);
+    if (!input.ok())
+        return open_failed(err, input);
     ChannelStore store;
     std::string line;
     int line_number = 0;
@@ -66,7 +67,8 @@ int run_frame(const std::vector<std::string>& args, std::istream& in, std::ostre
             err << "lumivex-cli: " << report.error() << "\n";
             return 1;
         }
-        if (!report.value()) continue;
+        if (!report.value())
+            continue;
         const ReportBytes& bytes = *report.value();
         if (collect_report(store, bytes)) {
             const DecodedFrame frame = decode_frame(store);
@@ -75,20 +77,23 @@ int run_frame(const std::vector<std::string>& args, std::istream& in, std::ostre
             out << frame.level_line << "\n";
         }
     }
-    if (input.stream().bad()) return open_failed(err, input);
+    if (input.stream().bad())
+        return open_failed(err, input);
     return 0;
 }
 
 int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                std::ostream& err) {
     Input input(args, 2, in);
-    if (!input.ok()) return open_failed(err, input);
+    if (!input.ok())
+        return open_failed(err, input);
     std::string line;
     int line_number = 0;
     while (std::getline(input.stream(), line)) {
         ++line_number;
         const auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos || line[first] == '#') continue;
+        if (first == std::string::npos || line[first] == '#')
+            continue;
         auto levels = parse_level_items(line);
         if (!levels) {
             err << "lumivex-cli: line " << line_number << ": " << levels.error() << "\n";
@@ -99,9 +104,11 @@ int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostr
             err << "lumivex-cli: line " << line_number << ": " << frame.error() << "\n";
             return 1;
         }
-        for (const Report& report : *frame) out << dump_line(report) << "\n";
+        for (const Report& report : *frame)
+            out << dump_line(report) << "\n";
     }
-    if (input.stream().bad()) return open_failed(err, input);
+    if (input.stream().bad())
+        return open_failed(err, input);
     return 0;
 }
 
@@ -114,8 +121,10 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
         return args.size() < 2 ? 2 : 0;
     }
     const std::string& command = args[1];
-    if (command == "frame") return run_frame(args, in, out, err);
-    if (command == "encode") return run_encode(args, in, out, err);
+    if (command == "frame")
+        return run_frame(args, in, out, err);
+    if (command == "encode")
+        return run_encode(args, in, out, err);
     err << "lumivex-cli: unknown command \"" << command << "\"\n" << kUsage;
     return 2;
 }

@@ -10,7 +10,7 @@ namespace lumivex {
 
 class ImageBox : public QWidget {
     Q_OBJECT
-public:
+  public:
     ImageBox(int width, int height, QWidget* parent);
 
     QImage& canvas() { return image_; }
@@ -19,11 +19,11 @@ public:
     // Called with the pointer position over the image.
     std::function<void(int x, int y)> on_mouse_move;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
-private:
+  private:
     QImage image_;
 };
 

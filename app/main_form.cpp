@@ -168,7 +168,8 @@ void TmainForm::build_controls() {
     Label12 = make_label(client, "Label12", 900, 640);
     Label13 = make_label(client, "Label13", 900, 640);
     Label17 = make_label(client, "Label17", 900, 640);
-    for (QLabel* l : {Label40, Label4, Label7, Label8, Label9, Label10, Label12, Label13, Label17}) {
+    for (QLabel* l :
+         {Label40, Label4, Label7, Label8, Label9, Label10, Label12, Label13, Label17}) {
         l->hide();
     }
 
@@ -209,9 +210,11 @@ void TmainForm::build_menus() {
             QAction* action = menu->addAction(caption);
             action->setObjectName(name);
             // "中文" on the Chinese bar has no handler.
-            if (chinese && row.command == MenuCommand::Chinese) continue;
+            if (chinese && row.command == MenuCommand::Chinese)
+                continue;
             const MenuCommand command = row.command;
-            connect(action, &QAction::triggered, this, [this, command] { run_menu_command(command); });
+            connect(action, &QAction::triggered, this,
+                    [this, command] { run_menu_command(command); });
         }
         menu_stack_->addWidget(bar);
     }
@@ -223,13 +226,16 @@ QMenuBar* TmainForm::active_menu() const {
     return static_cast<QMenuBar*>(menu_stack_->currentWidget());
 }
 
-void TmainForm::set_active_menu(QMenuBar* bar) { menu_stack_->setCurrentWidget(bar); }
+void TmainForm::set_active_menu(QMenuBar* bar) {
+    menu_stack_->setCurrentWidget(bar);
+}
 
 QAction* TmainForm::menu_item(std::string_view name) const {
     const QString wanted = qs(name);
     for (QMenuBar* bar : {MainMenu1, MainMenu2}) {
         for (QAction* action : bar->findChildren<QAction*>()) {
-            if (action->objectName() == wanted) return action;
+            if (action->objectName() == wanted)
+                return action;
         }
     }
     return nullptr;
@@ -299,11 +305,15 @@ void TmainForm::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
     // The other windows end with the main window.
-    if (form1_ != nullptr) form1_->hide();
-    if (form2_ != nullptr) form2_->hide();
+    if (form1_ != nullptr)
+        form1_->hide();
+    if (form2_ != nullptr)
+        form2_->hide();
 }
 
-void TmainForm::FormClose() { save_IR_set(); }
+void TmainForm::FormClose() {
+    save_IR_set();
+}
 
 void TmainForm::read_ir_set() {
     // The settings file is read here once it exists (storage/).

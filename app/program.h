@@ -14,7 +14,7 @@ class TForm1;
 class TForm2;
 
 class Program {
-public:
+  public:
     // Creates the main window (its creation reads the settings and arms the
     // start-up timer), then the tester and About windows, hidden. Needs a
     // QApplication.

@@ -9,10 +9,10 @@ namespace lumivex {
 
 class TForm2 : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TForm2(UiLanguage& language, QWidget* parent = nullptr);
 
-private:
+  private:
     UiLanguage& language_;
 };
 

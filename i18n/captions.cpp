@@ -41,17 +41,21 @@ constexpr std::array<Wording, 4> kChannelLabels{{
 
 }  // namespace
 
-std::span<const MenuRow> menu_rows() { return kMenuRows; }
+std::span<const MenuRow> menu_rows() {
+    return kMenuRows;
+}
 
 Wording channel_label(int channel) {
-    if (channel < 1 || channel > 4) channel = 1;
+    if (channel < 1 || channel > 4)
+        channel = 1;
     return kChannelLabels[static_cast<std::size_t>(channel - 1)];
 }
 
 std::string_view translate_channel_label(std::string_view label, Language to) {
     const Language from = to == Language::English ? Language::Chinese : Language::English;
     for (const Wording& w : kChannelLabels) {
-        if (label == w.in(from)) return w.in(to);
+        if (label == w.in(from))
+            return w.in(to);
     }
     return label;
 }

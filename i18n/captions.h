@@ -48,10 +48,10 @@ enum class MenuCommand {
 };
 
 struct MenuRow {
-    bool top_level;              // a menu of the bar, or an item of the menu above it
-    std::string_view zh_name;    // item of MainMenu1
+    bool top_level;            // a menu of the bar, or an item of the menu above it
+    std::string_view zh_name;  // item of MainMenu1
     std::string_view zh_caption;
-    std::string_view en_name;    // item of MainMenu2
+    std::string_view en_name;  // item of MainMenu2
     std::string_view en_caption;
     MenuCommand command;
 };

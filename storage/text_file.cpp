@@ -25,7 +25,9 @@ std::string path_text(const std::filesystem::path& path) {
     return std::string(u8.begin(), u8.end());
 }
 
-std::string errno_text(int error) { return std::strerror(error); }
+std::string errno_text(int error) {
+    return std::strerror(error);
+}
 
 }  // namespace
 
@@ -50,10 +52,12 @@ bool is_valid_utf8(std::string_view s) {
         } else {
             return false;
         }
-        if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
+        if (i + static_cast<std::size_t>(extra) >= s.size())
+            return false;
         for (int k = 1; k <= extra; ++k) {
             const auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) return false;
+            if ((cc & 0xC0) != 0x80)
+                return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
         if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) ||
@@ -68,7 +72,8 @@ bool is_valid_utf8(std::string_view s) {
 std::string gbk_to_utf8(std::string_view bytes) {
 #if defined(LUMIVEX_HAVE_ICONV)
     iconv_t cd = iconv_open("UTF-8", "GB18030");
-    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-8", "GBK");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        cd = iconv_open("UTF-8", "GBK");
     if (cd != reinterpret_cast<iconv_t>(-1)) {
         std::string out;
         out.reserve(bytes.size() * 3 / 2 + 4);
@@ -92,13 +97,13 @@ std::string gbk_to_utf8(std::string_view bytes) {
         return out;
     }
 #elif defined(_WIN32)
-    const int wide_len = MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                             nullptr, 0);
+    const int wide_len =
+        MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(wide_len), L'\0');
     MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
                         wide_len);
-    const int len = WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_len, nullptr, 0, nullptr,
-                                        nullptr);
+    const int len =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_len, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(len), '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_len, out.data(), len, nullptr, nullptr);
     return out;
@@ -122,9 +127,11 @@ Result<std::string> read_text_file(const std::filesystem::path& path) {
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    if (in.bad()) return Error{"cannot read " + path_text(path)};
+    if (in.bad())
+        return Error{"cannot read " + path_text(path)};
     std::string bytes = std::move(buffer).str();
-    if (is_valid_utf8(bytes)) return bytes;
+    if (is_valid_utf8(bytes))
+        return bytes;
     return gbk_to_utf8(bytes);
 }
 
@@ -134,9 +141,11 @@ std::vector<std::string> split_lines(std::string_view text) {
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         const bool last = end == std::string_view::npos;
-        if (last) end = text.size();
+        if (last)
+            end = text.size();
         std::string_view line = text.substr(pos, end - pos);
-        if (!last && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!last && !line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
         lines.emplace_back(line);
         pos = end + 1;
     }
@@ -210,7 +219,8 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
 
 std::filesystem::path with_default_extension(const std::filesystem::path& path,
                                              std::string_view extension) {
-    if (path.has_extension() || path.filename().empty()) return path;
+    if (path.has_extension() || path.filename().empty())
+        return path;
     std::filesystem::path result = path;
     result += std::string(extension);
     return result;

@@ -12,14 +12,14 @@ namespace lumivex {
 
 class TForm1 : public QWidget {
     Q_OBJECT
-public:
+  public:
     TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent = nullptr);
 
     QTimer* Timer1 = nullptr;  // capture hand-off, one tick per capture
 
     void Timer1Timer();
 
-private:
+  private:
     ChannelStore& store_;
     UiLanguage& language_;
 };

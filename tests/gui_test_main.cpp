@@ -1,16 +1,18 @@
 // Window tests run headless against the real windows. No test may touch the
 // user's own settings file: LUMIVEX_SETTINGS points into a scratch folder.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir scratch;
     if (std::getenv("LUMIVEX_SETTINGS") == nullptr) {
-        const QByteArray path = QDir(scratch.path()).filePath(QStringLiteral("IR_SET.txt")).toUtf8();
+        const QByteArray path =
+            QDir(scratch.path()).filePath(QStringLiteral("IR_SET.txt")).toUtf8();
         setenv("LUMIVEX_SETTINGS", path.constData(), 1);
     }
     QApplication app(argc, argv);

@@ -6,9 +6,14 @@
 
 namespace lumivex {
 
-void TmainForm::Draw_all() { Image1->canvas().fill(Qt::black); Image1->update(); }
+void TmainForm::Draw_all() {
+    Image1->canvas().fill(Qt::black);
+    Image1->update();
+}
 
-void TmainForm::Drawwave() { store_.skip_decode_text = 0; }
+void TmainForm::Drawwave() {
+    store_.skip_decode_text = 0;
+}
 
 void TmainForm::Clear_little() {
     Image4->canvas().fill(QColor(0, 192, 0));

@@ -38,7 +38,8 @@ TEST(Cli, FramePrintsOneLinePerCompletedFrameOnly) {
     ASSERT_EQ(encoded.status, 0);
     // Twelve reports of a second frame: no line for it.
     std::string dump = encoded.out;
-    for (int i = 0; i < 12; ++i) dump += "00\n";
+    for (int i = 0; i < 12; ++i)
+        dump += "00\n";
     const CliRun framed = run({"frame"}, dump);
     EXPECT_EQ(framed.status, 0);
     EXPECT_EQ(framed.out, "1H_9000 2L_4500 \n");
@@ -50,7 +51,8 @@ TEST(Cli, BadInputNamesTheLineAndFails) {
     EXPECT_EQ(bad_hex.err, "lumivex-cli: line 2: \"zz\" is not a byte of two hexadecimal digits\n");
 
     std::string long_line;
-    for (int i = 0; i < 1001; ++i) long_line += "FF ";
+    for (int i = 0; i < 1001; ++i)
+        long_line += "FF ";
     const CliRun too_long = run({"frame"}, long_line + "\n");
     EXPECT_EQ(too_long.status, 1);
     EXPECT_NE(too_long.err.find("line 1"), std::string::npos);

@@ -9,8 +9,8 @@
 #include "app/image_box.h"
 #include "app/qt_text.h"
 #include "i18n/about_form.h"
-#include "tests/gui_support.h"
 #include "tester/tester_form.h"
+#include "tests/gui_support.h"
 
 namespace lumivex {
 namespace {
@@ -74,7 +74,8 @@ TEST_F(MainWindow, BothMenuBarsCarryTheirExactCaptionsInOrder) {
         std::vector<std::pair<QString, QString>> seen;  // name, caption in bar order
         for (QAction* top : bar->actions()) {
             seen.emplace_back(top->objectName(), top->text());
-            for (QAction* item : top->menu()->actions()) seen.emplace_back(item->objectName(), item->text());
+            for (QAction* item : top->menu()->actions())
+                seen.emplace_back(item->objectName(), item->text());
         }
         std::vector<std::pair<QString, QString>> wanted;
         for (const MenuRow& row : menu_rows()) {

@@ -19,12 +19,14 @@ inline FrameReports frame_with_values(std::span<const std::uint8_t> values,
     FrameReports reports{};
     std::size_t next = 0;
     for (int p = 0; p < kFramePositions; ++p) {
-        if (!is_level_data_position(p)) continue;
+        if (!is_level_data_position(p))
+            continue;
         const std::uint8_t v = next < values.size() ? values[next] : 0;
         ++next;
         reports[static_cast<std::size_t>(p / 64)][static_cast<std::size_t>(p % 64)] = v;
     }
-    for (std::size_t c = 0; c < 4; ++c) reports[12][60 + c] = counts[c];
+    for (std::size_t c = 0; c < 4; ++c)
+        reports[12][60 + c] = counts[c];
     return reports;
 }
 

@@ -11,7 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TextFileTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("lumivex-text-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +

@@ -1,0 +1,112 @@
+#include "view/code_decoder.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace lumivex {
+
+namespace {
+
+constexpr Wording kBitHeaders[] = {
+    {"通道1: (头码)+ ", "channel 1:(Lead code)+ "},
+    {"通道2: (头码)+ ", "channel 2:(Lead code)+ "},
+    {"通道3: (头码)+ ", "channel 3:(Lead code)+ "},
+    {"通道4: (头码)+ ", "channel 4:(Lead code)+ "},
+};
+constexpr Wording kHexHeader{"16进制:    ", "HEX data:          "};
+
+constexpr int kBitsPerByte = 8;
+constexpr const char* kByteGap = "       ";  // before each byte of the hex text
+
+}  // namespace
+
+std::int64_t ratio_code(double a, double b) {
+    const double q = b / a;
+    constexpr double kSaturated = 1e15;
+    if (std::isnan(q))
+        return 0;
+    if (q >= kSaturated / 10)
+        return static_cast<std::int64_t>(kSaturated);
+    if (q <= -kSaturated / 10)
+        return -static_cast<std::int64_t>(kSaturated);
+    // 10 * q rounded may land on the next integer; the exact product decides.
+    double t = std::floor(10.0 * q);
+    if (std::fma(10.0, q, -t) < 0)
+        t -= 1;
+    else if (std::fma(10.0, q, -(t + 1)) >= 0)
+        t += 1;
+    return static_cast<std::int64_t>(t);
+}
+
+CodeDecoding decode_code(std::span<const double> levels, int pairs, int coefficient) {
+    CodeDecoding code;
+    if (pairs < 0)
+        pairs = 0;
+    const int available = static_cast<int>(levels.size() / 2);
+    if (pairs > available)
+        pairs = available;
+
+    std::vector<int> classes(static_cast<std::size_t>(pairs), 0);
+    code.end_index = pairs;
+    for (int k = 0; k < pairs; ++k) {
+        const double a = levels[static_cast<std::size_t>(2 * k)];
+        const double b = levels[static_cast<std::size_t>(2 * k + 1)];
+        if (!(a > 0)) {
+            code.end_found = true;
+            code.end_index = k;
+            break;
+        }
+        const std::int64_t r = ratio_code(a, b);
+        if (r > coefficient && r < kBitOneBelow) {
+            classes[static_cast<std::size_t>(k)] = 1;
+        } else if (r <= coefficient) {
+            classes[static_cast<std::size_t>(k)] = 0;
+        } else if (r > kEndAbove) {
+            code.end_found = true;
+            code.end_index = k;
+            break;
+        }
+    }
+
+    int group[kBitsPerByte] = {};
+    int fill = 0;
+    for (int i = 1; i < code.end_index; ++i) {
+        const int bit = classes[static_cast<std::size_t>(i)];
+        code.bits.push_back(bit);
+        code.bit_text += static_cast<char>('0' + bit);
+        group[fill++] = bit;
+        if (fill == kBitsPerByte) {
+            code.bit_text += ' ';
+            fill = 0;
+            int value = 0;
+            for (int j = 0; j < kBitsPerByte; ++j)
+                value += group[j] << j;
+            code.bytes.push_back(static_cast<std::uint8_t>(value));
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(value));
+            code.hex_text += kByteGap;
+            code.hex_text += hex;
+        }
+    }
+    return code;
+}
+
+std::string_view bit_line_header(int channel, Language language) {
+    if (channel < 1 || channel > 4)
+        channel = 1;
+    return kBitHeaders[channel - 1].in(language);
+}
+
+std::string_view hex_line_header(Language language) {
+    return kHexHeader.in(language);
+}
+
+CodeLines code_lines(const CodeDecoding& code, std::string_view bit_header,
+                     std::string_view hex_header) {
+    CodeLines lines;
+    lines.bit_line.append(bit_header).append(code.bit_text);
+    lines.hex_line.append(hex_header).append(code.hex_text);
+    return lines;
+}
+
+}  // namespace lumivex
