@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "app/file_dialog.h"
 #include "app/main_form.h"
 #include "app/program.h"
 #include "capture/frame_encoder.h"
@@ -22,7 +23,11 @@ class ProgramTest : public testing::Test {
         program = std::make_unique<Program>();
         program->mainForm->end_process = [this](int code) { exit_codes.push_back(code); };
     }
-    void TearDown() override { program.reset(); }
+    void TearDown() override {
+        program.reset();
+        EXPECT_EQ(FileDialog::pending_answers(), 0) << "a dialog answer was never used";
+        FileDialog::clear_answers();
+    }
 
     TmainForm& main_form() { return *program->mainForm; }
     ChannelStore& store() { return program->store; }
