@@ -415,6 +415,20 @@ TEST_F(TesterFile, ARefusedFileLeavesTableModeColoursAndFlashingAsTheyWere) {
     EXPECT_EQ(key(3).key_learned, 1);
 }
 
+TEST_F(TesterFile, AFailedSaveSaysSoAndLeavesTheOldFileWhole) {
+    const QString file = path("keys.txt");
+    write(file, "end_test\r\n");
+    learn(1, QStringLiteral("OK"), 72, standard_code());
+    FileDialog::answer_next(path("no such folder/keys.txt"));
+    form().Button2Click();
+    EXPECT_TRUE(form().Label3->text().startsWith(QStringLiteral("The test file was not saved: ")))
+        << to_std(form().Label3->text());
+    FileDialog::answer_next(std::nullopt);
+    form().Button2Click();  // cancelled
+    EXPECT_EQ(read(file), QByteArray("end_test\r\n"));
+    EXPECT_EQ(key(1).key_learned, 1);
+}
+
 TEST_F(TesterFile, AFileWithoutTheEndLineLoadsItsKeysSilently) {
     form().Button3Click();
     click(10);
