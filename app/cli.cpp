@@ -1,7 +1,9 @@
 #include "app/cli.h"
 
+#include <algorithm>
 #include <fstream>
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "capture/channel_store.h"
@@ -9,6 +11,11 @@
 #include "capture/frame_encoder.h"
 #include "capture/level_line.h"
 #include "capture/report_dump.h"
+#include "storage/text_file.h"
+#include "storage/waveform_file.h"
+#include "tester/judging.h"
+#include "tester/tester_texts.h"
+#include "view/channel_decoding.h"
 
 namespace lumivex {
 
@@ -23,8 +30,13 @@ constexpr const char* kUsage =
     "                  with '#' are skipped) and print the level line of every frame\n"
     "  encode [FILE]   read level lines (\"1H_9000 2L_4500 ...\") and print the report\n"
     "                  dump of the frame that carries each\n"
+    "  decode [--coefficient K] [--language en|zh] FILE\n"
+    "                  open a waveform file as File/Open does and print what the memo\n"
+    "                  then holds: the last level line read, then for each channel in\n"
+    "                  the file an empty line, its bit line and its hex line\n"
+    "                  (coefficient 20 and English unless given)\n"
     "\n"
-    "FILE defaults to standard input.\n";
+    "FILE of frame and encode defaults to standard input.\n";
 
 // Opens FILE or falls back to standard input; reports an unreadable file.
 class Input {
@@ -112,6 +124,130 @@ int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostr
     return 0;
 }
 
+int usage_error(std::ostream& err, const std::string& message) {
+    err << "lumivex-cli: " << message << "\n" << kUsage;
+    return 2;
+}
+
+int run_decode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    int coefficient = 20;
+    Language language = Language::English;
+    std::string file;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--coefficient" || arg == "--language") {
+            if (i + 1 >= args.size())
+                return usage_error(err, arg + " needs a value");
+            const std::string& value = args[++i];
+            if (arg == "--coefficient") {
+                const auto parsed = parse_coefficient(value);
+                if (!parsed)
+                    return usage_error(err,
+                                       "the coefficient \"" + value + "\" is not a whole number");
+                coefficient = *parsed;
+            } else if (value == "en" || value == "zh") {
+                language = value == "en" ? Language::English : Language::Chinese;
+            } else {
+                return usage_error(err, "the language \"" + value + "\" is not en or zh");
+            }
+        } else if (file.empty() && (arg.empty() || arg[0] != '-')) {
+            file = arg;
+        } else {
+            return usage_error(err, "unexpected argument \"" + arg + "\"");
+        }
+    }
+    if (file.empty())
+        return usage_error(err, "decode needs a FILE");
+
+    const WaveFileRead read = read_waveform_file(file);
+    if (!read.ok()) {
+        err << "lumivex-cli: " << describe(*read.error, language) << "\n";
+        return 1;
+    }
+    ChannelStore store;
+    apply_waveform_file(store, read.content);
+    const std::string notice = open_notice(read.content, language);
+    if (!notice.empty())
+        err << "lumivex-cli: " << notice << "\n";
+    out << read.content.memo_line << "\n";
+    for (const std::string& line : decoded_memo_lines(store, coefficient, language))
+        out << line << "\n";
+    return 0;
+}
+
+int run_judge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string keys_file;
+    std::string range(kPassRangeDefault);
+    Language language = Language::English;
+    std::string wave_file;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--keys" || arg == "--range" || arg == "--language") {
+            if (i + 1 >= args.size())
+                return usage_error(err, arg + " needs a value");
+            const std::string& value = args[++i];
+            if (arg == "--keys") {
+                keys_file = value;
+            } else if (arg == "--range") {
+                range = value;
+            } else if (value == "en" || value == "zh") {
+                language = value == "en" ? Language::English : Language::Chinese;
+            } else {
+                return usage_error(err, "the language \"" + value + "\" is not en or zh");
+            }
+        } else if (wave_file.empty() && (arg.empty() || arg[0] != '-')) {
+            wave_file = arg;
+        } else {
+            return usage_error(err, "unexpected argument \"" + arg + "\"");
+        }
+    }
+    if (keys_file.empty())
+        return usage_error(err, "judge needs --keys TESTFILE");
+    if (wave_file.empty())
+        return usage_error(err, "judge needs a WAVEFILE");
+
+    // The key table, as the tester opens it.
+    TesterState tester;
+    std::int32_t tester_mode = 2;
+    const Result<std::string> keys_text = read_text_file(keys_file);
+    if (!keys_text) {
+        err << test_file_unreadable(keys_text.error(), language) << "\n";
+        return 1;
+    }
+    const Result<bool> opened = open_test_file(tester, tester_mode, *keys_text, language);
+    if (!opened) {
+        err << opened.error() << "\n";
+        return 1;
+    }
+    const std::optional<double> tolerance = parse_tolerance(range);
+    if (!tolerance) {
+        err << pass_range_unreadable(range, language) << "\n";
+        return 1;
+    }
+
+    const WaveFileRead read = read_waveform_file(wave_file);
+    if (!read.ok()) {
+        err << "lumivex-cli: " << describe(*read.error, language) << "\n";
+        return 1;
+    }
+    ChannelStore store;
+    apply_waveform_file(store, read.content);
+    // Each ready channel is one capture handed over to the tester in test mode.
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        const Channel& channel = store.channel(ch);
+        if (channel.channel_ready != 1)
+            continue;
+        const int count = channel.level_count();
+        std::copy_n(channel.wave_levels.begin(), count, store.tester_levels.begin());
+        store.tester_level_count = count;
+        for (const ReportLine& line : judge_capture(
+                 tester, store.tester_levels, store.tester_level_count, *tolerance, language)) {
+            out << line.text << "\n";
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -125,6 +261,10 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
         return run_frame(args, in, out, err);
     if (command == "encode")
         return run_encode(args, in, out, err);
+    if (command == "decode")
+        return run_decode(args, out, err);
+    if (command == "judge")
+        return run_judge(args, out, err);
     err << "lumivex-cli: unknown command \"" << command << "\"\n" << kUsage;
     return 2;
 }

@@ -1,6 +1,8 @@
 // lumivex-cli: the program's rules on the command line, without windows.
 //   lumivex-cli frame [FILE]    report dump -> level line of every frame
 //   lumivex-cli encode [FILE]   level lines -> report dump of their frames
+//   lumivex-cli decode [--coefficient K] [--language en|zh] FILE
+//                               waveform file -> memo lines (level line, bits, hex)
 #pragma once
 
 #include <iosfwd>

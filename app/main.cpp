@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "app/qt_text.h"
 #include "i18n/captions.h"
+#include "tester/tone.h"
 
 namespace {
 
@@ -25,7 +26,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumivex: unknown option %s\n%s", argv[i], kUsage);
         return 2;
     }
+    lumivex::check_platform();
     QApplication app(argc, argv);
+    lumivex::set_tone_message_pump([] { QApplication::processEvents(); });
     QApplication::setApplicationName(lumivex::qs(lumivex::kApplicationTitle));
     lumivex::Program program;
     program.mainForm->show();

@@ -83,6 +83,8 @@ TmainForm::TmainForm(ChannelStore& store, UiLanguage& language, QWidget* parent)
     setFont(font);
     build_controls();
     build_menus();
+    bind_view();
+    build_waveform_file_dialogs();
     // A single fixed border: the client area is 1012 x 682 under the menu bar.
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     const int height = std::min(kClientHeight + menu_stack_->sizeHint().height(), kMaxWindowHeight);
@@ -257,6 +259,50 @@ void TmainForm::run_menu_command(MenuCommand command) {
             break;
         case MenuCommand::Chinese:
             MenuItem22Click();
+            break;
+        // storage/: waveform file
+        case MenuCommand::Open:
+            N2Click();
+            break;
+        case MenuCommand::Save:
+            N3Click();
+            break;
+        // view/
+        case MenuCommand::Channel1:
+            N11Click();
+            break;
+        case MenuCommand::Channel2:
+            N21Click();
+            break;
+        case MenuCommand::Channel3:
+            N31Click();
+            break;
+        case MenuCommand::Channel4:
+            N41Click();
+            break;
+        case MenuCommand::ClearWave:
+            N16Click();
+            break;
+        case MenuCommand::Zoom100:
+            N1001Click();
+            break;
+        case MenuCommand::Zoom50:
+            N501Click();
+            break;
+        case MenuCommand::Zoom20:
+            N251Click();
+            break;
+        case MenuCommand::Zoom10:
+            N101Click();
+            break;
+        case MenuCommand::Zoom5:
+            N51Click();
+            break;
+        case MenuCommand::Zoom2:
+            N22Click();
+            break;
+        case MenuCommand::Zoom1:
+            N12Click();
             break;
         default:
             break;

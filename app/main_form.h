@@ -30,9 +30,11 @@ class QTimer;
 
 namespace lumivex {
 
+class FileDialog;
 class ImageBox;
 class TForm1;
 class TForm2;
+class WavePainter;
 
 class TmainForm : public QMainWindow {
     Q_OBJECT
@@ -105,10 +107,36 @@ class TmainForm : public QMainWindow {
     void ReceiveReport(const void* device, std::uint8_t report_id, const std::uint8_t* data,
                        std::uint16_t size);
 
-    // ---- view/: drawing and readout
+    // ---- view/: drawing, zoom, channel commands, Clear wave, mouse readout
     void Draw_all();
     void Drawwave();
     void Clear_little();
+    void decode_channel(int ch, int coefficient);
+    void N11Click();  // channel 1 .. 4
+    void N21Click();
+    void N31Click();
+    void N41Click();
+    void N16Click();    // Clear wave
+    void N1001Click();  // zoom 100% .. 1%
+    void N501Click();
+    void N251Click();
+    void N101Click();
+    void N51Click();
+    void N22Click();
+    void N12Click();
+    void ScrollBar1Change();
+    void Image1MouseMove(int x, int y);
+    void Timer2Timer();
+    void formMouseMove();
+    int mouse_x = 0;  // last pointer position over Image1, image pixels
+    int mouse_y = 0;
+    int hover_ticks = 0;  // Timer2 ticks since the pointer last moved
+
+    // ---- storage/: waveform file
+    FileDialog* OpenDialog1 = nullptr;
+    FileDialog* SaveDialog1 = nullptr;
+    void N2Click();  // File/Open
+    void N3Click();  // File/Save
 
     // The text of Memo1 line by line.
     QStringList memo_lines() const;
@@ -128,6 +156,13 @@ class TmainForm : public QMainWindow {
     void show_frame_trace();
     void apply_tester_settings();
     Status write_settings_file(const std::string& text);
+    // view/
+    void bind_view();
+    void select_channel(int ch);
+    void set_zoom(int zoom_index);
+    WavePainter* wave_painter_ = nullptr;
+    // storage/: waveform file
+    void build_waveform_file_dialogs();
 
     ChannelStore& store_;
     UiLanguage& language_;

@@ -2,38 +2,422 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+
+#include "app/file_dialog.h"
+#include "app/qt_text.h"
+#include "storage/text_file.h"
+#include "tester/key_view.h"
+#include "tester/test_file.h"
+#include "tester/tester_texts.h"
+#include "tester/tone.h"
 
 namespace lumivex {
+
+namespace {
+
+// --- layout
+constexpr int kPanelWidth = 65;
+constexpr int kPanelHeight = 25;
+constexpr int kPanelColumns = 4;
+constexpr int kPanelMargin = 8;
+constexpr int kPanelStepX = 72;
+constexpr int kPanelStepY = 32;
+const QColor kWindowColour(128, 128, 128);     // clGrayText
+const QColor kPanelAreaColour(128, 128, 128);  // clGray
+const QColor kModeTitleColour(0, 0, 255);
+const QColor kStatusColour(0, 128, 128);
+constexpr int kPassRangeItems = 50;
+
+QColor qcolour(PanelColour colour) {
+    const Rgb rgb = panel_rgb(colour);
+    return {rgb.red, rgb.green, rgb.blue};
+}
+
+std::filesystem::path file_path(const QString& name) {
+    return {name.toStdU16String()};
+}
+
+QFont memo_font() {
+    QFont font;
+    font.setFamilies({QStringLiteral("NSimSun"), QStringLiteral("新宋体"), QStringLiteral("SimSun"),
+                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    font.setPixelSize(12);
+    return font;
+}
+
+template <class W>
+W* named(W* widget, const char* name, const QRect& geometry) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* make_label(QWidget* parent, const char* name, int x, int y, std::string_view text) {
+    auto* label = new QLabel(qs(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+void set_text_style(QLabel* label, const QColor& colour, int pixel_size) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+    QFont f = label->font();
+    f.setPixelSize(pixel_size);
+    label->setFont(f);
+}
+
+}  // namespace
+
+KeyPanel::KeyPanel(int key, QWidget* parent) : QLabel(parent), key_(key) {
+    setObjectName(QStringLiteral("Panel%1").arg(key));
+    setAlignment(Qt::AlignCenter);
+    setFrameStyle(QFrame::Panel | QFrame::Raised);
+    setLineWidth(2);
+    setAutoFillBackground(true);
+}
+
+QColor KeyPanel::colour() const {
+    return palette().color(QPalette::Window);
+}
+
+void KeyPanel::set_colour(const QColor& colour) {
+    QPalette p = palette();
+    p.setColor(QPalette::Window, colour);
+    setPalette(p);
+}
+
+void KeyPanel::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        on_click) {
+        on_click(key_);
+    }
+}
 
 TForm1::TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent)
     : QWidget(parent, Qt::Window), store_(store), language_(language) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("遥控器量产测试仪--2012"));
+    setWindowTitle(qs(kTesterCaption));
     setFixedSize(997, 697);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kWindowColour);
+    setPalette(p);
     // Closing only hides the window; the program ends with the main window.
     setAttribute(Qt::WA_QuitOnClose, false);
+
+    tone = [](int frequency, int duration_ms) {
+        play_tone(static_cast<std::uint16_t>(frequency), duration_ms);
+    };
+
+    build_controls();
+    FormCreate();
+}
+
+void TForm1::build_controls() {
+    Panel999 = named(new QWidget(this), "Panel999", QRect(8, 8, 297, 649));
+    Panel999->setAutoFillBackground(true);
+    QPalette area = Panel999->palette();
+    area.setColor(QPalette::Window, kPanelAreaColour);
+    Panel999->setPalette(area);
+    // Declared in the order 1-24, 33-80, 25-32; placed by number.
+    std::vector<int> order;
+    for (int k = 1; k <= 24; ++k)
+        order.push_back(k);
+    for (int k = 33; k <= 80; ++k)
+        order.push_back(k);
+    for (int k = 25; k <= 32; ++k)
+        order.push_back(k);
+    for (int k : order) {
+        auto* panel = new KeyPanel(k, Panel999);
+        const int column = (k - 1) % kPanelColumns;
+        const int row = (k - 1) / kPanelColumns;
+        panel->setGeometry(kPanelMargin + kPanelStepX * column, kPanelMargin + kPanelStepY * row,
+                           kPanelWidth, kPanelHeight);
+        panel->setText(QString::number(k));
+        panel->set_colour(qcolour(PanelColour::Grey));
+        panel->on_click = [this](int key) { PanelClick(key); };
+    }
+
+    Label5 = make_label(this, "Label5", 313, 16, kLabel5Design);
+    Memo1 = named(new QPlainTextEdit(this), "Memo1", QRect(312, 32, 665, 281));
+    Memo2 = named(new QPlainTextEdit(this), "Memo2", QRect(584, 323, 393, 278));
+    for (QPlainTextEdit* memo : {Memo1, Memo2}) {
+        memo->setFont(memo_font());
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+    Label8 = make_label(this, "Label8", 586, 604, kLabel8Design);
+
+    GroupBox1 = named(new QGroupBox(this), "GroupBox1", QRect(312, 320, 265, 281));
+    GroupBox3 =
+        named(new QGroupBox(qs(kGroupBox3Design), GroupBox1), "GroupBox3", QRect(0, 0, 265, 145));
+    GroupBox2 = named(new QGroupBox(GroupBox1), "GroupBox2", QRect(0, 136, 265, 145));
+
+    Label111 = make_label(GroupBox3, "Label111", 8, 22, kLabel111Design);
+    Edit2 = named(new QLineEdit(qs(kEdit2Design), GroupBox3), "Edit2", QRect(136, 18, 65, 21));
+    Edit2->installEventFilter(this);
+    Label1 = make_label(GroupBox3, "Label1", 8, 50, kLabel1Design);
+    ComboBox1 = named(new QComboBox(GroupBox3), "ComboBox1", QRect(136, 46, 65, 21));
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    for (int percent = 1; percent <= kPassRangeItems; ++percent)
+        ComboBox1->addItem(QStringLiteral("%1%").arg(percent));
+    ComboBox1->setEditText(qs(kPassRangeDefault));
+    Label2 = make_label(GroupBox3, "Label2", 8, 78, kLabel2Design);
+    Edit1 = named(new QLineEdit(qs(kEdit1Design), GroupBox3), "Edit1", QRect(136, 74, 121, 21));
+    CheckBox1 =
+        named(new QCheckBox(qs(kCheckBox1Design), GroupBox3), "CheckBox1", QRect(8, 108, 110, 21));
+    CheckBox1->setChecked(true);
+    Button5 =
+        named(new QPushButton(qs(kButton5Design), GroupBox3), "Button5", QRect(136, 104, 121, 27));
+
+    Button1 =
+        named(new QPushButton(qs(kButton1Design), GroupBox2), "Button1", QRect(8, 24, 121, 33));
+    Button2 =
+        named(new QPushButton(qs(kButton2Design), GroupBox2), "Button2", QRect(136, 24, 121, 33));
+    Button3 =
+        named(new QPushButton(qs(kButton3Design), GroupBox2), "Button3", QRect(8, 80, 121, 33));
+    Button4 =
+        named(new QPushButton(qs(kButton4Design), GroupBox2), "Button4", QRect(136, 80, 121, 33));
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+
+    Label7 = make_label(this, "Label7", 325, 616, kLabel7Design);
+    Label7->resize(324, 25);
+    set_text_style(Label7, kModeTitleColour, 13);
+    Label3 = make_label(this, "Label3", 327, 640, kLearnModePrompt.zh);
+    Label3->resize(634, 16);
+    set_text_style(Label3, kStatusColour, 13);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(300);
+    connect(Timer2, &QTimer::timeout, this, &TForm1::Timer2Timer);
 
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    for (int percent = 1; percent <= 50; ++percent) {
-        ComboBox1->addItem(QString::number(percent) + QLatin1Char('%'));
+    OpenDialog1 = new FileDialog(FileDialog::Mode::Open, this, QStringLiteral("OpenDialog1"));
+    SaveDialog1 = new FileDialog(FileDialog::Mode::Save, this, QStringLiteral("SaveDialog1"));
+    for (FileDialog* dialog : {OpenDialog1, SaveDialog1}) {
+        dialog->FileName = qs(kTestFileDefaultName);
+        dialog->DefaultExt = qs(kTestFileDefaultExt);
     }
-    ComboBox1->setEditText(QStringLiteral("20%"));
-    CheckBox1 = new QCheckBox(QStringLiteral("声音提示"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBox1->setChecked(true);
+    SaveDialog1->Filter = qs(kSaveTestFileFilter);
+}
+
+void TForm1::FormCreate() {
+    for (KeyPanel* panel : Panel999->findChildren<KeyPanel*>())
+        key_panels.at(static_cast<std::size_t>(panel->key())) = panel;
+    tester.table.selected_key = kKeyCount;
+    tester.report_number = 1;
+    if (ComboBox1->currentText().isEmpty())
+        ComboBox1->setEditText(qs(kPassRangeDefault));
+}
+
+void TForm1::show_key(int k) {
+    const Key& key = tester.table.key(k);
+    KeyPanel* panel = Panel(k);
+    panel->setText(qs(key.name));
+    panel->set_colour(qcolour(key.colour));
+}
+
+void TForm1::show_all_keys() {
+    for (int k = 1; k <= kKeyCount; ++k)
+        show_key(k);
+}
+
+void TForm1::clear_all_key() {
+    lumivex::clear_all_key(tester.table);
+    show_all_keys();
+}
+
+void TForm1::compare_color() {
+    lumivex::compare_color(tester.table);
+    show_key(tester.table.selected_key);
+}
+
+// --- selecting, flashing and clearing a key
+
+void TForm1::PanelClick(int k) {
+    if (store_.tester_mode == 1) {
+        compare_color();
+        tester.table.selected_key = k;
+        if (!Timer2->isActive())
+            Timer2->start();
+    }
+    tester.table.selected_key = k;
+    display_data();
+    display_bit();
+    Edit1->setText(qs(tester.table.key(k).name));
+}
+
+void TForm1::Timer2Timer() {
+    Label3->setText(qs(kFlashingHint.in(language_.language())));
+    flash_tick(tester.table.selected(), to_std(Edit2->text()), to_std(Edit1->text()));
+    show_key(tester.table.selected_key);
+}
+
+void TForm1::Button5Click() {
+    if (!Timer2->isActive())
+        return;
+    Key& key = tester.table.selected();
+    Label3->setText(qs(key.name + std::string(kKeyClearedSuffix.in(language_.language()))));
+    clear_key(key);
+    show_key(tester.table.selected_key);
+    Timer2->stop();
+}
+
+bool TForm1::Edit2KeyPress(QChar typed) const {
+    const char16_t code = typed.unicode();
+    // Keys without a character of their own (arrows, delete, enter) pass.
+    if (code < 0x20 && code != 8)
+        return false;
+    if (code == 0x7F)
+        return false;
+    return !limit_key_allowed(code);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Edit2 && event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (!text.isEmpty() && Edit2KeyPress(text.front()))
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// --- the selected key's data
+
+void TForm1::display_data() {
+    const int k = tester.table.selected_key;
+    Memo1->clear();
+    if (tester.table.key(k).key_learned != 1) {
+        Memo2->clear();
+        return;
+    }
+    const KeyDataLines lines = key_data_lines(tester.table, k, language_.language());
+    Memo1->appendPlainText(qs(lines.header));
+    Memo1->appendPlainText(qs(lines.levels));
+}
+
+void TForm1::display_bit() {
+    const Key& key = tester.table.selected();
+    if (key.key_learned != 1) {
+        Memo1->clear();
+        Memo2->clear();
+        return;
+    }
+    Edit2->setText(QString::number(key.key_level_limit));
+    const CodeLines lines = key_bit_lines(key, language_.language());
+    Memo1->appendPlainText(QString());
+    Memo1->appendPlainText(qs(lines.bit_line));
+    Memo1->appendPlainText(qs(lines.hex_line));
+}
+
+// --- modes and captures
+
+void TForm1::Button3Click() {
+    const Language lang = language_.language();
+    store_.tester_mode = 1;
+    Label7->setText(qs(kLearnModeTitle.in(lang)));
+    Label3->setText(qs(kLearnModePrompt.in(lang)));
+}
+
+void TForm1::Button4Click() {
+    const Language lang = language_.language();
+    Label7->setText(qs(kTestModeTitle.in(lang)));
+    Label3->setText(qs(kTestModePrompt.in(lang)));
+    store_.tester_mode = 2;
+    Timer2->stop();
+    compare_color();
 }
 
 void TForm1::Timer1Timer() {
-    // Learning and judging of the handed-over capture come here.
+    if (Timer2->isActive() && store_.tester_mode == 1) {
+        Key& key = tester.table.selected();
+        Label3->setText(qs(key.name + std::string(kKeyLearnedSuffix.in(language_.language()))));
+        learn_key(key, store_.tester_levels, store_.tester_level_count);
+        show_key(tester.table.selected_key);
+        Timer2->stop();
+    }
+    if (!Timer2->isActive() && store_.tester_mode == 2)
+        judge_capture();
     Timer1->stop();
+}
+
+void TForm1::judge_capture() {
+    const Language lang = language_.language();
+    const std::string range = to_std(ComboBox1->currentText());
+    const std::optional<double> tolerance = parse_tolerance(range);
+    if (!tolerance) {
+        Label3->setText(qs(pass_range_unreadable(range, lang)));
+        return;
+    }
+    const std::vector<ReportLine> lines = lumivex::judge_capture(
+        tester, store_.tester_levels, store_.tester_level_count, *tolerance, lang);
+    for (const ReportLine& line : lines) {
+        Memo2->appendPlainText(qs(line.text));
+        if (line.key == 0)
+            continue;
+        if (CheckBox1->isChecked() && tone)
+            tone(kPassToneHz, kPassToneMs);
+        show_key(line.key);
+    }
+}
+
+// --- test file
+
+void TForm1::Button2Click() {
+    if (!SaveDialog1->Execute())
+        return;
+    const Language lang = language_.language();
+    const Status saved =
+        write_file_atomic(file_path(SaveDialog1->FileName), test_file_text(tester.table));
+    if (!saved) {
+        Label3->setText(qs(test_file_not_saved(saved.error(), lang)));
+        return;
+    }
+    Label3->setText(qs(kTestFileSaved.in(lang)));
+}
+
+void TForm1::Button1Click() {
+    OpenDialog1->Filter = qs(kOpenTestFileFilter);
+    if (!OpenDialog1->Execute())
+        return;
+    const Language lang = language_.language();
+    const Result<std::string> text = read_text_file(file_path(OpenDialog1->FileName));
+    if (!text) {
+        Label3->setText(qs(test_file_unreadable(text.error(), lang)));
+        return;
+    }
+    const Result<bool> imported = open_test_file(tester, store_.tester_mode, *text, lang);
+    if (!imported) {
+        Label3->setText(qs(imported.error()));
+        return;
+    }
+    show_all_keys();
+    if (*imported) {
+        Label7->setText(qs(kTestModeTitle.in(lang)));
+        Label3->setText(qs(kTestFileImported.in(lang)));
+        Timer2->stop();
+    }
 }
 
 }  // namespace lumivex

@@ -1,29 +1,115 @@
-// The production tester window.
+// The production tester window: 80 key panels, the selected key's data, the
+// test report, the settings and the four commands, the mode title and the
+// status line. The key table, the test file and the judging are core code
+// (tester/); the handlers here call it and show the results.
 #pragma once
 
+#include <QLabel>
 #include <QWidget>
+#include <array>
+#include <functional>
 
 #include "capture/channel_store.h"
 #include "i18n/captions.h"
+#include "tester/judging.h"
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
 class QTimer;
 
 namespace lumivex {
+
+class FileDialog;
+
+// A key panel: its caption is the key's name, its background the key's state.
+class KeyPanel : public QLabel {
+  public:
+    KeyPanel(int key, QWidget* parent);
+    int key() const { return key_; }
+    QColor colour() const;
+    void set_colour(const QColor& colour);
+    std::function<void(int key)> on_click;
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    int key_;
+};
 
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
     TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent = nullptr);
 
-    QTimer* Timer1 = nullptr;        // capture hand-off, one tick per capture
+    // --- controls, named as designed
+    QWidget* Panel999 = nullptr;
+    std::array<KeyPanel*, kKeyCount + 1> key_panels{};  // key_panels[k] is Panel k (1..80)
+    KeyPanel* Panel(int k) const { return key_panels.at(static_cast<std::size_t>(k)); }
+    QLabel* Label5 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;  // settings
+    QLabel* Label111 = nullptr;
+    QLineEdit* Edit2 = nullptr;  // level limit
+    QLabel* Label1 = nullptr;
     QComboBox* ComboBox1 = nullptr;  // pass range
-    QCheckBox* CheckBox1 = nullptr;  // sound prompt
+    QLabel* Label2 = nullptr;
+    QLineEdit* Edit1 = nullptr;  // key name
+    QCheckBox* CheckBox1 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;  // commands
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;  // test report
+    QLabel* Label8 = nullptr;
+    QLabel* Label7 = nullptr;  // mode title
+    QLabel* Label3 = nullptr;  // status line
+    QTimer* Timer1 = nullptr;  // capture hand-off, one tick per capture
+    QTimer* Timer2 = nullptr;  // flashing of the selected key
+    FileDialog* OpenDialog1 = nullptr;
+    FileDialog* SaveDialog1 = nullptr;
 
+    // The key table and the judging state.
+    TesterState tester;
+
+    // Sounds the pass tone; play_tone unless a test puts its own here.
+    std::function<void(int frequency, int duration_ms)> tone;
+
+    // --- handlers
+    void FormCreate();
+    void PanelClick(int k);  // Panel1Click .. Panel80Click
     void Timer1Timer();
+    void Timer2Timer();
+    void Button1Click();                    // open test file
+    void Button2Click();                    // save test file
+    void Button3Click();                    // learn mode
+    void Button4Click();                    // test mode
+    void Button5Click();                    // clear the flashing key
+    bool Edit2KeyPress(QChar typed) const;  // true: the character is discarded
+
+    void clear_all_key();
+    void compare_color();
+    void display_data();
+    void display_bit();
+
+    // Shows key k's name and colour on its panel.
+    void show_key(int k);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void build_controls();
+    void show_all_keys();
+    void judge_capture();
+
     ChannelStore& store_;
     UiLanguage& language_;
 };

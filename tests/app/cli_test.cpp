@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,6 +71,87 @@ TEST(Cli, BadInputNamesTheLineAndFails) {
     EXPECT_EQ(run({"bogus"}).status, 2);
     EXPECT_EQ(run({}).status, 2);
     EXPECT_EQ(run({"--help"}).status, 0);
+}
+
+// Scratch files of one test, removed at its end.
+class CliJudge : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lumivex_cli_judge_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string file(const std::string& name, const std::string& content) {
+        const auto path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+
+  private:
+    std::filesystem::path dir_;
+};
+
+constexpr const char* kKeys =
+    "P3_test NVOL+ W4 MAX72\r\n1H_9000 2L_4500 3H_560 4L_1690 \r\n"
+    "P9_test NVOL+ again W4 MAX2\r\n1H_9000 2L_4500 3H_560 4L_40000 \r\n"
+    "P12_test NMUTE W4 MAX72\r\n1H_9000 2L_2250 3H_560 4L_96000 \r\nend_test\r\n";
+
+TEST_F(CliJudge, EachChannelIsOneCaptureJudgedAgainstEveryKey) {
+    const std::string keys = file("keys.txt", kKeys);
+    const std::string wave = file("wave.txt",
+                                  "save_1\r\n1H_9100 2L_4400 3H_570 4L_1700 \r\n"
+                                  "save_2\r\n1H_2400 2L_600 3H_1200 4L_600 \r\n"
+                                  "save_4\r\n1H_9000 2L_2250 3H_560 4L_96000 \r\nend_save\r\n");
+    CliRun run_en = run({"judge", "--keys", keys, wave});
+    ASSERT_EQ(run_en.status, 0) << run_en.err;
+    EXPECT_EQ(run_en.out,
+              "1:  key VOL+ passed \n"
+              "2:  key VOL+ again passed \n"
+              "3:  None \n"
+              "4:  key MUTE passed \n");
+    CliRun run_zh = run({"judge", "--language", "zh", "--range", "1%", "--keys", keys, wave});
+    ASSERT_EQ(run_zh.status, 0) << run_zh.err;
+    // At 1 % the first capture (9100 against 9000) is off by too much.
+    EXPECT_EQ(run_zh.out, "1:  无 \n2:  无 \n3:  MUTE键PASS \n");
+}
+
+TEST_F(CliJudge, AShortCaptureFailsAKeyThatComparesMoreLevels) {
+    const std::string keys = file("keys.txt", kKeys);
+    // Channel 1 leaves four levels in the hand-off area; channel 2 has only
+    // the lead code of VOL+.
+    const std::string wave = file("wave.txt",
+                                  "save_1\r\n1H_9000 2L_4500 3H_560 4L_1690 \r\n"
+                                  "save_2\r\n1H_9000 2L_4500 \r\nend_save\r\n");
+    const CliRun r = run({"judge", "--keys", keys, wave});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "1:  key VOL+ passed \n2:  key VOL+ again passed \n3:  key VOL+ again passed \n");
+}
+
+TEST_F(CliJudge, RefusedFilesAndBadArgumentsFail) {
+    const std::string wave = file("wave.txt", "save_1\r\n1H_9000 2L_4500 \r\nend_save\r\n");
+    const std::string bad =
+        file("bad.txt", "P1_test N1 W2 MAX72\r\n1H_90x0 2L_4500 \r\nend_test\r\n");
+    CliRun r = run({"judge", "--keys", bad, wave});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Test file line 2 cannot be read: a level duration is not a number. The file "
+              "was not opened.\n");
+    EXPECT_TRUE(r.out.empty());
+
+    const std::string keys = file("keys.txt", kKeys);
+    r = run({"judge", "--keys", keys, "--range", "abc", wave});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("pass range \"abc\""), std::string::npos) << r.err;
+    r = run({"judge", "--keys", (std::filesystem::path(keys).parent_path() / "none.txt").string(),
+             wave});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("The test file cannot be read"), std::string::npos) << r.err;
+    EXPECT_EQ(run({"judge", wave}).status, 2);
+    EXPECT_EQ(run({"judge", "--keys", keys}).status, 2);
+    EXPECT_EQ(run({"judge", "--keys", keys, "--language", "fr", wave}).status, 2);
 }
 
 }  // namespace

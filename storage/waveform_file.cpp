@@ -1,0 +1,234 @@
+#include "storage/waveform_file.h"
+
+#include <algorithm>
+
+#include "capture/level_line.h"
+
+namespace lumivex {
+
+namespace {
+
+constexpr std::string_view kTagPrefix = "save_";
+
+// The label that opens the item of level j: "2L_", "3H_".
+std::string level_label(int j) {
+    return std::to_string(j) + (j % 2 == 0 ? "L_" : "H_");
+}
+
+// Text from `from` up to (not including) `to`; empty when `to` lies before.
+std::string_view slice(std::string_view line, std::size_t from, std::size_t to) {
+    if (to <= from || from >= line.size())
+        return {};
+    return line.substr(from, std::min(to, line.size()) - from);
+}
+
+std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// The value of an item is what follows its first "_".
+bool item_value(std::string_view item, double& value) {
+    const std::size_t underscore = item.find('_');
+    const std::string_view text =
+        underscore == std::string_view::npos ? item : item.substr(underscore + 1);
+    return parse_number(trim_blanks(text), value);
+}
+
+}  // namespace
+
+std::string channel_tag(int channel) {
+    return std::string(kTagPrefix) + std::to_string(channel);
+}
+
+int tag_channel(std::string_view tag) {
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        if (tag == channel_tag(ch))
+            return ch;
+    }
+    return 0;
+}
+
+std::vector<std::string> waveform_file_lines(const ChannelStore& store) {
+    std::vector<std::string> lines;
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        const Channel& channel = store.channel(ch);
+        if (channel.channel_ready != 1)
+            continue;
+        lines.push_back(channel_tag(ch));
+        lines.push_back(channel.channel_text);
+    }
+    lines.emplace_back(kWaveEndTag);
+    return lines;
+}
+
+Status save_waveform_file(const std::filesystem::path& path, const ChannelStore& store,
+                          const WriteHooks& hooks) {
+    return write_file_atomic(path, join_lines_crlf(waveform_file_lines(store)), hooks);
+}
+
+LevelLineRead save_find(std::string_view line) {
+    LevelLineRead read;
+    read.text = std::string(line);
+    auto store_item = [&read](std::string_view item, int level) {
+        double value = 0;
+        if (!item_value(item, value)) {
+            read.bad_item = level;
+            read.bad_text = std::string(item);
+            return false;
+        }
+        read.levels.push_back(value);
+        return true;
+    };
+
+    std::size_t start = 0;  // start of the current odd item
+    int pairs = 0;
+    for (;;) {
+        const int odd = 2 * pairs + 1;
+        const std::size_t p = line.find(level_label(odd + 1));
+        if (p == std::string_view::npos)
+            break;  // nothing more, or a last high level without its low level
+        // The odd item ends before the blank that precedes the next label.
+        if (!store_item(slice(line, start, p == 0 ? 0 : p - 1), odd))
+            return read;
+        if (odd == kMaxLevels) {
+            // Level 302 follows: keep the first 301 levels only.
+            read.cut = true;
+            read.text = std::string(line.substr(0, p));
+            break;
+        }
+        const std::size_t q = line.find(level_label(odd + 2));
+        if (q == std::string_view::npos) {
+            // The last item runs to the end of the line, its closing blank
+            // (if any) left out.
+            if (!store_item(trim_blanks(line.substr(p)), odd + 1))
+                return read;
+            ++pairs;
+            break;
+        }
+        if (!store_item(slice(line, p, q == 0 ? 0 : q - 1), odd + 1))
+            return read;
+        ++pairs;
+        start = q;
+    }
+    read.pair_count = pairs + 1;
+    return read;
+}
+
+BlockRead save_data(std::string_view tag, std::string_view line) {
+    BlockRead block;
+    block.channel = tag_channel(tag);
+    if (block.channel != 0)
+        block.line = save_find(line);
+    return block;
+}
+
+WaveFileRead read_waveform_text(std::string_view text) {
+    WaveFileRead result;
+    const std::vector<std::string> lines = split_lines(text);
+    std::size_t next = 0;
+    // Past the end of the file every line reads as empty.
+    auto next_line = [&]() -> std::string {
+        return next < lines.size() ? lines[next++] : std::string();
+    };
+    WaveFileContent& content = result.content;
+    for (int block = 1; block <= kWaveFileBlocks; ++block) {
+        const std::string tag = next_line();
+        if (block > 1 && tag == kWaveEndTag)
+            break;
+        const std::string line = next_line();
+        content.memo_line = line;
+        BlockRead read = save_data(tag, line);
+        if (read.channel == 0) {
+            if (block == 1) {
+                result.error = WaveFileError{WaveFileError::Kind::FirstTagRejected, block, tag, 0, {}};
+                return result;
+            }
+            ++content.rejected_tags;
+            continue;
+        }
+        if (read.line.bad_item != 0) {
+            result.error = WaveFileError{WaveFileError::Kind::BadDuration, block, tag,
+                                         read.line.bad_item, read.line.bad_text};
+            return result;
+        }
+        content.blocks.push_back({read.channel, std::move(read.line)});
+    }
+    return result;
+}
+
+WaveFileRead read_waveform_file(const std::filesystem::path& path) {
+    auto text = read_text_file(path);
+    if (!text) {
+        WaveFileRead result;
+        result.error = WaveFileError{WaveFileError::Kind::CannotRead, 0, {}, 0, text.error()};
+        return result;
+    }
+    return read_waveform_text(*text);
+}
+
+void apply_waveform_file(ChannelStore& store, const WaveFileContent& content) {
+    for (Channel& channel : store.channels)
+        channel.channel_ready = 0;
+    for (const WaveBlock& block : content.blocks) {
+        Channel& channel = store.channel(block.channel);
+        channel.channel_text = block.line.text;
+        const std::size_t count = std::min(block.line.levels.size(), channel.wave_levels.size());
+        std::copy_n(block.line.levels.begin(), count, channel.wave_levels.begin());
+        channel.pair_count = block.line.pair_count;
+        channel.channel_ready = 1;
+    }
+}
+
+std::string describe(const WaveFileError& error, Language language) {
+    const bool en = language == Language::English;
+    switch (error.kind) {
+        case WaveFileError::Kind::CannotRead:
+            return std::string(en ? "Cannot open the wave file: " : "无法打开波形文件: ") +
+                   error.text;
+        case WaveFileError::Kind::FirstTagRejected:
+            return std::string(kWaveDataError.in(language));
+        case WaveFileError::Kind::BadDuration: {
+            const std::string block = std::to_string(error.block);
+            const std::string item = std::to_string(error.item);
+            if (en) {
+                return std::string(kWaveDataError.en) + " Block " + block + " (" + error.tag +
+                       "), item " + item + ": \"" + error.text + "\" is not a number";
+            }
+            return std::string(kWaveDataError.zh) + ": 第 " + block + " 块(" + error.tag +
+                   ")第 " + item + " 项 \"" + error.text + "\" 不是数字";
+        }
+    }
+    return {};
+}
+
+std::string open_notice(const WaveFileContent& content, Language language) {
+    const bool en = language == Language::English;
+    std::string notice;
+    auto add = [&notice](const std::string& text) {
+        if (!notice.empty())
+            notice += ' ';
+        notice += text;
+    };
+    if (content.rejected_tags > 0)
+        add(std::string(kWaveDataError.in(language)));
+    for (const WaveBlock& block : content.blocks) {
+        if (!block.line.cut)
+            continue;
+        const std::string ch = std::to_string(block.channel);
+        add(en ? "Channel " + ch + ": only the first 301 levels were kept, the rest was cut."
+               : "通道" + ch + ": 只保留前 301 个电平, 其余已截去.");
+    }
+    return notice;
+}
+
+std::string save_failure_text(const std::string& reason, Language language) {
+    return std::string(language == Language::English ? "Cannot save the wave file: "
+                                                     : "无法保存波形文件: ") +
+           reason;
+}
+
+}  // namespace lumivex

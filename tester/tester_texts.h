@@ -1,0 +1,94 @@
+// Texts of the production tester in both languages: the messages of its
+// status line and mode title, the report lines and the key views. Texts are
+// UTF-8 and quoted exactly, trailing blanks included.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "i18n/captions.h"
+
+namespace lumivex {
+
+// --- window and design captions (Chinese design texts)
+inline constexpr std::string_view kTesterCaption = "遥控器量产测试仪--2012";
+inline constexpr std::string_view kLabel7Design = "遥控器学习模式 ";
+inline constexpr std::string_view kLabel8Design = "测试报告:    ";
+inline constexpr std::string_view kButton1Design = "打开测试文件   ";
+inline constexpr std::string_view kButton2Design = "保存测试文件   ";
+inline constexpr std::string_view kButton3Design = "学习模式  ";
+inline constexpr std::string_view kButton4Design = "测试模式  ";
+inline constexpr std::string_view kButton5Design = "清除键 ";
+inline constexpr std::string_view kGroupBox3Design = " 设置 ";
+inline constexpr std::string_view kLabel5Design = "存储的遥控器数据:";
+inline constexpr std::string_view kLabel1Design = "测试通过范围:";
+inline constexpr std::string_view kLabel2Design = "设置键名: ";
+inline constexpr std::string_view kCheckBox1Design = "声音提示";
+inline constexpr std::string_view kLabel111Design = "限制测试电平数量:";
+inline constexpr std::string_view kEdit1Design = "1";
+inline constexpr std::string_view kEdit2Design = "72";
+inline constexpr std::string_view kPassRangeDefault = "20%";
+
+// --- test file dialogs
+inline constexpr std::string_view kTestFileDefaultName = "测试码";
+inline constexpr std::string_view kTestFileDefaultExt = "*.txt";
+inline constexpr std::string_view kSaveTestFileFilter =
+    "文本文件(.txt)|*.txt|Word文档|*.doc|所有文件|*.*";
+inline constexpr std::string_view kOpenTestFileFilter = "文本文件(*.txt)|*.txt";
+
+// --- mode titles and prompts
+inline constexpr Wording kLearnModeTitle{"遥控器学习模式", "Infrared remote controller learn mode"};
+inline constexpr Wording kTestModeTitle{"遥控器测试模式", "Infrared remote controller test mode"};
+inline constexpr Wording kLearnModePrompt{
+    "请用鼠标左键选择要学习的键,或打开已保存的文件.",
+    "Please use the left mouse button to choose to learn the keys, or open the saved test "
+    "file."};
+inline constexpr Wording kTestModePrompt{"请按手中的遥控器按键进行测试",
+                                         "Please press the hand button remote control test ."};
+inline constexpr Wording kFlashingHint{
+    "键闪烁时,可以设置:限制检测电平数量,键名称和清除该键数据.",
+    "When the key is flashing,Can choose the limit test level number,Key name,or Clear the key "
+    "data."};
+
+// --- messages after the key name: name + suffix
+inline constexpr Wording kKeyLearnedSuffix{
+    "键已完成学习,可选择其它键或进入测试模式",
+    "Keys has finished learning, can choose other keys or enter the test mode"};
+inline constexpr Wording kKeyClearedSuffix{"键数据已被清除", "Key data has been cleared "};
+
+// --- test file messages
+inline constexpr Wording kTestFileSaved{"遥控器测试数据已保存",
+                                        "Remote control test data has been saved."};
+inline constexpr Wording kTestFileImported{"遥控器测试数据已导入",
+                                           "Remote control test data has been imported."};
+
+// --- bits view of a key (the hex header is the main window's)
+inline constexpr Wording kKeyBitHeader{"二进制: (头码)+", "channel 1:(Lead code)+ "};
+
+// Report line of a passing key: "3:  VOL+键PASS " / "3:  key VOL+ passed ".
+std::string pass_report_line(int report_number, std::string_view key_name, Language language);
+// Report line of a capture that matches no key: "4:  无 " / "4:  None ".
+std::string none_report_line(int report_number, Language language);
+
+// First line of a key's level list:
+// "序号:7 键名:VOL+ 电平数量:68" / "number:7  key name:VOL+  Level number:68".
+std::string key_data_header(int key, std::string_view key_name, int level_count, Language language);
+
+// The pass range cannot be read as a tolerance; the capture is not judged.
+std::string pass_range_unreadable(std::string_view range_text, Language language);
+
+// The test file could not be read or written at all.
+std::string test_file_unreadable(std::string_view reason, Language language);
+std::string test_file_not_saved(std::string_view reason, Language language);
+
+// A record of the test file cannot be read: which line, and why.
+enum class TestFileFault {
+    KeyNumber,   // not a whole number from 1 to 80
+    Header,      // "_test N", " W" or " MAX" missing
+    LevelCount,  // not a whole number from 0 to 301
+    LevelLimit,  // not a whole number
+    LevelValue,  // a duration that is not a number
+};
+std::string test_file_refused(int line_number, TestFileFault fault, Language language);
+
+}  // namespace lumivex

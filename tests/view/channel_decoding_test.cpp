@@ -1,0 +1,89 @@
+#include "view/channel_decoding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "capture/level_line.h"
+
+namespace lumivex {
+namespace {
+
+void load(ChannelStore& store, int ch, const std::vector<double>& levels) {
+    Channel& channel = store.channel(ch);
+    std::copy(levels.begin(), levels.end(), channel.wave_levels.begin());
+    channel.pair_count = static_cast<int>(levels.size() / 2) + 1;
+    channel.channel_text = level_line(levels);
+    channel.channel_ready = 1;
+}
+
+std::vector<double> nec_like(std::initializer_list<int> bytes) {
+    std::vector<double> levels{9000, 4500};
+    for (int byte : bytes) {
+        for (int bit = 0; bit < 8; ++bit) {
+            levels.push_back(560);
+            levels.push_back((byte >> bit) & 1 ? 1690 : 560);
+        }
+    }
+    levels.push_back(560);
+    levels.push_back(40000);
+    return levels;
+}
+
+TEST(Coefficient, OnlyWholeNumbersWithoutRangeCheck) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"20", 20},  {" 20 ", 20}, {"+7", 7},         {"-3", -3},          {"0", 0},
+        {"70", 70},  {"", {}},     {"abc", {}},       {"2.5", {}},         {"20x", {}},
+        {"+-1", {}}, {"  ", {}},   {"99999999999", {}},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(parse_coefficient(text), value) << '"' << text << '"';
+}
+
+TEST(ChannelDecoding, ReadyChannelsInOrderSkippingTheOthers) {
+    ChannelStore store;
+    load(store, 1, nec_like({0x00, 0xFF, 0x45, 0xBA}));
+    load(store, 2, {9000, 4500, 560, 1690});
+    store.channel(2).channel_ready = 0;  // between two ready channels
+    load(store, 3, {9000, 4500, 560, 1690, 560, 560});
+    const std::vector<std::string> expected{
+        "",
+        "channel 1:(Lead code)+ 00000000 11111111 10100010 01011101 ",
+        "HEX data:                 00       FF       45       BA",
+        "",
+        "channel 3:(Lead code)+ 10",
+        "HEX data:          ",
+    };
+    EXPECT_EQ(decoded_memo_lines(store, 20, Language::English), expected);
+}
+
+TEST(ChannelDecoding, ChineseTextsAndChannelsWithoutPairs) {
+    ChannelStore store;
+    load(store, 2, {9000, 4500, 560, 1690, 560, 560, 560, 1690, 560, 1690, 560, 560, 560, 560,
+                    560, 560, 560, 1690});
+    load(store, 4, {});
+    store.channel(4).pair_count = 1;  // a capture without any pair
+    const std::vector<std::string> expected{
+        "", "通道2: (头码)+ 10110001 ", "16进制:           8D",
+        "", "通道4: (头码)+ ",          "16进制:    ",
+    };
+    EXPECT_EQ(decoded_memo_lines(store, 20, Language::Chinese), expected);
+}
+
+TEST(ChannelDecoding, TheCoefficientDecidesTheBits) {
+    ChannelStore store;
+    // Ratios r: 30, 10, 65, then 714 ends.
+    load(store, 1, {9000, 4500, 560, 1690, 560, 560, 500, 3250, 560, 40000});
+    const std::pair<int, const char*> cases[] = {
+        {0, "channel 1:(Lead code)+ 11"},    // 65 > 60 ends after two bits
+        {20, "channel 1:(Lead code)+ 10"},   // 65 ends
+        {50, "channel 1:(Lead code)+ 00"},   // no 1 at all; 65 ends
+        {70, "channel 1:(Lead code)+ 000"},  // 65 is 0, 714 ends
+    };
+    for (const auto& [k, bits] : cases)
+        EXPECT_EQ(decoded_memo_lines(store, k, Language::English)[1], bits) << "K " << k;
+}
+
+}  // namespace
+}  // namespace lumivex

@@ -1,0 +1,57 @@
+// Painting of the waveform picture and the readout box. Everything painted
+// here is computed by view/wave_layout: this only turns runs and labels into
+// pixels. The background layer of each zoom step is built once and reused.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QObject>
+#include <map>
+#include <span>
+
+#include "view/wave_layout.h"
+
+namespace lumivex {
+
+inline const QColor kWaveBackground(0, 0, 0);
+inline const QColor kGridColour(0, 0, 128);
+inline const QColor kBaseLineColour(128, 128, 0);
+inline const QColor kTimeLabelColour(255, 255, 0);
+inline const QColor kWaveColour(255, 0, 0);
+inline const QColor kReadoutBackground(0, 192, 0);
+inline const QColor kReadoutText(0, 0, 0);
+
+class WavePainter : public QObject {
+    Q_OBJECT
+  public:
+    explicit WavePainter(QObject* parent);
+
+    // The background layer drawn afresh: ClearAll, DrawGrid, Drawword,
+    // DrawCoor, in this order.
+    static void paint_background(QImage& image, int zoom_index);
+    static void ClearAll(QImage& image);
+    static void DrawGrid(QImage& image);
+    static void Drawword(QImage& image, int zoom_index);
+    static void DrawCoor(QImage& image);
+
+    // The background layer of a zoom step for an image of the given size,
+    // built the first time it is asked for.
+    const QImage& background(int zoom_index, QSize size);
+    int cached_layers() const { return static_cast<int>(cache_.size()); }
+
+    static void paint_runs(QImage& image, std::span<const PixelRun> runs, const QColor& colour);
+
+    // Text with an opaque background, its top-left corner at (x, y).
+    static void paint_text(QImage& image, const QFont& font, int x, int y, const QString& text,
+                           const QColor& colour, const QColor& background);
+
+    // The face of the time labels (about 10 px) and of the readout (11 px).
+    static QFont time_label_font();
+    static QFont readout_font();
+
+  private:
+    std::map<int, QImage> cache_;
+};
+
+}  // namespace lumivex
