@@ -26,7 +26,7 @@ QFont WavePainter::readout_font() {
     font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial Narrow"),
                       QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("SimSun")});
-    font.setPixelSize(11);
+    font.setPixelSize(10);
     return font;
 }
 
