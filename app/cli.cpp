@@ -137,8 +137,8 @@ int run_decode(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (arg == "--coefficient") {
                 const auto parsed = parse_coefficient(value);
                 if (!parsed)
-                    return usage_error(err, "the coefficient \"" + value +
-                                                "\" is not a whole number");
+                    return usage_error(err,
+                                       "the coefficient \"" + value + "\" is not a whole number");
                 coefficient = *parsed;
             } else if (value == "en" || value == "zh") {
                 language = value == "en" ? Language::English : Language::Chinese;

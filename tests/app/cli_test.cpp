@@ -73,7 +73,6 @@ TEST(Cli, BadInputNamesTheLineAndFails) {
     EXPECT_EQ(run({"--help"}).status, 0);
 }
 
-
 // A waveform file in a scratch folder, removed at the end of the test.
 class CliDecode : public testing::Test {
   protected:
@@ -102,19 +101,20 @@ TEST_F(CliDecode, PrintsTheMemoOfAnOpenedFile) {
         }
     }
     nec += std::to_string(level) + "H_560 " + std::to_string(level + 1) + "L_40000 ";
-    const std::string path = file("save_3\r\n1H_9000 2L_4500 3H_560 4L_1690 \r\nsave_1\r\n" +
-                                  nec + "\r\nend_save\r\n");
+    const std::string path =
+        file("save_3\r\n1H_9000 2L_4500 3H_560 4L_1690 \r\nsave_1\r\n" + nec + "\r\nend_save\r\n");
 
     const CliRun english = run({"decode", path});
     ASSERT_EQ(english.status, 0) << english.err;
     EXPECT_EQ(english.err, "");
-    EXPECT_EQ(english.out, nec + "\n"
-                                 "\n"
-                                 "channel 1:(Lead code)+ 00000000 11111111 10100010 01011101 \n"
-                                 "HEX data:                 00       FF       45       BA\n"
-                                 "\n"
-                                 "channel 3:(Lead code)+ 1\n"
-                                 "HEX data:          \n");
+    EXPECT_EQ(english.out, nec +
+                               "\n"
+                               "\n"
+                               "channel 1:(Lead code)+ 00000000 11111111 10100010 01011101 \n"
+                               "HEX data:                 00       FF       45       BA\n"
+                               "\n"
+                               "channel 3:(Lead code)+ 1\n"
+                               "HEX data:          \n");
 
     const CliRun chinese = run({"decode", "--language", "zh", "--coefficient", "50", path});
     ASSERT_EQ(chinese.status, 0) << chinese.err;

@@ -1,7 +1,9 @@
 // The waveform view read back from the pixels of Image1, the memo and the
 // readout box.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -84,15 +86,15 @@ TEST_F(WaveView, EdgesAtOneHundredPercentAndAfterZooming) {
 
 TEST_F(WaveView, BackgroundGridTicksAndLabels) {
     // No channel ready: the background alone.
-    EXPECT_EQ(pixel(14, 7), kNavy);     // grid column
-    EXPECT_EQ(pixel(7, 14), kNavy);     // grid row
+    EXPECT_EQ(pixel(14, 7), kNavy);  // grid column
+    EXPECT_EQ(pixel(7, 14), kNavy);  // grid row
     EXPECT_EQ(pixel(7, 7), kBlack);
     EXPECT_EQ(pixel(8792, 200), kNavy);
-    EXPECT_EQ(pixel(7, 84), kOlive);    // base line
+    EXPECT_EQ(pixel(7, 84), kOlive);  // base line
     EXPECT_EQ(pixel(8799, 336), kOlive);
-    EXPECT_EQ(pixel(28, 80), kOlive);   // short tick: 84 up to 80
+    EXPECT_EQ(pixel(28, 80), kOlive);  // short tick: 84 up to 80
     EXPECT_EQ(pixel(28, 79), kNavy);
-    EXPECT_EQ(pixel(70, 76), kOlive);   // long tick: 84 up to 76
+    EXPECT_EQ(pixel(70, 76), kOlive);  // long tick: 84 up to 76
     EXPECT_EQ(pixel(70, 75), kNavy);
     EXPECT_EQ(pixel(8750, 328), kOlive);
     // Labels at every 70 px of every band, on black, the grid under them covered.
@@ -273,7 +275,7 @@ class Readout : public WaveView {
 };
 
 TEST_F(Readout, TimerRunsOnlyOverTheBandOfAReadyChannel) {
-    const std::pair<int, bool> cases[] = {{69, true}, {70, false}, {28, true},
+    const std::pair<int, bool> cases[] = {{69, true},  {70, false},  {28, true},
                                           {27, false}, {112, false}, {200, false}};
     for (const auto& [y, running] : cases) {
         main_form().Image1MouseMove(10, y);
@@ -327,8 +329,9 @@ TEST_F(Readout, FollowsTheScrollPositionAndStaysHiddenRightOfTheLastLevel) {
 
 TEST_F(Readout, TheTextNamesTheLevelUnderThePointer) {
     // The same lines the box shows, per pointer position.
-    const std::tuple<int, const char*, const char*> cases[] = {
-        {100, "channel 1", "1H_9000"}, {126, "channel 1", "1H_9000"}, {127, "channel 1", "2L_4500"}};
+    const std::tuple<int, const char*, const char*> cases[] = {{100, "channel 1", "1H_9000"},
+                                                               {126, "channel 1", "1H_9000"},
+                                                               {127, "channel 1", "2L_4500"}};
     for (const auto& [x, first, second] : cases) {
         main_form().Image1MouseMove(x, 40);
         rest();
@@ -344,6 +347,24 @@ TEST_F(Readout, TheTextNamesTheLevelUnderThePointer) {
         WavePainter::paint_text(box, font, 5, 22, qs(second), kBlack, QColor(0, 192, 0));
         EXPECT_EQ(main_form().Image4->canvas(), box) << x;
     }
+}
+
+TEST_F(Readout, MouseEventsReachTheHandlers) {
+    TmainForm& form = main_form();
+    auto move = [](QWidget* widget, QPoint at) {
+        QMouseEvent event(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    };
+    move(form.Image1, QPoint(150, 60));
+    EXPECT_EQ(form.mouse_x, 150);
+    EXPECT_EQ(form.mouse_y, 60);
+    EXPECT_TRUE(form.Timer2->isActive());
+    rest();
+    EXPECT_FALSE(form.Image4->isHidden());
+    // A move over a bare part of the window hides the box.
+    move(form.client, QPoint(1005, 380));
+    EXPECT_TRUE(form.Image4->isHidden());
 }
 
 }  // namespace
