@@ -298,6 +298,12 @@ void TmainForm::run_menu_command(MenuCommand command) {
         case MenuCommand::Zoom1:
             N12Click();
             break;
+        case MenuCommand::English:
+            English1Click();
+            break;
+        case MenuCommand::Chinese:
+            MenuItem22Click();
+            break;
         default:
             break;
     }
@@ -319,11 +325,13 @@ void TmainForm::FormCreate() {
 }
 
 void TmainForm::Timer1Timer() {
+    apply_tester_settings();
     const Language lang = language_.language();
     set_active_menu(lang == Language::English ? MainMenu2 : MainMenu1);
     setWindowTitle(qs(kMainCaption.in(lang)));
     Label16->setText(qs(translate_channel_label(to_std(Label16->text()), lang)));
     Timer1->stop();
+    language_set();
 }
 
 void TmainForm::N4Click() {
@@ -359,15 +367,6 @@ void TmainForm::closeEvent(QCloseEvent* event) {
 
 void TmainForm::FormClose() {
     save_IR_set();
-}
-
-void TmainForm::read_ir_set() {
-    // The settings file is read here once it exists (storage/).
-}
-
-void TmainForm::save_IR_set() {
-    // The settings file is written here once it exists (storage/).
-    emit settingsWritten();
 }
 
 QStringList TmainForm::memo_lines() const {

@@ -15,6 +15,7 @@
 
 #include "capture/channel_store.h"
 #include "capture/frame_decoder.h"
+#include "capture/result.h"
 #include "i18n/captions.h"
 
 class QLabel;
@@ -91,7 +92,16 @@ class TmainForm : public QMainWindow {
 
     // ---- storage/: settings file. Exit and Close call save_IR_set once.
     void read_ir_set();
+    void init_IR_set();
     void save_IR_set();
+    // Tester values between reading the file and the start-up timer's tick.
+    QString ir_set_pass_range;
+    QString ir_set_sound;
+
+    // ---- i18n/: language commands and the caption switch of all windows
+    void English1Click();
+    void MenuItem22Click();
+    void language_set();
 
     // ---- capture/: the capture box's report handler
     void ReceiveReport(const void* device, std::uint8_t report_id, const std::uint8_t* data,
@@ -144,6 +154,8 @@ class TmainForm : public QMainWindow {
     void build_menus();
     void run_menu_command(MenuCommand command);
     void show_frame_trace();
+    void apply_tester_settings();
+    Status write_settings_file(const std::string& text);
     // view/
     void bind_view();
     void select_channel(int ch);

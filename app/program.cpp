@@ -9,7 +9,7 @@ namespace lumivex {
 Program::Program() {
     mainForm = std::make_unique<TmainForm>(store, language);
     Form1 = std::make_unique<TForm1>(store, language);
-    Form2 = std::make_unique<TForm2>(language);
+    Form2 = std::make_unique<TForm2>();
     mainForm->attach_windows(Form1.get(), Form2.get());
 }
 

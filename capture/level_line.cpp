@@ -20,7 +20,45 @@ void trim_fraction(std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// Whole tenths below 1e14 (every captured duration): written by hand. The
+// result equals the %.15g text, since a decimal of at most 15 significant
+// digits survives the trip through a double.
+bool tenths_text(double value, std::string& out) {
+    const double scaled = value * 10.0;
+    if (!(std::fabs(scaled) < 1e14))
+        return false;
+    const auto tenths = static_cast<long long>(std::llround(scaled));
+    if (static_cast<double>(tenths) / 10.0 != value)
+        return false;
+    const unsigned long long magnitude = tenths < 0 ? 0ULL - static_cast<unsigned long long>(tenths)
+                                                    : static_cast<unsigned long long>(tenths);
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const unsigned digit = static_cast<unsigned>(magnitude % 10);
+    unsigned long long whole = magnitude / 10;
+    if (digit != 0) {
+        *--p = static_cast<char>('0' + digit);
+        *--p = '.';
+    }
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (tenths < 0)
+        *--p = '-';
+    out.append(p, end);
+    return true;
+}
+
+}  // namespace
+
 std::string number_text(double value) {
+    std::string fast;
+    if (tenths_text(value, fast))
+        return fast;
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
@@ -44,7 +82,8 @@ std::string number_text(double value) {
 void append_level_item(std::string& line, int number, double duration_us) {
     line += std::to_string(number);
     line += (number % 2 == 1) ? "H_" : "L_";
-    line += number_text(duration_us);
+    if (!tenths_text(duration_us, line))
+        line += number_text(duration_us);
     line += ' ';
 }
 

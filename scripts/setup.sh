@@ -9,6 +9,7 @@ packages=(
   libhidapi-dev libudev-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "tester/tester_form.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QTimer>
 
 namespace lumivex {
@@ -16,6 +18,17 @@ TForm1::TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setEditable(true);
+    for (int percent = 1; percent <= 50; ++percent) {
+        ComboBox1->addItem(QString::number(percent) + QLatin1Char('%'));
+    }
+    ComboBox1->setEditText(QStringLiteral("20%"));
+    CheckBox1 = new QCheckBox(QStringLiteral("声音提示"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(true);
 }
 
 void TForm1::Timer1Timer() {

@@ -6,6 +6,8 @@
 #include "capture/channel_store.h"
 #include "i18n/captions.h"
 
+class QCheckBox;
+class QComboBox;
 class QTimer;
 
 namespace lumivex {
@@ -15,7 +17,9 @@ class TForm1 : public QWidget {
   public:
     TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent = nullptr);
 
-    QTimer* Timer1 = nullptr;  // capture hand-off, one tick per capture
+    QTimer* Timer1 = nullptr;        // capture hand-off, one tick per capture
+    QComboBox* ComboBox1 = nullptr;  // pass range
+    QCheckBox* CheckBox1 = nullptr;  // sound prompt
 
     void Timer1Timer();
 

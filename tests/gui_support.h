@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "app/file_dialog.h"
 #include "app/main_form.h"
+#include "app/message_box.h"
 #include "app/program.h"
 #include "capture/frame_encoder.h"
 
@@ -19,9 +24,35 @@ namespace lumivex::test {
 
 class ProgramTest : public testing::Test {
   protected:
+    // Every test has its own settings file, in a scratch folder.
     void SetUp() override {
+        ASSERT_TRUE(scratch.isValid());
+        settings_file = scratch.filePath(QStringLiteral("IR_SET.txt"));
+        qputenv("LUMIVEX_SETTINGS", settings_file.toUtf8());
+        start_program();
+    }
+    void start_program() {
+        program.reset();
+        exit_codes.clear();
         program = std::make_unique<Program>();
         program->mainForm->end_process = [this](int code) { exit_codes.push_back(code); };
+    }
+    // Starts the program again, the settings file holding `text` (or no file).
+    void restart_with_settings(const std::optional<std::string>& text) {
+        program.reset();
+        QFile::remove(settings_file);
+        if (text) {
+            QFile file(settings_file);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(text->data(), static_cast<qint64>(text->size()));
+        }
+        start_program();
+    }
+    std::string settings_text() const {
+        QFile file(settings_file);
+        if (!file.open(QIODevice::ReadOnly))
+            return "<no file>";
+        return file.readAll().toStdString();
     }
     void TearDown() override {
         program.reset();
@@ -53,6 +84,9 @@ class ProgramTest : public testing::Test {
         action->trigger();
     }
 
+    QTemporaryDir scratch;
+    QString settings_file;
+    MessageCollector messages;  // no test shows a modal box
     std::unique_ptr<Program> program;
     std::vector<int> exit_codes;
 };

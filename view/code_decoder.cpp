@@ -1,7 +1,6 @@
 #include "view/code_decoder.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace lumivex {
 
@@ -29,12 +28,19 @@ std::int64_t ratio_code(double a, double b) {
         return static_cast<std::int64_t>(kSaturated);
     if (q <= -kSaturated / 10)
         return -static_cast<std::int64_t>(kSaturated);
-    // 10 * q rounded may land on the next integer; the exact product decides.
-    double t = std::floor(10.0 * q);
-    if (std::fma(10.0, q, -t) < 0)
-        t -= 1;
-    else if (std::fma(10.0, q, -(t + 1)) >= 0)
-        t += 1;
+    // 10 * q = 8q + 2q, both exact; their rounded sum is the rounded product
+    // and the error term of the sum (TwoSum) tells on which side of it the
+    // exact product lies. Only a sum that lands on an integer needs it.
+    const double eight_q = 8.0 * q;
+    const double two_q = 2.0 * q;
+    const double p = eight_q + two_q;
+    double t = std::floor(p);
+    if (t == p) {
+        const double bb = p - eight_q;
+        const double error = (eight_q - (p - bb)) + (two_q - bb);
+        if (error < 0)
+            t -= 1;
+    }
     return static_cast<std::int64_t>(t);
 }
 
@@ -82,10 +88,10 @@ CodeDecoding decode_code(std::span<const double> levels, int pairs, int coeffici
             for (int j = 0; j < kBitsPerByte; ++j)
                 value += group[j] << j;
             code.bytes.push_back(static_cast<std::uint8_t>(value));
-            char hex[3];
-            std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(value));
+            static constexpr char kHexDigits[] = "0123456789ABCDEF";
             code.hex_text += kByteGap;
-            code.hex_text += hex;
+            code.hex_text += kHexDigits[(value >> 4) & 0xF];
+            code.hex_text += kHexDigits[value & 0xF];
         }
     }
     return code;

@@ -35,6 +35,9 @@ TEST(EncodeLevel, RefusesWhatNoFrameCanCarry) {
     EXPECT_FALSE(encode_level(1.3, true));        // below the smallest high level
     EXPECT_FALSE(encode_level(1.5, false));       // below the smallest low level
     EXPECT_FALSE(encode_level(560.05, true));     // not whole tenths
+    // Found by fuzzing: values a hair away from a tenth are not tenths.
+    EXPECT_FALSE(encode_level(287.00000000287957, true));
+    EXPECT_FALSE(encode_level(230.00000000092300416, true));
     EXPECT_FALSE(encode_level(5465.0, true));     // in the gap where H steps to 1
     EXPECT_FALSE(encode_level(1399755.1, true));  // above the largest high level
     EXPECT_FALSE(encode_level(-1, true));

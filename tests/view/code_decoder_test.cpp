@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 namespace lumivex {
@@ -42,6 +44,29 @@ TEST(RatioCode, ProductIsExactBeforeTruncation) {
     // Exact products land on the integer.
     EXPECT_EQ(ratio_code(100, 250), 25);
     EXPECT_EQ(ratio_code(3, 9), 30);
+}
+
+TEST(RatioCode, AgreesWithAnExactProductOnManyQuotients) {
+    // Reference: floor of the exact 10 * q, decided with a fused multiply-add.
+    const auto reference = [](double a, double b) {
+        const double q = b / a;
+        double t = std::floor(10.0 * q);
+        if (std::fma(10.0, q, -t) < 0) t -= 1;
+        return static_cast<std::int64_t>(t);
+    };
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> tenths(14, 200000);
+    for (int i = 0; i < 200000; ++i) {
+        const double a = tenths(rng) / 10.0;
+        const double b = tenths(rng) / 10.0;
+        ASSERT_EQ(ratio_code(a, b), reference(a, b)) << a << " " << b;
+    }
+    for (int a = 1; a <= 2000; ++a) {
+        for (int m = 1; m <= 70; ++m) {  // b = a * m / 10 lands on integers of 10q
+            const double b = a * m / 10.0;
+            ASSERT_EQ(ratio_code(a, b), reference(a, b)) << a << " " << b;
+        }
+    }
 }
 
 TEST(DecodeCode, WorkedExampleWithEndPair) {

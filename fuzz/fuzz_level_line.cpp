@@ -1,0 +1,33 @@
+// The strict level line reader and the frame encoder over what it reads.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "capture/channel_store.h"
+#include "capture/frame_decoder.h"
+#include "capture/frame_encoder.h"
+#include "capture/level_line.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    auto levels = lumivex::parse_level_items(text);
+    if (!levels)
+        return 0;
+    auto frame = lumivex::encode_frame(*levels);
+    if (!frame)
+        return 0;
+    // An encoded frame decodes to exactly what was encoded.
+    lumivex::ChannelStore store;
+    for (const auto& report : *frame) {
+        if (lumivex::collect_report(store, report)) {
+            const lumivex::DecodedFrame decoded = lumivex::decode_frame(store);
+            if (decoded.level_count != static_cast<int>(levels->size()))
+                __builtin_trap();
+            for (std::size_t i = 0; i < levels->size(); ++i) {
+                if (decoded.levels[i] != (*levels)[i])
+                    __builtin_trap();
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+// Settings file reading: any bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "storage/settings_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const lumivex::SettingsRead read = lumivex::parse_settings(text);
+    const std::string written =
+        lumivex::settings_text(read.ui_english, read.pass_range, read.sound == lumivex::kSoundOn,
+                               read.coefficient.value_or("20"));
+    // What is written reads back as the same language.
+    const lumivex::SettingsRead again = lumivex::parse_settings(written);
+    if (again.write_defaults || again.ui_english != read.ui_english)
+        __builtin_trap();
+    return 0;
+}
