@@ -144,7 +144,8 @@ WaveFileRead read_waveform_text(std::string_view text) {
         BlockRead read = save_data(tag, line);
         if (read.channel == 0) {
             if (block == 1) {
-                result.error = WaveFileError{WaveFileError::Kind::FirstTagRejected, block, tag, 0, {}};
+                result.error =
+                    WaveFileError{WaveFileError::Kind::FirstTagRejected, block, tag, 0, {}};
                 return result;
             }
             ++content.rejected_tags;
@@ -198,8 +199,8 @@ std::string describe(const WaveFileError& error, Language language) {
                 return std::string(kWaveDataError.en) + " Block " + block + " (" + error.tag +
                        "), item " + item + ": \"" + error.text + "\" is not a number";
             }
-            return std::string(kWaveDataError.zh) + ": 第 " + block + " 块(" + error.tag +
-                   ")第 " + item + " 项 \"" + error.text + "\" 不是数字";
+            return std::string(kWaveDataError.zh) + ": 第 " + block + " 块(" + error.tag + ")第 " +
+                   item + " 项 \"" + error.text + "\" 不是数字";
         }
     }
     return {};

@@ -18,8 +18,7 @@ namespace lumivex {
 std::optional<int> parse_coefficient(std::string_view text);
 
 // The bit and hex line of channel ch (1..4) of the store, as decoded with K.
-CodeLines channel_code_lines(const ChannelStore& store, int ch, int coefficient,
-                             Language language);
+CodeLines channel_code_lines(const ChannelStore& store, int ch, int coefficient, Language language);
 
 // What the decoding adds to the memo for all ready channels in channel
 // order: per channel the empty line, the bit line and the hex line.

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "app/image_box.h"
@@ -52,6 +53,18 @@ class BareWindowMouse : public QObject {
     std::function<void()> moved_;
 };
 
+// Adds a line after the memo's lines. The caller of a redraw has written the
+// level line first, so the memo's first block is always a line of its own,
+// even an empty one.
+void add_memo_line(QPlainTextEdit* memo, const QString& line) {
+    QTextCursor cursor = memo->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.insertText(line);
+    memo->setTextCursor(cursor);
+    memo->ensureCursorVisible();
+}
+
 }  // namespace
 
 void TmainForm::bind_view() {
@@ -87,7 +100,7 @@ void TmainForm::Drawwave() {
             Label17->setText(QString::number(channel.drawn_level_count));
     }
     if (!coefficient && store_.skip_decode_text == 0)
-        Memo1->appendPlainText(qs(kCoefficientNotWhole.in(language_.language())));
+        add_memo_line(Memo1, qs(kCoefficientNotWhole.in(language_.language())));
     store_.skip_decode_text = 0;
     Image1->update();
 }
@@ -96,9 +109,9 @@ void TmainForm::decode_channel(int ch, int coefficient) {
     const CodeLines lines = channel_code_lines(store_, ch, coefficient, language_.language());
     if (store_.skip_decode_text != 0)
         return;
-    Memo1->appendPlainText(QString());
-    Memo1->appendPlainText(qs(lines.bit_line));
-    Memo1->appendPlainText(qs(lines.hex_line));
+    add_memo_line(Memo1, QString());
+    add_memo_line(Memo1, qs(lines.bit_line));
+    add_memo_line(Memo1, qs(lines.hex_line));
 }
 
 // ---- channel commands
@@ -197,9 +210,8 @@ void TmainForm::Timer2Timer() {
     const QFont font = WavePainter::readout_font();
     WavePainter::paint_text(Image4->canvas(), font, kReadoutFirstLine.x(), kReadoutFirstLine.y(),
                             qs(readout.first_line(lang)), kReadoutText, kReadoutBackground);
-    WavePainter::paint_text(Image4->canvas(), font, kReadoutSecondLine.x(),
-                            kReadoutSecondLine.y(), qs(readout.second_line()), kReadoutText,
-                            kReadoutBackground);
+    WavePainter::paint_text(Image4->canvas(), font, kReadoutSecondLine.x(), kReadoutSecondLine.y(),
+                            qs(readout.second_line()), kReadoutText, kReadoutBackground);
     if (readout.found) {
         Image4->show();
         Image4->raise();

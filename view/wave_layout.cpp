@@ -11,7 +11,7 @@ namespace lumivex {
 namespace {
 
 constexpr ZoomStep kZoomSteps[] = {
-    {3, 0.07, 1},   {4, 0.035, 2},   {5, 0.014, 5},   {6, 0.007, 10},
+    {3, 0.07, 1},    {4, 0.035, 2},   {5, 0.014, 5},    {6, 0.007, 10},
     {7, 0.0035, 20}, {8, 0.0014, 50}, {9, 0.0007, 100},
 };
 
@@ -138,8 +138,8 @@ void lay_out_channel(Channel& channel, double px_per_us) {
     channel.drawn_level_count = static_cast<std::int32_t>(count);
 }
 
-std::vector<PixelRun> wave_runs(int channel, std::span<const std::int32_t> wave_x,
-                                int level_count, int width) {
+std::vector<PixelRun> wave_runs(int channel, std::span<const std::int32_t> wave_x, int level_count,
+                                int width) {
     std::vector<PixelRun> runs;
     const int count = std::clamp(level_count, 0, static_cast<int>(wave_x.size()));
     const int last_x = width - 1;

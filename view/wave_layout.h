@@ -86,8 +86,8 @@ void lay_out_channel(Channel& channel, double px_per_us);
 // The red square wave of a laid-out channel (channel 1..4), clipped to the
 // picture: per level a run along its own line up to its right edge and the
 // edge back to the other line.
-std::vector<PixelRun> wave_runs(int channel, std::span<const std::int32_t> wave_x,
-                                int level_count, int width);
+std::vector<PixelRun> wave_runs(int channel, std::span<const std::int32_t> wave_x, int level_count,
+                                int width);
 
 // --- mouse readout
 // The channel whose level band (high line .. low line - 1) holds y, or 0.
@@ -101,8 +101,8 @@ struct Readout {
     int level_number = 0;      // from 1
     std::string label = "L_";  // "H_" or "L_"
     double value = 0;
-    std::string first_line(Language language) const;   // "channel 1" / "第 1 通道"
-    std::string second_line() const;                    // "1H_9000"
+    std::string first_line(Language language) const;  // "channel 1" / "第 1 通道"
+    std::string second_line() const;                  // "1H_9000"
 };
 // The level under the pointer: the first level of the ready channel under
 // mouse_y whose right edge is at or right of mouse_x.

@@ -13,8 +13,8 @@ WavePainter::WavePainter(QObject* parent) : QObject(parent) {
 
 QFont WavePainter::time_label_font() {
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Arial")});
+    font.setFamilies(
+        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Arial")});
     font.setPixelSize(10);
     // Crisp pixels in the label colour, like the rest of the picture.
     font.setStyleStrategy(QFont::NoAntialias);
@@ -26,12 +26,11 @@ QFont WavePainter::readout_font() {
     font.setFamilies({QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("Arial Narrow"),
                       QStringLiteral("Tahoma"), QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("SimSun")});
-    font.setPixelSize(11);
+    font.setPixelSize(10);
     return font;
 }
 
-void WavePainter::paint_runs(QImage& image, std::span<const PixelRun> runs,
-                             const QColor& colour) {
+void WavePainter::paint_runs(QImage& image, std::span<const PixelRun> runs, const QColor& colour) {
     QPainter painter(&image);
     for (const PixelRun& run : runs)
         painter.fillRect(QRect(QPoint(run.x0, run.y0), QPoint(run.x1, run.y1)), colour);

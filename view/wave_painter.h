@@ -46,7 +46,8 @@ class WavePainter : public QObject {
     static void paint_text(QImage& image, const QFont& font, int x, int y, const QString& text,
                            const QColor& colour, const QColor& background);
 
-    // The face of the time labels (about 10 px) and of the readout (11 px).
+    // The faces of the time labels and of the readout: 10 px, so that the
+    // longest label fits the 70-px spacing and a readout line the 78-px box.
     static QFont time_label_font();
     static QFont readout_font();
 

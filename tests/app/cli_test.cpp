@@ -154,5 +154,88 @@ TEST_F(CliJudge, RefusedFilesAndBadArgumentsFail) {
     EXPECT_EQ(run({"judge", "--keys", keys, "--language", "fr", wave}).status, 2);
 }
 
+// A waveform file in a scratch folder, removed at the end of the test.
+class CliDecode : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("lumivex_cli_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string file(const std::string& content) {
+        const auto path = dir / "wave.txt";
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(CliDecode, PrintsTheMemoOfAnOpenedFile) {
+    std::string nec = "1H_9000 2L_4500 ";
+    int level = 3;
+    for (int byte : {0x00, 0xFF, 0x45, 0xBA}) {
+        for (int bit = 0; bit < 8; ++bit) {
+            nec += std::to_string(level++) + "H_560 ";
+            nec += std::to_string(level++) + ((byte >> bit) & 1 ? "L_1690 " : "L_560 ");
+        }
+    }
+    nec += std::to_string(level) + "H_560 " + std::to_string(level + 1) + "L_40000 ";
+    const std::string path =
+        file("save_3\r\n1H_9000 2L_4500 3H_560 4L_1690 \r\nsave_1\r\n" + nec + "\r\nend_save\r\n");
+
+    const CliRun english = run({"decode", path});
+    ASSERT_EQ(english.status, 0) << english.err;
+    EXPECT_EQ(english.err, "");
+    EXPECT_EQ(english.out, nec +
+                               "\n"
+                               "\n"
+                               "channel 1:(Lead code)+ 00000000 11111111 10100010 01011101 \n"
+                               "HEX data:                 00       FF       45       BA\n"
+                               "\n"
+                               "channel 3:(Lead code)+ 1\n"
+                               "HEX data:          \n");
+
+    const CliRun chinese = run({"decode", "--language", "zh", "--coefficient", "50", path});
+    ASSERT_EQ(chinese.status, 0) << chinese.err;
+    EXPECT_NE(chinese.out.find("\n通道1: (头码)+ 00000000 00000000 00000000 00000000 \n"
+                               "16进制:           00       00       00       00\n"),
+              std::string::npos)
+        << chinese.out;
+    EXPECT_NE(chinese.out.find("\n通道3: (头码)+ 0\n16进制:    \n"), std::string::npos);
+}
+
+TEST_F(CliDecode, RefusedFilesAndBadOptions) {
+    const CliRun bad_tag = run({"decode", file("end_save\r\n")});
+    EXPECT_EQ(bad_tag.status, 1);
+    EXPECT_EQ(bad_tag.out, "");
+    EXPECT_EQ(bad_tag.err, "lumivex-cli: Wave data is error!\n");
+
+    const CliRun bad_value = run({"decode", file("save_1\r\n1H_9000 2L_x \r\nend_save\r\n")});
+    EXPECT_EQ(bad_value.status, 1);
+    EXPECT_EQ(bad_value.err,
+              "lumivex-cli: Wave data is error! Block 1 (save_1), item 2: \"2L_x\" is not a "
+              "number\n");
+
+    const CliRun missing = run({"decode", (dir / "none.txt").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("Cannot open the wave file"), std::string::npos);
+
+    // A later bad tag: the good block is decoded and the message goes to stderr.
+    const CliRun later = run({"decode", file("save_2\r\n1H_9000 2L_4500 \r\nsave_9\r\n\r\n")});
+    EXPECT_EQ(later.status, 0);
+    EXPECT_EQ(later.out, "\n\nchannel 2:(Lead code)+ \nHEX data:          \n");
+    EXPECT_EQ(later.err, "lumivex-cli: Wave data is error!\n");
+
+    const std::string good = file("save_1\r\n1H_9000 2L_4500 \r\nend_save\r\n");
+    EXPECT_EQ(run({"decode", "--coefficient", "abc", good}).status, 2);
+    EXPECT_EQ(run({"decode", "--coefficient", "-5", good}).status, 0);
+    EXPECT_EQ(run({"decode", "--language", "fr", good}).status, 2);
+    EXPECT_EQ(run({"decode", "--coefficient"}).status, 2);
+    EXPECT_EQ(run({"decode"}).status, 2);
+    EXPECT_EQ(run({"decode", good, "other"}).status, 2);
+}
+
 }  // namespace
 }  // namespace lumivex

@@ -104,8 +104,8 @@ TEST_F(WaveFile, AFailedSaveKeepsTheOldFileAndReportsIt) {
     EXPECT_NE(status.error().find("wave.txt"), std::string::npos);
     EXPECT_EQ(slurp(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-    EXPECT_EQ(save_failure_text(status.error(), Language::English).rfind(
-                  "Cannot save the wave file: ", 0),
+    EXPECT_EQ(save_failure_text(status.error(), Language::English)
+                  .rfind("Cannot save the wave file: ", 0),
               0u);
     EXPECT_FALSE(save_waveform_file(dir / "no_such_folder" / "w.txt", store));
 }
@@ -120,11 +120,16 @@ TEST_F(WaveFile, AFileThatCannotBeReadIsRefused) {
 TEST(WaveFileBlocks, OrderRepeatsAndTheFourBlockLimit) {
     // Any order; a repeated tag: the later block wins; a fifth block is never read.
     const WaveFileRead read = read_waveform_text(crlf({
-        "save_3", "1H_3 2L_3 ",                //
-        "save_1", "1H_1 2L_1 ",                //
-        "save_3", "1H_33 2L_33 3H_33 4L_33 ",  //
-        "save_2", "1H_2 2L_2 ",                //
-        "save_4", "1H_4 2L_4 ",                //
+        "save_3",
+        "1H_3 2L_3 ",  //
+        "save_1",
+        "1H_1 2L_1 ",  //
+        "save_3",
+        "1H_33 2L_33 3H_33 4L_33 ",  //
+        "save_2",
+        "1H_2 2L_2 ",  //
+        "save_4",
+        "1H_4 2L_4 ",  //
         "end_save",
     }));
     ASSERT_TRUE(read.ok());
@@ -166,8 +171,8 @@ TEST(WaveFileBlocks, TagsMustMatchExactly) {
 }
 
 TEST(WaveFileBlocks, ADurationThatIsNoNumberNamesBlockAndItem) {
-    const WaveFileRead read = read_waveform_text(
-        crlf({"save_1", "1H_9000 2L_4500 ", "save_3", "1H_9000 2L_4500 3H_56x 4L_560 ", "end_save"}));
+    const WaveFileRead read = read_waveform_text(crlf(
+        {"save_1", "1H_9000 2L_4500 ", "save_3", "1H_9000 2L_4500 3H_56x 4L_560 ", "end_save"}));
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error->kind, WaveFileError::Kind::BadDuration);
     EXPECT_EQ(read.error->block, 2);
@@ -186,7 +191,10 @@ TEST(WaveLevelLine, ValuesFollowTheFirstUnderscoreOfTheirItem) {
         int pair_count;
     };
     const Case cases[] = {
-        {"as written", "1H_9000.2 2L_4499.8 3H_560.4 4L_1690.1 ", {9000.2, 4499.8, 560.4, 1690.1}, 3},
+        {"as written",
+         "1H_9000.2 2L_4499.8 3H_560.4 4L_1690.1 ",
+         {9000.2, 4499.8, 560.4, 1690.1},
+         3},
         {"last item without closing blank keeps its value", "1H_9000 2L_560", {9000, 560}, 2},
         {"text before the first item", "xx1H_9000 2L_4500 ", {9000, 4500}, 2},
         {"a last high level without its low level", "1H_9000 2L_4500 3H_560 ", {9000, 4500}, 2},
@@ -206,9 +214,9 @@ TEST(WaveLevelLine, ValuesFollowTheFirstUnderscoreOfTheirItem) {
 
 TEST(WaveLevelLine, ValuesThatAreNoNumbers) {
     const std::pair<const char*, int> cases[] = {
-        {"1H_ 2L_4500 ", 1},         // empty value
-        {"1H9000 2L_4500 ", 1},      // no "_"
-        {"1H_9000 2L_45a0 ", 2},     // letters
+        {"1H_ 2L_4500 ", 1},      // empty value
+        {"1H9000 2L_4500 ", 1},   // no "_"
+        {"1H_9000 2L_45a0 ", 2},  // letters
         {"1H_9000 2L_4500 3H_560 4L_ ", 4},
     };
     for (const auto& [line, item] : cases)

@@ -33,8 +33,8 @@ std::vector<double> nec_like(std::initializer_list<int> bytes) {
 
 TEST(Coefficient, OnlyWholeNumbersWithoutRangeCheck) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"20", 20},  {" 20 ", 20}, {"+7", 7},         {"-3", -3},          {"0", 0},
-        {"70", 70},  {"", {}},     {"abc", {}},       {"2.5", {}},         {"20x", {}},
+        {"20", 20},  {" 20 ", 20}, {"+7", 7},           {"-3", -3},  {"0", 0},
+        {"70", 70},  {"", {}},     {"abc", {}},         {"2.5", {}}, {"20x", {}},
         {"+-1", {}}, {"  ", {}},   {"99999999999", {}},
     };
     for (const auto& [text, value] : cases)
@@ -60,8 +60,9 @@ TEST(ChannelDecoding, ReadyChannelsInOrderSkippingTheOthers) {
 
 TEST(ChannelDecoding, ChineseTextsAndChannelsWithoutPairs) {
     ChannelStore store;
-    load(store, 2, {9000, 4500, 560, 1690, 560, 560, 560, 1690, 560, 1690, 560, 560, 560, 560,
-                    560, 560, 560, 1690});
+    load(store, 2,
+         {9000, 4500, 560, 1690, 560, 560, 560, 1690, 560, 1690, 560, 560, 560, 560, 560, 560, 560,
+          1690});
     load(store, 4, {});
     store.channel(4).pair_count = 1;  // a capture without any pair
     const std::vector<std::string> expected{

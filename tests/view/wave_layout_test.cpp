@@ -24,7 +24,10 @@ TEST(WaveLayout, RightEdgesCarryTheFractionFromLevelToLevel) {
         std::vector<std::int32_t> edges;
     };
     const Case cases[] = {
-        {"start-up scale", {9000, 4500, 560, 1690, 560, 560}, 0.014, {126, 189, 196, 220, 228, 236}},
+        {"start-up scale",
+         {9000, 4500, 560, 1690, 560, 560},
+         0.014,
+         {126, 189, 196, 220, 228, 236}},
         // Each level cut alone would give 472, 590, 708 for the last three.
         {"100%", {1690, 1690, 1690, 1690, 1690, 1690}, 0.07, {118, 236, 354, 473, 591, 709}},
         {"levels narrower than a pixel", {10, 10, 10, 60}, 0.014, {0, 0, 0, 1}},
@@ -101,8 +104,8 @@ TEST(Background, BaseLinesThenShortAndLongTicks) {
     EXPECT_EQ(runs[0], (PixelRun{0, 84, 8799, 84}));
     EXPECT_EQ(runs[3], (PixelRun{0, 336, 8799, 336}));
     auto has = [&runs](PixelRun r) { return std::find(runs.begin(), runs.end(), r) != runs.end(); };
-    EXPECT_TRUE(has({14, 80, 14, 84}));      // short tick, 5 px
-    EXPECT_TRUE(has({70, 76, 70, 84}));      // long tick, 9 px
+    EXPECT_TRUE(has({14, 80, 14, 84}));  // short tick, 5 px
+    EXPECT_TRUE(has({70, 76, 70, 84}));  // long tick, 9 px
     EXPECT_TRUE(has({8792, 332, 8792, 336}));
     EXPECT_TRUE(has({8750, 160, 8750, 168}));
     EXPECT_FALSE(has({8820, 76, 8820, 84}));
