@@ -12,12 +12,17 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "capture/channel_store.h"
+#include "capture/device_rules.h"
 #include "capture/frame_decoder.h"
 #include "i18n/captions.h"
 
 class QLabel;
+class QListWidget;
+class QPushButton;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -29,13 +34,16 @@ class QTimer;
 
 namespace lumivex {
 
+class HidBackend;
+class HidDevice;
+class HidDeviceController;
 class ImageBox;
 class TForm1;
 class TForm2;
 
 class TmainForm : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     TmainForm(ChannelStore& store, UiLanguage& language, QWidget* parent = nullptr);
     ~TmainForm() override;
 
@@ -52,12 +60,12 @@ public:
     QScrollBar* ScrollBar1 = nullptr;
     ImageBox* Image4 = nullptr;  // mouse readout
     QPlainTextEdit* Memo1 = nullptr;
-    QLabel* Label16 = nullptr;  // channel label
-    QLabel* Image3 = nullptr;   // green ball: connected
-    QLabel* Image2 = nullptr;   // red ball: not connected
-    QLabel* Label2 = nullptr;   // device status
-    QLineEdit* Edit1 = nullptr; // proportional coefficient
-    QLabel* Label3 = nullptr;   // caption of Edit1
+    QLabel* Label16 = nullptr;   // channel label
+    QLabel* Image3 = nullptr;    // green ball: connected
+    QLabel* Image2 = nullptr;    // red ball: not connected
+    QLabel* Label2 = nullptr;    // device status
+    QLineEdit* Edit1 = nullptr;  // proportional coefficient
+    QLabel* Label3 = nullptr;    // caption of Edit1
     // Hidden capture diagnostics.
     QLabel* Label40 = nullptr;
     QLabel* Label4 = nullptr;
@@ -67,7 +75,7 @@ public:
     QLabel* Label10 = nullptr;
     QLabel* Label12 = nullptr;
     QLabel* Label13 = nullptr;
-    QLabel* Label17 = nullptr;  // levels drawn in channel 1
+    QLabel* Label17 = nullptr;     // levels drawn in channel 1
     QWidget* PanelMain = nullptr;  // hidden device-link controls
     QTimer* Timer1 = nullptr;      // one-shot start-up step
     QTimer* Timer2 = nullptr;      // mouse readout
@@ -95,6 +103,29 @@ public:
     void ReceiveReport(const void* device, std::uint8_t report_id, const std::uint8_t* data,
                        std::uint16_t size);
 
+    // ---- capture/: the device link. Its controls sit in the hidden PanelMain.
+    HidDeviceController* HidCtl = nullptr;
+    QPushButton* ReadBtn = nullptr;         // read switch "读": down means reading is wanted
+    QLabel* Label1 = nullptr;               // 12 x 12 colour patch, black or red
+    QLineEdit* ReportID = nullptr;          // report ID in hexadecimal
+    QListWidget* HistoryListBox = nullptr;  // device events and errors
+    QListWidget* DevListBox = nullptr;      // one entry per HID device; selected: the box
+    QPushButton* Button1 = nullptr;         // "1": mode toggle
+    HidDevice* current_device = nullptr;    // the device whose reports are read
+    OutReport out_report{};
+    // Creates HidCtl over `backend`; its first scan runs from the message loop.
+    void start_device_link(std::shared_ptr<HidBackend> backend);
+    void HidCtlArrival(const HidDeviceInfo& device);
+    void HidCtlRemoval(const HidDeviceInfo& device);
+    void HidCtlDeviceChange();
+    bool HidCtlEnumerate(const HidDeviceInfo& device, int index);
+    void HidCtlDeviceDataError(HidDevice& device, const HidError& error);
+    void ReadBtnClick();
+    void Button1Click();
+    void write_usb();
+    // The device object of a DevListBox entry.
+    HidDevice* device_of_entry(int index) const;
+
     // ---- view/: drawing and readout
     void Draw_all();
     void Drawwave();
@@ -103,19 +134,22 @@ public:
     // The text of Memo1 line by line.
     QStringList memo_lines() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // Emitted each time the settings are written.
     void settingsWritten();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void FormClose();
     void build_controls();
     void build_menus();
     void run_menu_command(MenuCommand command);
     void show_frame_trace();
+    void build_device_controls();
+    void add_history_line(const std::string& line);
+    void free_device_objects();
 
     ChannelStore& store_;
     UiLanguage& language_;
@@ -123,6 +157,8 @@ private:
     TForm2* form2_ = nullptr;
     QStackedWidget* menu_stack_ = nullptr;
     FrameTrace frame_trace_;
+    // The device objects of the DevListBox entries, in list order.
+    std::vector<std::unique_ptr<HidDevice>> dev_list_devices_;
 };
 
 }  // namespace lumivex
