@@ -3,10 +3,8 @@
 namespace lumivex {
 
 void ChannelStore::clear_channels() {
-    for (Channel& ch : channels)
-        ch.channel_ready = 0;
-    for (Channel& ch : channels)
-        ch.pair_count = 0;
+    for (Channel& ch : channels) ch.channel_ready = 0;
+    for (Channel& ch : channels) ch.pair_count = 0;
     current_channel = 1;
 }
 

@@ -56,7 +56,9 @@ struct ChannelStore {
     std::int32_t tester_level_count = 0;
 
     Channel& channel(int ch) { return channels.at(static_cast<std::size_t>(ch - 1)); }
-    const Channel& channel(int ch) const { return channels.at(static_cast<std::size_t>(ch - 1)); }
+    const Channel& channel(int ch) const {
+        return channels.at(static_cast<std::size_t>(ch - 1));
+    }
     static bool is_channel(int ch) { return ch >= 1 && ch <= kChannelCount; }
 
     // The store's share of the start-up initialisation: every channel empty,

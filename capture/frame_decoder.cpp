@@ -18,8 +18,7 @@ double level_us(std::uint8_t m, std::uint8_t l, std::uint8_t h, double offset, d
 std::string joined_cells(const ChannelStore& store, int from, const char* separator) {
     std::string text;
     for (int p = from; p < from + 4; ++p) {
-        if (p != from)
-            text += separator;
+        if (p != from) text += separator;
         text += std::to_string(store.report_rows[static_cast<std::size_t>(p)]);
     }
     return text;
@@ -36,8 +35,7 @@ double low_level_us(std::uint8_t m, std::uint8_t l, std::uint8_t h) {
 }
 
 bool is_level_data_position(int position) {
-    if (position < 3 || position >= kCountBytesPosition)
-        return false;
+    if (position < 3 || position >= kCountBytesPosition) return false;
     return !((position >= 444 && position <= 447) || (position >= 700 && position <= 703) ||
              (position >= 764 && position <= 767));
 }
@@ -47,8 +45,7 @@ int frame_pair_count(std::uint8_t c0, std::uint8_t c1, std::uint8_t c2, std::uin
 }
 
 bool collect_report(ChannelStore& store, std::span<const std::uint8_t> data) {
-    if (store.report_count < 0 || store.report_count >= kFrameReports)
-        store.report_count = 0;
+    if (store.report_count < 0 || store.report_count >= kFrameReports) store.report_count = 0;
     const std::size_t used = std::min<std::size_t>(data.size(), kReportDataBytes);
     const std::size_t row = static_cast<std::size_t>(kReportDataBytes * store.report_count);
     std::copy_n(data.begin(), used, store.report_rows.begin() + static_cast<std::ptrdiff_t>(row));
@@ -75,9 +72,11 @@ DecodedFrame decode_frame(ChannelStore& store) {
         const std::size_t b = static_cast<std::size_t>(6 * k);
         const int i = 2 * k;
         frame.levels[static_cast<std::size_t>(i)] = high_level_us(v[b], v[b + 1], v[b + 2]);
-        frame.levels[static_cast<std::size_t>(i + 1)] = low_level_us(v[b + 3], v[b + 4], v[b + 5]);
+        frame.levels[static_cast<std::size_t>(i + 1)] =
+            low_level_us(v[b + 3], v[b + 4], v[b + 5]);
         append_level_item(frame.level_line, i + 1, frame.levels[static_cast<std::size_t>(i)]);
-        append_level_item(frame.level_line, i + 2, frame.levels[static_cast<std::size_t>(i + 1)]);
+        append_level_item(frame.level_line, i + 2,
+                          frame.levels[static_cast<std::size_t>(i + 1)]);
     }
     return frame;
 }

@@ -47,14 +47,14 @@ int frame_pair_count(std::uint8_t c0, std::uint8_t c1, std::uint8_t c2, std::uin
 
 // Texts of the hidden diagnostic labels, as they stand after a report.
 struct FrameTrace {
-    std::string run_state;       // "运行中" while collecting, "ok" after decoding
-    std::string report_counter;  // report_count
-    std::string trailer_7;       // positions 444..447 joined
-    std::string trailer_11;      // positions 700..703 joined
-    std::string trailer_12;      // positions 764..767 joined
-    std::string count_bytes;     // positions 828..831 joined by blanks
-    std::string value_counter;   // values copied by the last decoding
-    std::string pair_count;      // n of the last decoding
+    std::string run_state;      // "运行中" while collecting, "ok" after decoding
+    std::string report_counter; // report_count
+    std::string trailer_7;      // positions 444..447 joined
+    std::string trailer_11;     // positions 700..703 joined
+    std::string trailer_12;     // positions 764..767 joined
+    std::string count_bytes;    // positions 828..831 joined by blanks
+    std::string value_counter;  // values copied by the last decoding
+    std::string pair_count;     // n of the last decoding
 };
 
 struct DecodedFrame {
@@ -80,9 +80,7 @@ DecodedFrame decode_frame(ChannelStore& store);
 void store_frame(ChannelStore& store, const DecodedFrame& frame);
 
 // Ends the frame: report_count back to 0.
-inline void finish_frame(ChannelStore& store) {
-    store.report_count = 0;
-}
+inline void finish_frame(ChannelStore& store) { store.report_count = 0; }
 
 // Diagnostic label texts after a collected report.
 void trace_after_report(const ChannelStore& store, FrameTrace& trace);

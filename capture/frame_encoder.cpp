@@ -20,23 +20,18 @@ constexpr std::int64_t kStep600 = 3888;
 }  // namespace
 
 std::optional<LevelBytes> encode_level(double duration_us, bool is_high) {
-    if (!std::isfinite(duration_us) || duration_us < 0 || duration_us > 2e6)
-        return std::nullopt;
+    if (!std::isfinite(duration_us) || duration_us < 0 || duration_us > 2e6) return std::nullopt;
     const double tenths_d = std::round(duration_us * 10.0);
-    if (std::fabs(tenths_d - duration_us * 10.0) > 1e-6)
-        return std::nullopt;
+    if (std::fabs(tenths_d - duration_us * 10.0) > 1e-6) return std::nullopt;
     const auto tenths = static_cast<std::int64_t>(tenths_d);
     const std::int64_t offset = is_high ? kHighOffset600 : kLowOffset600;
     for (std::int64_t h = 0; h < 256; ++h) {
         // Smallest count whose duration reaches the wanted tenth.
         const std::int64_t need = 60 * tenths - offset - kStep600 * h;
         std::int64_t count = need <= 0 ? 0 : (need + 49) / 50;
-        if (count < h * 65536)
-            count = h * 65536;
-        if (count > h * 65536 + 65535)
-            continue;
-        if ((50 * count + offset + kStep600 * h) / 60 != tenths)
-            continue;
+        if (count < h * 65536) count = h * 65536;
+        if (count > h * 65536 + 65535) continue;
+        if ((50 * count + offset + kStep600 * h) / 60 != tenths) continue;
         LevelBytes bytes;
         bytes.h = static_cast<std::uint8_t>(h);
         bytes.m = static_cast<std::uint8_t>((count >> 8) & 0xFF);

@@ -10,25 +10,19 @@ namespace {
 
 // Removes trailing zeros of a fixed-point text, and the point if nothing follows.
 void trim_fraction(std::string& text) {
-    if (text.find('.') == std::string::npos)
-        return;
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
+    if (text.find('.') == std::string::npos) return;
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
 }
 
 }  // namespace
 
 std::string number_text(double value) {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
+    if (std::isnan(value)) return "NAN";
+    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     char buf[512];
     std::snprintf(buf, sizeof buf, "%.15g", value);
-    if (std::strchr(buf, 'e') == nullptr)
-        return buf;
+    if (std::strchr(buf, 'e') == nullptr) return buf;
     // Very large or very small magnitudes: the same 15 significant digits,
     // written out without an exponent.
     const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(value))));
@@ -36,8 +30,7 @@ std::string number_text(double value) {
     std::snprintf(buf, sizeof buf, "%.*f", decimals > 340 ? 340 : decimals, value);
     std::string text = buf;
     trim_fraction(text);
-    if (text == "-0")
-        text = "0";
+    if (text == "-0") text = "0";
     return text;
 }
 
@@ -64,12 +57,10 @@ std::string level_line(std::span<const double> levels) {
 namespace lumivex {
 
 bool parse_number(std::string_view text, double& value) {
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     const char* first = text.data();
     const char* last = text.data() + text.size();
-    if (*first == '+')
-        ++first;
+    if (*first == '+') ++first;
     const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
     return ec == std::errc() && ptr == last && std::isfinite(value);
 }
@@ -81,8 +72,7 @@ Result<std::vector<double>> parse_level_items(std::string_view line) {
         while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\r')) {
             ++pos;
         }
-        if (pos == line.size())
-            break;
+        if (pos == line.size()) break;
         std::size_t end = pos;
         while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') {
             ++end;

@@ -15,8 +15,7 @@ void TmainForm::ReceiveReport(const void* /*device*/, std::uint8_t /*report_id*/
     const bool complete = collect_report(store_, {data, size});
     trace_after_report(store_, frame_trace_);
     show_frame_trace();
-    if (!complete)
-        return;
+    if (!complete) return;
 
     const DecodedFrame frame = decode_frame(store_);
     trace_after_decode(frame, frame_trace_);
@@ -27,8 +26,7 @@ void TmainForm::ReceiveReport(const void* /*device*/, std::uint8_t /*report_id*/
     Drawwave();
     show_frame_trace();
     finish_frame(store_);
-    if (store_.tester_active == 1 && form1_ != nullptr)
-        form1_->Timer1->start();
+    if (store_.tester_active == 1 && form1_ != nullptr) form1_->Timer1->start();
 }
 
 }  // namespace lumivex

@@ -14,7 +14,7 @@ struct Error {
 
 template <class T>
 class [[nodiscard]] Result {
-  public:
+public:
     Result(T value) : state_(std::move(value)) {}
     Result(Error error) : state_(std::move(error)) {}
 
@@ -31,7 +31,7 @@ class [[nodiscard]] Result {
 
     const std::string& error() const { return std::get<Error>(state_).message; }
 
-  private:
+private:
     std::variant<T, Error> state_;
 };
 
@@ -40,8 +40,6 @@ struct Ok {};
 // Result<void> spelled as a value type.
 using Status = Result<Ok>;
 
-inline Status ok_status() {
-    return Ok{};
-}
+inline Status ok_status() { return Ok{}; }
 
 }  // namespace lumivex

@@ -85,26 +85,23 @@ TEST(FramePairCount, SumOfCountBytesDividedBySixRoundedDown) {
 
 TEST(FrameLayout, LevelDataPositions) {
     int count = 0;
-    for (int p = 0; p < kFramePositions; ++p)
-        count += is_level_data_position(p) ? 1 : 0;
+    for (int p = 0; p < kFramePositions; ++p) count += is_level_data_position(p) ? 1 : 0;
     EXPECT_EQ(count, kFrameValueCount);
     for (int p : {0, 1, 2, 444, 447, 700, 703, 764, 767, 828, 831}) {
         EXPECT_FALSE(is_level_data_position(p)) << p;
     }
-    for (int p : {3, 443, 448, 699, 704, 763, 768, 827})
-        EXPECT_TRUE(is_level_data_position(p)) << p;
+    for (int p : {3, 443, 448, 699, 704, 763, 768, 827}) EXPECT_TRUE(is_level_data_position(p)) << p;
 }
 
 class FrameDecoding : public testing::Test {
-  protected:
+protected:
     ChannelStore store;
 };
 
 TEST_F(FrameDecoding, NinePairsFromCountSixty) {
     // Pair k: high from (26, 64, 0) = 561.4, low from (165, 129, 1) = 9000.2.
     std::vector<std::uint8_t> values;
-    for (int k = 0; k < 9; ++k)
-        values.insert(values.end(), {26, 64, 0, 165, 129, 1});
+    for (int k = 0; k < 9; ++k) values.insert(values.end(), {26, 64, 0, 165, 129, 1});
     const DecodedFrame frame = feed(store, frame_with_values(values, {60, 0, 0, 0}));
     EXPECT_EQ(frame.n, 10);
     EXPECT_EQ(frame.level_count, 18);
@@ -185,8 +182,7 @@ TEST_F(FrameDecoding, LongReportsContributeTheirFirstSixtyFourBytes) {
     for (const Report& r : *reports) {
         std::vector<std::uint8_t> longer(r.begin(), r.end());
         longer.resize(100, 0xEE);
-        if (collect_report(store, longer))
-            store_frame(store, decode_frame(store));
+        if (collect_report(store, longer)) store_frame(store, decode_frame(store));
     }
     EXPECT_EQ(store.channel(1).channel_text, "1H_9000 2L_4500 3H_560 4L_1690 ");
 }
@@ -216,8 +212,7 @@ TEST_F(FrameDecoding, ShortReportsKeepThePreviousFramesCells) {
 TEST_F(FrameDecoding, CellsNoFrameHasWrittenCountAsZero) {
     // A first frame of empty reports: every level cell is 0 and the count is 0.
     for (int r = 0; r < kFrameReports; ++r) {
-        if (collect_report(store, {}))
-            store_frame(store, decode_frame(store));
+        if (collect_report(store, {})) store_frame(store, decode_frame(store));
     }
     EXPECT_EQ(store.channel(1).pair_count, 0);
     EXPECT_EQ(store.channel(1).channel_ready, 1);

@@ -52,8 +52,7 @@ TEST(EncodeFrame, RoundTripsRandomCaptures) {
         const int n = pairs(rng);
         while (static_cast<int>(levels.size()) < 2 * n) {
             const double us = tenths(rng) / 10.0;
-            if (encode_level(us, levels.size() % 2 == 0))
-                levels.push_back(us);
+            if (encode_level(us, levels.size() % 2 == 0)) levels.push_back(us);
         }
         auto reports = encode_frame(levels);
         ASSERT_TRUE(reports) << reports.error();
@@ -61,8 +60,7 @@ TEST(EncodeFrame, RoundTripsRandomCaptures) {
         ASSERT_EQ(frame.level_count, 2 * n);
         ASSERT_EQ(frame.n, n + 1);
         for (int i = 0; i < 2 * n; ++i) {
-            ASSERT_EQ(frame.levels[static_cast<std::size_t>(i)],
-                      levels[static_cast<std::size_t>(i)]);
+            ASSERT_EQ(frame.levels[static_cast<std::size_t>(i)], levels[static_cast<std::size_t>(i)]);
         }
     }
 }

@@ -9,14 +9,12 @@ namespace {
 
 TEST(NumberText, ShortestFormWithoutExponent) {
     const std::pair<double, const char*> cases[] = {
-        {9000, "9000"},           {561.4, "561.4"},
-        {0.25, "0.25"},           {0, "0"},
-        {1399755.3, "1399755.3"}, {0.1 + 0.2, "0.3"},
-        {-2.5, "-2.5"},           {1e15, "1000000000000000"},
-        {1.5e-7, "0.00000015"},   {123456789012.3, "123456789012.3"},
+        {9000, "9000"},     {561.4, "561.4"},       {0.25, "0.25"},
+        {0, "0"},           {1399755.3, "1399755.3"}, {0.1 + 0.2, "0.3"},
+        {-2.5, "-2.5"},     {1e15, "1000000000000000"}, {1.5e-7, "0.00000015"},
+        {123456789012.3, "123456789012.3"},
     };
-    for (const auto& [value, text] : cases)
-        EXPECT_EQ(number_text(value), text) << value;
+    for (const auto& [value, text] : cases) EXPECT_EQ(number_text(value), text) << value;
 }
 
 TEST(LevelLine, NumbersKindsAndTrailingBlank) {

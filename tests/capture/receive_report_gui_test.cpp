@@ -3,8 +3,8 @@
 #include <QTimer>
 
 #include "app/qt_text.h"
-#include "tester/tester_form.h"
 #include "tests/gui_support.h"
+#include "tester/tester_form.h"
 
 namespace lumivex {
 namespace {
@@ -36,8 +36,7 @@ TEST_F(ReceiveReport, AFrameLandsInTheCurrentChannelAndTheMemo) {
 
 TEST_F(ReceiveReport, AnIncompleteFrameKeepsCollecting) {
     const std::uint8_t report[64] = {};
-    for (int i = 0; i < 5; ++i)
-        send_report(report);
+    for (int i = 0; i < 5; ++i) send_report(report);
     EXPECT_EQ(store().report_count, 5);
     EXPECT_EQ(main_form().Label13->text(), QStringLiteral("运行中"));
     EXPECT_EQ(main_form().Label40->text(), QStringLiteral("5"));

@@ -27,12 +27,10 @@ TEST(ReportDump, ErrorsNameTheLine) {
         EXPECT_EQ(reports.error(), message);
     }
     std::string many;
-    for (int i = 0; i < 1001; ++i)
-        many += "00 ";
+    for (int i = 0; i < 1001; ++i) many += "00 ";
     EXPECT_EQ(parse_report_dump(many).error(), "line 1: more than 1000 bytes");
     std::string thousand;
-    for (int i = 0; i < 1000; ++i)
-        thousand += "00 ";
+    for (int i = 0; i < 1000; ++i) thousand += "00 ";
     EXPECT_TRUE(parse_report_dump(thousand));
 }
 
