@@ -43,7 +43,7 @@ class TForm2;
 
 class TmainForm : public QMainWindow {
     Q_OBJECT
-  public:
+public:
     TmainForm(ChannelStore& store, UiLanguage& language, QWidget* parent = nullptr);
     ~TmainForm() override;
 
@@ -60,12 +60,12 @@ class TmainForm : public QMainWindow {
     QScrollBar* ScrollBar1 = nullptr;
     ImageBox* Image4 = nullptr;  // mouse readout
     QPlainTextEdit* Memo1 = nullptr;
-    QLabel* Label16 = nullptr;   // channel label
-    QLabel* Image3 = nullptr;    // green ball: connected
-    QLabel* Image2 = nullptr;    // red ball: not connected
-    QLabel* Label2 = nullptr;    // device status
-    QLineEdit* Edit1 = nullptr;  // proportional coefficient
-    QLabel* Label3 = nullptr;    // caption of Edit1
+    QLabel* Label16 = nullptr;  // channel label
+    QLabel* Image3 = nullptr;   // green ball: connected
+    QLabel* Image2 = nullptr;   // red ball: not connected
+    QLabel* Label2 = nullptr;   // device status
+    QLineEdit* Edit1 = nullptr; // proportional coefficient
+    QLabel* Label3 = nullptr;   // caption of Edit1
     // Hidden capture diagnostics.
     QLabel* Label40 = nullptr;
     QLabel* Label4 = nullptr;
@@ -75,7 +75,7 @@ class TmainForm : public QMainWindow {
     QLabel* Label10 = nullptr;
     QLabel* Label12 = nullptr;
     QLabel* Label13 = nullptr;
-    QLabel* Label17 = nullptr;     // levels drawn in channel 1
+    QLabel* Label17 = nullptr;  // levels drawn in channel 1
     QWidget* PanelMain = nullptr;  // hidden device-link controls
     QTimer* Timer1 = nullptr;      // one-shot start-up step
     QTimer* Timer2 = nullptr;      // mouse readout
@@ -134,14 +134,14 @@ class TmainForm : public QMainWindow {
     // The text of Memo1 line by line.
     QStringList memo_lines() const;
 
-  Q_SIGNALS:
+Q_SIGNALS:
     // Emitted each time the settings are written.
     void settingsWritten();
 
-  protected:
+protected:
     void closeEvent(QCloseEvent* event) override;
 
-  private:
+private:
     void FormClose();
     void build_controls();
     void build_menus();

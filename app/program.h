@@ -33,7 +33,7 @@ struct ProgramOptions {
 };
 
 class Program {
-  public:
+public:
     // Creates the main window (its creation reads the settings and arms the
     // start-up timer), then the tester and About windows, hidden. Needs a
     // QApplication.

@@ -1,10 +1,10 @@
 // A whole program per test, driven through its real windows.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <QAction>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <span>
@@ -18,7 +18,7 @@
 namespace lumivex::test {
 
 class ProgramTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         // No test sees the machine's own HID devices: the program's devices
         // are a virtual bus that tests plug simulated boxes into.
@@ -34,18 +34,18 @@ class ProgramTest : public testing::Test {
     ChannelStore& store() { return program->store; }
 
     // Lets the start-up timer tick, as the message loop would.
-    void finish_startup() { QTRY_VERIFY_WITH_TIMEOUT(!main_form().Timer1->isActive(), 2000); }
+    void finish_startup() {
+        QTRY_VERIFY_WITH_TIMEOUT(!main_form().Timer1->isActive(), 2000);
+    }
 
     // The capture box sends the frame that carries `levels`.
     void capture(std::span<const double> levels) {
         auto reports = encode_frame(levels);
         ASSERT_TRUE(reports) << reports.error();
-        for (const Report& r : *reports)
-            send_report(r);
+        for (const Report& r : *reports) send_report(r);
     }
     void send_report(std::span<const std::uint8_t> bytes) {
-        main_form().ReceiveReport(nullptr, 0, bytes.data(),
-                                  static_cast<std::uint16_t>(bytes.size()));
+        main_form().ReceiveReport(nullptr, 0, bytes.data(), static_cast<std::uint16_t>(bytes.size()));
     }
 
     void trigger(std::string_view item) {
