@@ -9,6 +9,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
+#include <random>
+#include <thread>
+
 #include "app/qt_text.h"
 #include "capture/device_rules.h"
 #include "capture/hid_controller.h"
@@ -322,6 +326,45 @@ TEST_F(DeviceLink, AFailedWriteIsLogged) {
         history().last(),
         QStringLiteral("WRITE ERROR: A device attached to the system is not functioning (1F)"));
     EXPECT_EQ(main_form().HistoryListBox->currentRow(), main_form().HistoryListBox->count() - 1);
+}
+
+// The main window's own path under a burst: the box is pulled and plugged in
+// again while reports stream in; afterwards the link still reads and decodes.
+TEST_F(DeviceLink, ABurstWithUnplugsLeavesTheWindowReading) {
+    auto box = bus->plug(box_spec());
+    settle(1);
+    std::atomic<bool> done{false};
+    std::shared_ptr<SimulatedDevice> last_box;
+    std::thread sender([&] {
+        std::mt19937 random(7);
+        std::shared_ptr<SimulatedDevice> plugged = box;
+        const std::uint8_t report[64] = {};
+        for (int n = 0; n < 2600; ++n) {
+            if (random() % 300 == 0) {
+                bus->unplug(plugged);
+                plugged = bus->plug(box_spec());
+            }
+            while (!plugged->send_report(report))
+                plugged = bus->plug(box_spec());
+        }
+        last_box = plugged;
+        done = true;
+    });
+    const bool finished = wait_until([&] { return done && last_box->queued() == 0; }, 60000);
+    sender.join();
+    ASSERT_TRUE(finished);
+    ASSERT_TRUE(wait_until([&] { return main_form().current_device != nullptr; }));
+    EXPECT_TRUE(connected());
+    // Complete whatever frame the burst left open, then a real capture.
+    ASSERT_TRUE(last_box->wait_until_read(5000));
+    run_events_for(50);
+    const int open = store().report_count;
+    const std::uint8_t filler[64] = {};
+    for (int i = open; i > 0 && i < kFrameReports; ++i)
+        ASSERT_TRUE(last_box->send_report(filler));
+    ASSERT_TRUE(wait_until([&] { return store().report_count == 0; }));
+    send_frame(*last_box, kNec);
+    EXPECT_TRUE(captured(1, kNec));
 }
 
 }  // namespace
