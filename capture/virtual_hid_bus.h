@@ -25,7 +25,7 @@ struct SimulatedDeviceSpec {
 class VirtualHidBus;
 
 // One plug-in of a simulated device. Unplugging ends it; plugging the same
-// spec in again makes a new one.
+// description in again makes a new one.
 class SimulatedDevice {
   public:
     // Reports waiting to be read are capped; a sender waits for room.
