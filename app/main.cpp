@@ -1,36 +1,80 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/main_form.h"
 #include "app/program.h"
 #include "app/qt_text.h"
+#include "capture/report_dump.h"
 #include "i18n/captions.h"
 #include "tester/tone.h"
+#include "storage/text_file.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lumivex [--help]\n"
+    "usage: lumivex [--help] [--demo | --replay DUMP]\n"
     "\n"
-    "Infrared remote-control waveform analyser and production tester.\n";
+    "Infrared remote-control waveform analyser and production tester.\n"
+    "\n"
+    "  --demo          no capture box needed: a simulated box sends captures of\n"
+    "                  common remotes (NEC, Samsung, Sony, RC5, air conditioner)\n"
+    "                  every 2 seconds\n"
+    "  --replay DUMP   a simulated box sends the reports of a report dump (one\n"
+    "                  report per line, its data bytes as two-digit hexadecimal,\n"
+    "                  as read by lumivex-cli frame), one frame a second\n";
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "lumivex: %s\n%s", message.c_str(), kUsage);
+    return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    lumivex::ProgramOptions options;
+    bool demo = false;
+    const char* replay = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        std::fprintf(stderr, "lumivex: unknown option %s\n%s", argv[i], kUsage);
-        return 2;
+        if (std::strcmp(argv[i], "--demo") == 0) {
+            demo = true;
+        } else if (std::strcmp(argv[i], "--replay") == 0) {
+            if (i + 1 >= argc)
+                return usage_error("--replay needs a report dump");
+            replay = argv[++i];
+        } else {
+            return usage_error(std::string("unknown option ") + argv[i]);
+        }
     }
     lumivex::check_platform();
+    if (demo && replay != nullptr)
+        return usage_error("--demo and --replay exclude each other");
+    if (demo)
+        options.devices = lumivex::ProgramOptions::Devices::Demo;
+    if (replay != nullptr) {
+        auto text = lumivex::read_text_file(replay);
+        if (!text) {
+            std::fprintf(stderr, "lumivex: %s\n", text.error().c_str());
+            return 1;
+        }
+        auto reports = lumivex::parse_report_dump(*text);
+        if (!reports) {
+            std::fprintf(stderr, "lumivex: %s: %s\n", replay, reports.error().c_str());
+            return 1;
+        }
+        options.devices = lumivex::ProgramOptions::Devices::Replay;
+        options.replay_reports = std::move(*reports);
+    }
+
     QApplication app(argc, argv);
     lumivex::set_tone_message_pump([] { QApplication::processEvents(); });
     QApplication::setApplicationName(lumivex::qs(lumivex::kApplicationTitle));
-    lumivex::Program program;
+    lumivex::Program program(std::move(options));
     program.mainForm->show();
     return QApplication::exec();
 }

@@ -17,6 +17,7 @@
 
 #include "app/image_box.h"
 #include "app/qt_text.h"
+#include "capture/hid_controller.h"
 #include "i18n/about_form.h"
 #include "tester/tester_form.h"
 
@@ -92,7 +93,10 @@ TmainForm::TmainForm(ChannelStore& store, UiLanguage& language, QWidget* parent)
     FormCreate();
 }
 
-TmainForm::~TmainForm() = default;
+TmainForm::~TmainForm() {
+    // Read threads end before the controls they deliver to.
+    free_device_objects();
+}
 
 void TmainForm::attach_windows(TForm1* form1, TForm2* form2) {
     form1_ = form1;
@@ -179,6 +183,7 @@ void TmainForm::build_controls() {
     PanelMain->setObjectName(QStringLiteral("PanelMain"));
     PanelMain->setGeometry(984, 656, 25, 25);
     PanelMain->hide();
+    build_device_controls();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

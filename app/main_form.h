@@ -12,13 +12,18 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "capture/channel_store.h"
+#include "capture/device_rules.h"
 #include "capture/frame_decoder.h"
 #include "capture/result.h"
 #include "i18n/captions.h"
 
 class QLabel;
+class QListWidget;
+class QPushButton;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
@@ -31,6 +36,9 @@ class QTimer;
 namespace lumivex {
 
 class FileDialog;
+class HidBackend;
+class HidDevice;
+class HidDeviceController;
 class ImageBox;
 class TForm1;
 class TForm2;
@@ -107,6 +115,29 @@ class TmainForm : public QMainWindow {
     void ReceiveReport(const void* device, std::uint8_t report_id, const std::uint8_t* data,
                        std::uint16_t size);
 
+    // ---- capture/: the device link. Its controls sit in the hidden PanelMain.
+    HidDeviceController* HidCtl = nullptr;
+    QPushButton* ReadBtn = nullptr;         // read switch "读": down means reading is wanted
+    QLabel* Label1 = nullptr;               // 12 x 12 colour patch, black or red
+    QLineEdit* ReportID = nullptr;          // report ID in hexadecimal
+    QListWidget* HistoryListBox = nullptr;  // device events and errors
+    QListWidget* DevListBox = nullptr;      // one entry per HID device; selected: the box
+    QPushButton* Button1 = nullptr;         // "1": mode toggle
+    HidDevice* current_device = nullptr;    // the device whose reports are read
+    OutReport out_report{};
+    // Creates HidCtl over `backend`; its first scan runs from the message loop.
+    void start_device_link(std::shared_ptr<HidBackend> backend);
+    void HidCtlArrival(const HidDeviceInfo& device);
+    void HidCtlRemoval(const HidDeviceInfo& device);
+    void HidCtlDeviceChange();
+    bool HidCtlEnumerate(const HidDeviceInfo& device, int index);
+    void HidCtlDeviceDataError(HidDevice& device, const HidError& error);
+    void ReadBtnClick();
+    void Button1Click();
+    void write_usb();
+    // The device object of a DevListBox entry.
+    HidDevice* device_of_entry(int index) const;
+
     // ---- view/: drawing, zoom, channel commands, Clear wave, mouse readout
     void Draw_all();
     void Drawwave();
@@ -163,6 +194,9 @@ class TmainForm : public QMainWindow {
     WavePainter* wave_painter_ = nullptr;
     // storage/: waveform file
     void build_waveform_file_dialogs();
+    void build_device_controls();
+    void add_history_line(const std::string& line);
+    void free_device_objects();
 
     ChannelStore& store_;
     UiLanguage& language_;
@@ -170,6 +204,8 @@ class TmainForm : public QMainWindow {
     TForm2* form2_ = nullptr;
     QStackedWidget* menu_stack_ = nullptr;
     FrameTrace frame_trace_;
+    // The device objects of the DevListBox entries, in list order.
+    std::vector<std::unique_ptr<HidDevice>> dev_list_devices_;
 };
 
 }  // namespace lumivex

@@ -1,21 +1,57 @@
 #include "app/program.h"
 
 #include "app/main_form.h"
+#include "capture/hidapi_backend.h"
+#include "capture/simulated_box.h"
+#include "capture/virtual_hid_bus.h"
 #include "i18n/about_form.h"
 #include "tester/tester_form.h"
 
 namespace lumivex {
 
-Program::Program() {
+namespace {
+
+std::unique_ptr<SimulatedBox> make_simulated_box(const ProgramOptions& options,
+                                                 std::shared_ptr<VirtualHidBus> bus) {
+    if (options.devices == ProgramOptions::Devices::Demo) {
+        // The built-in captures are checked by the tests; none can fail here.
+        auto frames = SimulatedBox::demo_frames();
+        return std::make_unique<SimulatedBox>(
+            std::move(bus), frames ? std::move(*frames) : std::vector<SimulatedBox::Frame>{}, true,
+            SimulatedBox::kDemoIntervalMs);
+    }
+    return std::make_unique<SimulatedBox>(std::move(bus),
+                                          SimulatedBox::replay_frames(options.replay_reports),
+                                          false, SimulatedBox::kReplayIntervalMs);
+}
+
+}  // namespace
+
+Program::Program(ProgramOptions options) {
     mainForm = std::make_unique<TmainForm>(store, language);
     Form1 = std::make_unique<TForm1>(store, language);
     Form2 = std::make_unique<TForm2>();
     mainForm->attach_windows(Form1.get(), Form2.get());
+
+    hid_backend = options.backend;
+    if (options.devices != ProgramOptions::Devices::System) {
+        auto bus = std::dynamic_pointer_cast<VirtualHidBus>(hid_backend);
+        if (!bus) {
+            bus = std::make_shared<VirtualHidBus>();
+            hid_backend = bus;
+        }
+        simulated_box = make_simulated_box(options, bus);
+    } else if (!hid_backend) {
+        hid_backend = std::make_shared<HidapiBackend>();
+    }
+    mainForm->start_device_link(hid_backend);
 }
 
 Program::~Program() {
-    // The main window refers to the other two; it goes first.
+    // The main window refers to the other two; it goes first, and with it
+    // the device objects and their read threads.
     mainForm.reset();
+    simulated_box.reset();
 }
 
 }  // namespace lumivex

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "capture/channel_store.h"
+#include "capture/report_dump.h"
 #include "i18n/captions.h"
 
 namespace lumivex {
@@ -12,13 +14,30 @@ namespace lumivex {
 class TmainForm;
 class TForm1;
 class TForm2;
+class HidBackend;
+class SimulatedBox;
+
+// Where the capture box's reports come from.
+struct ProgramOptions {
+    enum class Devices {
+        System,  // the computer's HID devices (hidapi)
+        Demo,    // a simulated box sending built-in captures of common remotes
+        Replay,  // a simulated box sending replay_reports once
+    };
+    Devices devices = Devices::System;
+    std::vector<ReportBytes> replay_reports;
+    // When set, the HID devices are these instead (tests plug simulated boxes
+    // into a virtual bus); a demo or replay box is plugged into it when it is
+    // a virtual bus.
+    std::shared_ptr<HidBackend> backend;
+};
 
 class Program {
   public:
     // Creates the main window (its creation reads the settings and arms the
     // start-up timer), then the tester and About windows, hidden. Needs a
     // QApplication.
-    Program();
+    explicit Program(ProgramOptions options = {});
     ~Program();
 
     Program(const Program&) = delete;
@@ -29,6 +48,10 @@ class Program {
     std::unique_ptr<TmainForm> mainForm;
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TForm2> Form2;
+    // The HID devices the main window's controller sees, and the simulated
+    // box of a demo or replay run.
+    std::shared_ptr<HidBackend> hid_backend;
+    std::unique_ptr<SimulatedBox> simulated_box;
 };
 
 }  // namespace lumivex

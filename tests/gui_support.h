@@ -19,6 +19,7 @@
 #include "app/message_box.h"
 #include "app/program.h"
 #include "capture/frame_encoder.h"
+#include "capture/virtual_hid_bus.h"
 
 namespace lumivex::test {
 
@@ -29,12 +30,17 @@ class ProgramTest : public testing::Test {
         ASSERT_TRUE(scratch.isValid());
         settings_file = scratch.filePath(QStringLiteral("IR_SET.txt"));
         qputenv("LUMIVEX_SETTINGS", settings_file.toUtf8());
+        // No test sees the machine's own HID devices: the program's devices
+        // are a virtual bus that tests plug simulated boxes into.
+        bus = std::make_shared<VirtualHidBus>();
         start_program();
     }
     void start_program() {
         program.reset();
         exit_codes.clear();
-        program = std::make_unique<Program>();
+        ProgramOptions options;
+        options.backend = bus;
+        program = std::make_unique<Program>(std::move(options));
         program->mainForm->end_process = [this](int code) { exit_codes.push_back(code); };
     }
     // Starts the program again, the settings file holding `text` (or no file).
@@ -87,6 +93,7 @@ class ProgramTest : public testing::Test {
     QTemporaryDir scratch;
     QString settings_file;
     MessageCollector messages;  // no test shows a modal box
+    std::shared_ptr<VirtualHidBus> bus;
     std::unique_ptr<Program> program;
     std::vector<int> exit_codes;
 };

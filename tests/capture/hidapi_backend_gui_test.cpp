@@ -1,0 +1,30 @@
+// The hidapi backend on whatever machine runs the tests: it must answer
+// without a device present and explain a failed open.
+#include "capture/hidapi_backend.h"
+
+#include <gtest/gtest.h>
+
+#include "capture/hid_controller.h"
+
+namespace lumivex {
+namespace {
+
+TEST(HidapiBackend, AFailedOpenSaysWhy) {
+    HidapiBackend backend;
+    EXPECT_TRUE(backend.is_system_bus());
+    for (const HidDeviceInfo& d : backend.enumerate())
+        EXPECT_FALSE(d.path.empty());
+    const HidOpenResult opened =
+        backend.open(HidDeviceInfo{"/dev/no-such-hidraw", {}, 0, 0, {}, {}});
+    EXPECT_EQ(opened.connection, nullptr);
+    EXPECT_FALSE(opened.error.message.empty());
+}
+
+TEST(HidapiBackend, TheControllerWatchesTheSystemOrPolls) {
+    auto backend = std::make_shared<HidapiBackend>();
+    HidDeviceController controller(backend);
+    EXPECT_NE(controller.watch(), HidDeviceController::Watch::Backend);
+}
+
+}  // namespace
+}  // namespace lumivex
