@@ -3,18 +3,20 @@
 #include <cstring>
 #include <string>
 
+#include "app/exit_after_start.h"
 #include "app/main_form.h"
 #include "app/program.h"
 #include "app/qt_text.h"
 #include "capture/report_dump.h"
 #include "i18n/captions.h"
-#include "tester/tone.h"
 #include "storage/text_file.h"
+#include "tester/tester_form.h"
+#include "tester/tone.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lumivex [--help] [--demo | --replay DUMP]\n"
+    "usage: lumivex [--help] [--demo | --replay DUMP] [--exit-after-start]\n"
     "\n"
     "Infrared remote-control waveform analyser and production tester.\n"
     "\n"
@@ -23,7 +25,11 @@ constexpr const char* kUsage =
     "                  every 2 seconds\n"
     "  --replay DUMP   a simulated box sends the reports of a report dump (one\n"
     "                  report per line, its data bytes as two-digit hexadecimal,\n"
-    "                  as read by lumivex-cli frame), one frame a second\n";
+    "                  as read by lumivex-cli frame), one frame a second\n"
+    "  --exit-after-start\n"
+    "                  start, show and paint the main window, then close it as\n"
+    "                  the user would (the settings file is written as at every\n"
+    "                  close); for timing the start-up\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "lumivex: %s\n%s", message.c_str(), kUsage);
@@ -36,6 +42,12 @@ int main(int argc, char** argv) {
     lumivex::ProgramOptions options;
     bool demo = false;
     const char* replay = nullptr;
+    bool exit_after_start = false;
+    // Hidden, for measuring the memory of a loaded program: a waveform file
+    // opened as File/Open does, and a test file opened in the tester window
+    // as its open button does.
+    const char* open_waveform = nullptr;
+    const char* open_test_file = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
@@ -47,6 +59,12 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc)
                 return usage_error("--replay needs a report dump");
             replay = argv[++i];
+        } else if (std::strcmp(argv[i], "--exit-after-start") == 0) {
+            exit_after_start = true;
+        } else if (std::strcmp(argv[i], "--open-waveform") == 0 && i + 1 < argc) {
+            open_waveform = argv[++i];
+        } else if (std::strcmp(argv[i], "--open-test-file") == 0 && i + 1 < argc) {
+            open_test_file = argv[++i];
         } else {
             return usage_error(std::string("unknown option ") + argv[i]);
         }
@@ -75,6 +93,14 @@ int main(int argc, char** argv) {
     lumivex::set_tone_message_pump([] { QApplication::processEvents(); });
     QApplication::setApplicationName(lumivex::qs(lumivex::kApplicationTitle));
     lumivex::Program program(std::move(options));
+    if (open_waveform != nullptr)
+        program.mainForm->open_waveform_file_at(QString::fromLocal8Bit(open_waveform));
+    if (open_test_file != nullptr) {
+        program.mainForm->N9Click();
+        program.Form1->open_test_file_at(QString::fromLocal8Bit(open_test_file));
+    }
+    if (exit_after_start)
+        lumivex::exit_after_start(*program.mainForm);
     program.mainForm->show();
     return QApplication::exec();
 }

@@ -168,6 +168,8 @@ class TmainForm : public QMainWindow {
     FileDialog* SaveDialog1 = nullptr;
     void N2Click();  // File/Open
     void N3Click();  // File/Save
+    // What File/Open does with the chosen file.
+    void open_waveform_file_at(const QString& path);
 
     // The text of Memo1 line by line.
     QStringList memo_lines() const;

@@ -2,27 +2,19 @@
 
 #include <vector>
 
+#include "bench/bench_samples.h"
 #include "capture/channel_store.h"
 #include "capture/frame_decoder.h"
 #include "capture/frame_encoder.h"
+#include "tester/judging.h"
 #include "view/code_decoder.h"
 
 namespace lumivex {
 namespace {
 
-// A long capture: NEC-like lead code, then 134 data pairs.
-std::vector<double> long_capture() {
-    std::vector<double> levels{9000, 4500};
-    for (int k = 0; k < 134; ++k) {
-        levels.push_back(560);
-        levels.push_back(k % 3 == 0 ? 1690 : 560);
-    }
-    return levels;
-}
-
 // 13 reports to levels and level line.
 void BM_FrameDecode(benchmark::State& state) {
-    const auto reports = encode_frame(long_capture());
+    const auto reports = encode_frame(bench::long_capture());
     ChannelStore store;
     for (auto _ : state) {
         for (const Report& r : *reports) {
@@ -39,7 +31,7 @@ BENCHMARK(BM_FrameDecode);
 
 // One channel of 135 pairs into its bit and hex lines.
 void BM_DecodeChannel(benchmark::State& state) {
-    const auto levels = long_capture();
+    const auto levels = bench::long_capture();
     for (auto _ : state) {
         const CodeDecoding code = decode_code(levels, 135, 20);
         CodeLines lines = code_lines(code, bit_line_header(1, Language::English),
@@ -48,6 +40,28 @@ void BM_DecodeChannel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeChannel);
+
+// One capture judged against 80 learned keys of 68 levels, limit 72, at the
+// preset pass range of 20 %. The capture is key 17's, a little slow (2 %):
+// it passes that key and fails the others where their command bits differ.
+void BM_JudgeCapture(benchmark::State& state) {
+    TesterState tester;
+    tester.table = bench::learned_keys();
+    std::vector<double> capture = bench::key_capture(17);
+    for (double& d : capture)
+        d *= 1.02;
+    const std::optional<double> tolerance = parse_tolerance("20%");
+    bool only_its_own_key = true;
+    for (auto _ : state) {
+        const std::vector<ReportLine> lines = judge_capture(
+            tester, capture, static_cast<int>(capture.size()), *tolerance, Language::English);
+        only_its_own_key = only_its_own_key && lines.size() == 1 && lines.front().key == 17;
+        benchmark::DoNotOptimize(lines.data());
+    }
+    if (!only_its_own_key)
+        state.SkipWithError("the capture did not pass exactly its own key");
+}
+BENCHMARK(BM_JudgeCapture);
 
 }  // namespace
 }  // namespace lumivex

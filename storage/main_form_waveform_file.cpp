@@ -31,9 +31,13 @@ void TmainForm::N2Click() {
     OpenDialog1->Filter = QStringLiteral("文本文件(*.txt)|*.txt");
     if (!OpenDialog1->Execute())
         return;
+    open_waveform_file_at(OpenDialog1->FileName);
+}
+
+void TmainForm::open_waveform_file_at(const QString& path) {
     const Language lang = language_.language();
     // The whole file is read and checked before the store changes.
-    const WaveFileRead read = read_waveform_file(local_path(OpenDialog1->FileName));
+    const WaveFileRead read = read_waveform_file(local_path(path));
     if (!read.ok()) {
         Label16->setText(qs(describe(*read.error, lang)));
         return;

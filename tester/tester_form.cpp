@@ -401,8 +401,12 @@ void TForm1::Button1Click() {
     OpenDialog1->Filter = qs(kOpenTestFileFilter);
     if (!OpenDialog1->Execute())
         return;
+    open_test_file_at(OpenDialog1->FileName);
+}
+
+void TForm1::open_test_file_at(const QString& path) {
     const Language lang = language_.language();
-    const Result<std::string> text = read_text_file(file_path(OpenDialog1->FileName));
+    const Result<std::string> text = read_text_file(file_path(path));
     if (!text) {
         Label3->setText(qs(test_file_unreadable(text.error(), lang)));
         return;

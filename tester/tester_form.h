@@ -93,6 +93,8 @@ class TForm1 : public QWidget {
     void Button4Click();                    // test mode
     void Button5Click();                    // clear the flashing key
     bool Edit2KeyPress(QChar typed) const;  // true: the character is discarded
+    // What the open button does with the chosen test file.
+    void open_test_file_at(const QString& path);
 
     void clear_all_key();
     void compare_color();

@@ -78,8 +78,7 @@ void TmainForm::bind_view() {
 // ---- drawing
 
 void TmainForm::Draw_all() {
-    QImage& image = Image1->canvas();
-    image = wave_painter_->background(store_.zoom_index, image.size());
+    wave_painter_->draw_background(Image1->canvas(), store_.zoom_index);
     Image1->update();
 }
 

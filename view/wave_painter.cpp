@@ -95,4 +95,12 @@ const QImage& WavePainter::background(int zoom_index, QSize size) {
     return it->second;
 }
 
+void WavePainter::draw_background(QImage& image, int zoom_index) {
+    if (use_cache_) {
+        image = background(zoom_index, image.size());
+    } else {
+        paint_background(image, zoom_index);
+    }
+}
+
 }  // namespace lumivex

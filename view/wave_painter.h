@@ -40,6 +40,14 @@ class WavePainter : public QObject {
     const QImage& background(int zoom_index, QSize size);
     int cached_layers() const { return static_cast<int>(cache_.size()); }
 
+    // Draw_all's work: the image becomes the background layer of the zoom
+    // step, taken from the cache, or, with the cache bypassed, painted afresh
+    // onto the image. Both give the same pixels; the bypass exists only to
+    // measure what the cache saves.
+    void draw_background(QImage& image, int zoom_index);
+    void set_background_cache(bool enabled) { use_cache_ = enabled; }
+    bool background_cache() const { return use_cache_; }
+
     static void paint_runs(QImage& image, std::span<const PixelRun> runs, const QColor& colour);
 
     // Text with an opaque background, its top-left corner at (x, y).
@@ -53,6 +61,7 @@ class WavePainter : public QObject {
 
   private:
     std::map<int, QImage> cache_;
+    bool use_cache_ = true;
 };
 
 }  // namespace lumivex

@@ -1,0 +1,74 @@
+#include "bench/bench_samples.h"
+
+#include "capture/frame_decoder.h"
+#include "capture/frame_encoder.h"
+#include "storage/text_file.h"
+#include "storage/waveform_file.h"
+#include "tester/test_file.h"
+
+namespace lumivex::bench {
+
+std::vector<double> long_capture(int variant) {
+    std::vector<double> levels{9000, 4500};
+    for (int k = 0; k < 134; ++k) {
+        levels.push_back(560);
+        levels.push_back((k + variant) % 3 == 0 ? 1690 : 560);
+    }
+    return levels;
+}
+
+std::vector<double> key_capture(int key) {
+    const unsigned address = 0x00FF;  // address byte and its complement
+    const unsigned command = static_cast<unsigned>(key - 1);
+    const unsigned code = address | (command << 16) | ((~command & 0xFFu) << 24);
+    std::vector<double> levels{9012.3, 4487.5};
+    for (int bit = 0; bit < 32; ++bit) {
+        levels.push_back(bit % 2 == 0 ? 562.5 : 558.9);
+        levels.push_back(((code >> bit) & 1u) != 0 ? 1687.4 : 564.2);
+    }
+    levels.push_back(561.7);
+    levels.push_back(40125.0);
+    return levels;
+}
+
+Status fill_four_channels(ChannelStore& store) {
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        const auto reports = encode_frame(long_capture(ch - 1));
+        if (!reports)
+            return Error{reports.error()};
+        store.current_channel = ch;
+        for (const Report& r : *reports) {
+            if (collect_report(store, r)) {
+                store_frame(store, decode_frame(store));
+                finish_frame(store);
+            }
+        }
+    }
+    store.current_channel = 1;
+    return ok_status();
+}
+
+KeyTable learned_keys() {
+    KeyTable table;
+    for (int k = 1; k <= kKeyCount; ++k) {
+        Key& key = table.key(k);
+        learn_key(key, key_capture(k), kKeyLevels);
+        key.key_level_limit = kKeyLimit;
+        key.name = "KEY " + std::to_string(k);
+    }
+    return table;
+}
+
+Result<SampleFiles> write_sample_files(const std::filesystem::path& dir) {
+    SampleFiles files{dir / "waveform.txt", dir / "keys.txt"};
+    ChannelStore store;
+    if (Status filled = fill_four_channels(store); !filled)
+        return Error{filled.error()};
+    if (Status saved = save_waveform_file(files.waveform, store); !saved)
+        return Error{saved.error()};
+    if (Status saved = write_file_atomic(files.test_file, test_file_text(learned_keys())); !saved)
+        return Error{saved.error()};
+    return files;
+}
+
+}  // namespace lumivex::bench

@@ -1,0 +1,176 @@
+// Benchmarks through the real windows, headless: a whole program as main()
+// makes it, its HID devices a virtual bus with nothing plugged in (no real
+// device is touched) and its settings file in a scratch folder.
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "app/file_dialog.h"
+#include "app/main_form.h"
+#include "app/message_box.h"
+#include "app/program.h"
+#include "app/qt_text.h"
+#include "bench/bench_samples.h"
+#include "capture/frame_encoder.h"
+#include "capture/virtual_hid_bus.h"
+#include "tester/tester_form.h"
+#include "tester/tester_texts.h"
+#include "view/wave_painter.h"
+
+namespace lumivex {
+namespace {
+
+class BenchProgram {
+  public:
+    BenchProgram() {
+        qputenv("LUMIVEX_SETTINGS", scratch.filePath(QStringLiteral("IR_SET.txt")).toUtf8());
+        ProgramOptions options;
+        options.backend = std::make_shared<VirtualHidBus>();
+        program = std::make_unique<Program>(std::move(options));
+        main().end_process = [](int) {};
+        main().show();
+        // Start-up as the message loop runs it: the first device scan, the
+        // first paint and the start-up step of Timer1.
+        if (main().Timer1->isActive()) {
+            QEventLoop loop;
+            QObject::connect(main().Timer1, &QTimer::timeout, &loop, &QEventLoop::quit,
+                             Qt::QueuedConnection);
+            loop.exec();
+        }
+        QCoreApplication::processEvents();
+    }
+    ~BenchProgram() {
+        program.reset();
+        FileDialog::clear_answers();
+    }
+    BenchProgram(const BenchProgram&) = delete;
+    BenchProgram& operator=(const BenchProgram&) = delete;
+
+    TmainForm& main() { return *program->mainForm; }
+    TForm1& tester() { return *program->Form1; }
+    ChannelStore& store() { return program->store; }
+    WavePainter& painter() {
+        return *main().findChild<WavePainter*>(QStringLiteral("wave_painter"));
+    }
+    void trigger(const char* item) { main().menu_item(item)->trigger(); }
+    void send(const Report& report) {
+        main().ReceiveReport(nullptr, 0, report.data(), static_cast<std::uint16_t>(report.size()));
+    }
+    // The capture box sends a whole frame into the channel chosen in the menu.
+    bool capture(const std::vector<double>& levels) {
+        const auto reports = encode_frame(levels);
+        if (!reports)
+            return false;
+        for (const Report& r : *reports)
+            send(r);
+        return true;
+    }
+    bool four_channels_ready() {
+        for (int ch = 1; ch <= kChannelCount; ++ch) {
+            if (store().channel(ch).channel_ready != 1 || store().channel(ch).pair_count != 136)
+                return false;
+        }
+        // The level line, then per channel an empty, a bit and a hex line.
+        return main().memo_lines().size() == 1 + 3 * kChannelCount;
+    }
+
+    QTemporaryDir scratch;
+    MessageCollector messages;  // a message box would wait for a click
+    std::unique_ptr<Program> program;
+};
+
+// The 13th report of a frame into channel 4 while channels 1..4 are ready:
+// decoding, store, memo text, and Image1 redrawn by Draw_all and Drawwave.
+// The first 12 reports and the screen paint of the round before are not
+// timed.
+void capture_to_canvas(benchmark::State& state, bool background_cache) {
+    BenchProgram p;
+    p.painter().set_background_cache(background_cache);
+    const char* channel_items[] = {"N11", "N21", "N31", "N41"};
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        p.trigger(channel_items[ch - 1]);
+        p.capture(bench::long_capture(ch - 1));
+    }
+    const auto reports = encode_frame(bench::long_capture(3));
+    if (!reports || !p.four_channels_ready()) {
+        state.SkipWithError("the four channels could not be captured");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QCoreApplication::processEvents();
+        for (int r = 0; r + 1 < kFrameReports; ++r)
+            p.send((*reports)[static_cast<std::size_t>(r)]);
+        state.ResumeTiming();
+        p.send((*reports)[kFrameReports - 1]);
+    }
+    if (!p.four_channels_ready() || p.store().report_count != 0 || !p.messages.messages().isEmpty())
+        state.SkipWithError("the captures did not end in four ready channels");
+}
+
+void BM_CaptureToCanvas(benchmark::State& state) {
+    capture_to_canvas(state, true);
+}
+BENCHMARK(BM_CaptureToCanvas)->Unit(benchmark::kMicrosecond);
+
+// The same, with the background painted afresh every time (ClearAll,
+// DrawGrid, Drawword, DrawCoor) instead of taken from the per-zoom cache.
+void BM_CaptureToCanvasUncached(benchmark::State& state) {
+    capture_to_canvas(state, false);
+}
+BENCHMARK(BM_CaptureToCanvasUncached)->Unit(benchmark::kMicrosecond);
+
+// File/Open of a waveform file of four channels of 135 pairs: reading,
+// store, memo and redraw, as the menu command does it once its dialog has
+// answered.
+void BM_OpenWaveformFile(benchmark::State& state) {
+    BenchProgram p;
+    const auto files = bench::write_sample_files(p.scratch.path().toStdU16String());
+    if (!files) {
+        state.SkipWithError(files.error().c_str());
+        return;
+    }
+    const QString path = QString::fromStdU16String(files->waveform.u16string());
+    for (auto _ : state) {
+        FileDialog::answer_next(path);
+        p.trigger("N2");
+    }
+    if (!p.four_channels_ready() || !p.messages.messages().isEmpty())
+        state.SkipWithError("the waveform file did not fill four channels");
+}
+BENCHMARK(BM_OpenWaveformFile)->Unit(benchmark::kMicrosecond);
+
+// The tester window's open button with a test file of 80 keys: reading,
+// key table, panels and texts, once its dialog has answered.
+void BM_OpenTestFile(benchmark::State& state) {
+    BenchProgram p;
+    const auto files = bench::write_sample_files(p.scratch.path().toStdU16String());
+    if (!files) {
+        state.SkipWithError(files.error().c_str());
+        return;
+    }
+    p.trigger("N9");  // the tester window, shown
+    const QString path = QString::fromStdU16String(files->test_file.u16string());
+    for (auto _ : state) {
+        FileDialog::answer_next(path);
+        p.tester().Button1Click();
+    }
+    int learned = 0;
+    for (int k = 1; k <= kKeyCount; ++k)
+        learned += p.tester().tester.table.key(k).key_learned;
+    if (learned != kKeyCount || p.store().tester_mode != 2 ||
+        p.tester().Label3->text() != qs(kTestFileImported.in(Language::English)))
+        state.SkipWithError("the test file did not load 80 keys");
+}
+BENCHMARK(BM_OpenTestFile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace lumivex
