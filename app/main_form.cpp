@@ -131,6 +131,7 @@ void TmainForm::build_controls() {
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false);
 
     Image4 = new ImageBox(78, 41, client);
     Image4->setObjectName(QStringLiteral("Image4"));

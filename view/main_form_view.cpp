@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "app/image_box.h"
@@ -57,10 +58,20 @@ class BareWindowMouse : public QObject {
 // level line first, so the memo's first block is always a line of its own,
 // even an empty one.
 void add_memo_line(QPlainTextEdit* memo, const QString& line) {
-    QTextCursor cursor = memo->textCursor();
-    cursor.movePosition(QTextCursor::End);
+    QTextDocument* document = memo->document();
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    // setPosition, unlike movePosition, leaves the layout for later.
+    cursor.setPosition(document->characterCount() - 1);
     cursor.insertBlock();
     cursor.insertText(line);
+    cursor.endEditBlock();
+}
+
+// The memo's cursor to its end, scrolled into view.
+void show_memo_end(QPlainTextEdit* memo) {
+    QTextCursor cursor = memo->textCursor();
+    cursor.movePosition(QTextCursor::End);
     memo->setTextCursor(cursor);
     memo->ensureCursorVisible();
 }
@@ -84,15 +95,15 @@ void TmainForm::Draw_all() {
 
 void TmainForm::Drawwave() {
     const std::optional<int> coefficient = parse_coefficient(to_std(Edit1->text()));
+    const int memo_blocks = Memo1->document()->blockCount();
     QImage& image = Image1->canvas();
     for (int ch = 1; ch <= kChannelCount; ++ch) {
         Channel& channel = store_.channel(ch);
         if (channel.channel_ready != 1)
             continue;
         lay_out_channel(channel, store_.px_per_us);
-        WavePainter::paint_runs(
-            image, wave_runs(ch, channel.wave_x, channel.drawn_level_count, image.width()),
-            kWaveColour);
+        wave_painter_->paint_wave(
+            image, wave_runs(ch, channel.wave_x, channel.drawn_level_count, image.width()));
         if (coefficient)
             decode_channel(ch, *coefficient);
         if (ch == 1)
@@ -100,6 +111,8 @@ void TmainForm::Drawwave() {
     }
     if (!coefficient && store_.skip_decode_text == 0)
         add_memo_line(Memo1, qs(kCoefficientNotWhole.in(language_.language())));
+    if (Memo1->document()->blockCount() != memo_blocks)
+        show_memo_end(Memo1);
     store_.skip_decode_text = 0;
     Image1->update();
 }

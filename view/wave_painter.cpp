@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
+#include <cstring>
 
 #include "app/qt_text.h"
 
@@ -30,10 +32,56 @@ QFont WavePainter::readout_font() {
     return font;
 }
 
+namespace {
+
+// Beyond this many runs over one background, copying the whole layer is as
+// cheap as putting back run by run.
+constexpr std::size_t kMaxCanvasRuns = 20000;
+
+bool is_32_bit_opaque_target(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+           image.format() == QImage::Format_ARGB32_Premultiplied;
+}
+
+QRect run_rect(const PixelRun& run) {
+    return QRect(QPoint(run.x0, run.y0), QPoint(run.x1, run.y1)).normalized();
+}
+
+// Applies f(pixel offset, pixel count) to every row piece of every run
+// inside a 32-bit image, offsets counted in pixels from the first pixel;
+// a run one pixel wide is handed over pixel by pixel down its column.
+template <class F>
+void for_each_run_piece(const QImage& image, std::span<const PixelRun> runs, F f) {
+    const QRect bounds = image.rect();
+    const qsizetype stride = image.bytesPerLine() / 4;
+    for (const PixelRun& run : runs) {
+        const QRect r = run_rect(run) & bounds;
+        if (r.isEmpty())
+            continue;
+        qsizetype offset = r.top() * stride + r.left();
+        for (int y = r.top(); y <= r.bottom(); ++y, offset += stride)
+            f(offset, r.width());
+    }
+}
+
+}  // namespace
+
 void WavePainter::paint_runs(QImage& image, std::span<const PixelRun> runs, const QColor& colour) {
-    QPainter painter(&image);
-    for (const PixelRun& run : runs)
-        painter.fillRect(QRect(QPoint(run.x0, run.y0), QPoint(run.x1, run.y1)), colour);
+    if (!is_32_bit_opaque_target(image)) {
+        QPainter painter(&image);
+        for (const PixelRun& run : runs)
+            painter.fillRect(run_rect(run), colour);
+        return;
+    }
+    const quint32 pixel = colour.rgb();  // opaque: the same value in all three formats
+    auto* to = reinterpret_cast<quint32*>(image.bits());
+    for_each_run_piece(image, runs, [to, pixel](qsizetype offset, int count) {
+        if (count == 1) {
+            to[offset] = pixel;
+        } else {
+            std::fill_n(to + offset, count, pixel);
+        }
+    });
 }
 
 void WavePainter::paint_text(QImage& image, const QFont& font, int x, int y, const QString& text,
@@ -95,11 +143,57 @@ const QImage& WavePainter::background(int zoom_index, QSize size) {
     return it->second;
 }
 
+void WavePainter::set_background_cache(bool enabled) {
+    use_cache_ = enabled;
+    forget_canvas();
+}
+
+void WavePainter::forget_canvas() {
+    canvas_key_ = 0;
+    canvas_layer_ = -1;
+    canvas_runs_.clear();
+}
+
 void WavePainter::draw_background(QImage& image, int zoom_index) {
-    if (use_cache_) {
-        image = background(zoom_index, image.size());
-    } else {
+    if (!use_cache_) {
         paint_background(image, zoom_index);
+        forget_canvas();
+        return;
+    }
+    const int layer_key = zoom_step(zoom_index) != nullptr ? zoom_index : 0;
+    const QImage& layer = background(zoom_index, image.size());
+    const bool same_buffer_shape = image.format() == layer.format() &&
+                                   image.bytesPerLine() == layer.bytesPerLine() &&
+                                   is_32_bit_opaque_target(image);
+    if (same_buffer_shape && image.cacheKey() == canvas_key_ && canvas_layer_ == layer_key &&
+        canvas_runs_.size() <= kMaxCanvasRuns) {
+        // Only the waves differ from the layer: put their pixels back.
+        const auto* from = reinterpret_cast<const quint32*>(layer.constBits());
+        auto* to = reinterpret_cast<quint32*>(image.bits());
+        for_each_run_piece(image, canvas_runs_, [from, to](qsizetype offset, int count) {
+            if (count == 1) {
+                to[offset] = from[offset];
+            } else {
+                std::copy_n(from + offset, count, to + offset);
+            }
+        });
+    } else if (same_buffer_shape && image.size() == layer.size()) {
+        // Into the image's own buffer: no new allocation.
+        std::memcpy(image.bits(), layer.constBits(), static_cast<std::size_t>(layer.sizeInBytes()));
+    } else {
+        image = layer.copy();
+    }
+    canvas_runs_.clear();
+    canvas_layer_ = layer_key;
+    canvas_key_ = image.cacheKey();
+}
+
+void WavePainter::paint_wave(QImage& image, std::span<const PixelRun> runs) {
+    const bool ours = canvas_key_ != 0 && image.cacheKey() == canvas_key_;
+    paint_runs(image, runs, kWaveColour);
+    if (ours) {
+        canvas_runs_.insert(canvas_runs_.end(), runs.begin(), runs.end());
+        canvas_key_ = image.cacheKey();
     }
 }
 

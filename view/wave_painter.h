@@ -9,6 +9,7 @@
 #include <QObject>
 #include <map>
 #include <span>
+#include <vector>
 
 #include "view/wave_layout.h"
 
@@ -44,10 +45,21 @@ class WavePainter : public QObject {
     // step, taken from the cache, or, with the cache bypassed, painted afresh
     // onto the image. Both give the same pixels; the bypass exists only to
     // measure what the cache saves.
+    //
+    // From the cache, only the pixels that paint_wave covered since the last
+    // call are put back, as long as the image is the one left behind then,
+    // unchanged since (same cacheKey) and holding the same layer; otherwise
+    // the whole layer is copied.
     void draw_background(QImage& image, int zoom_index);
-    void set_background_cache(bool enabled) { use_cache_ = enabled; }
+    void set_background_cache(bool enabled);
     bool background_cache() const { return use_cache_; }
 
+    // Drawwave's painting of one channel's square wave.
+    void paint_wave(QImage& image, std::span<const PixelRun> runs);
+
+    // Fills the runs (clipped to the image) with an opaque colour: the same
+    // pixels as QPainter::fillRect of each run, written directly into 32-bit
+    // images.
     static void paint_runs(QImage& image, std::span<const PixelRun> runs, const QColor& colour);
 
     // Text with an opaque background, its top-left corner at (x, y).
@@ -60,8 +72,16 @@ class WavePainter : public QObject {
     static QFont readout_font();
 
   private:
+    void forget_canvas();
+
     std::map<int, QImage> cache_;
     bool use_cache_ = true;
+    // The image draw_background and paint_wave last left behind: its
+    // cacheKey, the cache entry of its background and the runs painted over
+    // that background since.
+    qint64 canvas_key_ = 0;
+    int canvas_layer_ = -1;
+    std::vector<PixelRun> canvas_runs_;
 };
 
 }  // namespace lumivex

@@ -1,0 +1,40 @@
+# lumivex --exit-after-start, headless, the settings file in a scratch folder:
+# the program ends by itself with exit code 0, and leaves behind only the
+# settings file as a close writes it (no temporary file). A first start
+# creates the default file; a stored Chinese file comes back unchanged.
+#   cmake -DLUMIVEX=<program> -DSCRATCH=<folder> -P exit_after_start.cmake
+cmake_minimum_required(VERSION 3.25)
+set(ENV{QT_QPA_PLATFORM} offscreen)
+set(settings "${SCRATCH}/IR_SET.txt")
+set(ENV{LUMIVEX_SETTINGS} "${settings}")
+
+function(run_once)
+  execute_process(COMMAND "${LUMIVEX}" --exit-after-start
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT rc STREQUAL "0")
+    message(FATAL_ERROR "exit code ${rc}\n${out}\n${err}")
+  endif()
+  file(GLOB left RELATIVE "${SCRATCH}" "${SCRATCH}/*")
+  if(NOT left STREQUAL "IR_SET.txt")
+    message(FATAL_ERROR "files left in the scratch folder: ${left}")
+  endif()
+endfunction()
+
+function(expect_settings expected)
+  # Compared as bytes: the line ends are part of the format.
+  file(READ "${settings}" actual HEX)
+  string(HEX "${expected}" expected_hex)
+  if(NOT actual STREQUAL expected_hex)
+    message(FATAL_ERROR "settings file (hex): ${actual}\nexpected: ${expected_hex}")
+  endif()
+endfunction()
+
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+run_once()
+expect_settings("LANGUAGE=1\r\nPASS_RANGE=20%\r\nSOUND=ON\r\n20\r\n")
+
+set(chinese "LANGUAGE=0\r\nPASS_RANGE=35%\r\nSOUND=OFF\r\n17\r\n")
+file(WRITE "${settings}" "${chinese}")
+run_once()
+expect_settings("${chinese}")
