@@ -43,6 +43,11 @@ bool is_32_bit_opaque_target(const QImage& image) {
            image.format() == QImage::Format_ARGB32_Premultiplied;
 }
 
+// Every zoom index without time labels shares one layer.
+int layer_key(int zoom_index) {
+    return zoom_step(zoom_index) != nullptr ? zoom_index : 0;
+}
+
 QRect run_rect(const PixelRun& run) {
     return QRect(QPoint(run.x0, run.y0), QPoint(run.x1, run.y1)).normalized();
 }
@@ -132,8 +137,7 @@ void WavePainter::paint_background(QImage& image, int zoom_index) {
 }
 
 const QImage& WavePainter::background(int zoom_index, QSize size) {
-    // Every index without time labels shares one layer.
-    const int key = zoom_step(zoom_index) != nullptr ? zoom_index : 0;
+    const int key = layer_key(zoom_index);
     auto it = cache_.find(key);
     if (it == cache_.end() || it->second.size() != size) {
         QImage layer(size, QImage::Format_RGB32);
@@ -160,12 +164,12 @@ void WavePainter::draw_background(QImage& image, int zoom_index) {
         forget_canvas();
         return;
     }
-    const int layer_key = zoom_step(zoom_index) != nullptr ? zoom_index : 0;
+    const int key = layer_key(zoom_index);
     const QImage& layer = background(zoom_index, image.size());
     const bool same_buffer_shape = image.format() == layer.format() &&
                                    image.bytesPerLine() == layer.bytesPerLine() &&
                                    is_32_bit_opaque_target(image);
-    if (same_buffer_shape && image.cacheKey() == canvas_key_ && canvas_layer_ == layer_key &&
+    if (same_buffer_shape && image.cacheKey() == canvas_key_ && canvas_layer_ == key &&
         canvas_runs_.size() <= kMaxCanvasRuns) {
         // Only the waves differ from the layer: put their pixels back.
         const auto* from = reinterpret_cast<const quint32*>(layer.constBits());
@@ -184,7 +188,7 @@ void WavePainter::draw_background(QImage& image, int zoom_index) {
         image = layer.copy();
     }
     canvas_runs_.clear();
-    canvas_layer_ = layer_key;
+    canvas_layer_ = key;
     canvas_key_ = image.cacheKey();
 }
 
