@@ -35,6 +35,10 @@ constexpr const char* kUsage =
     "                  then holds: the last level line read, then for each channel in\n"
     "                  the file an empty line, its bit line and its hex line\n"
     "                  (coefficient 20 and English unless given)\n"
+    "  judge --keys TESTFILE [--range P%] [--language en|zh] WAVEFILE\n"
+    "                  open a test file as the tester does, judge each channel of the\n"
+    "                  waveform file as one capture in test mode and print the report\n"
+    "                  lines (pass range 20% and English unless given)\n"
     "\n"
     "FILE of frame and encode defaults to standard input.\n";
 

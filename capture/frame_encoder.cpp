@@ -24,7 +24,8 @@ std::optional<LevelBytes> encode_level(double duration_us, bool is_high) {
         return std::nullopt;
     // Only the values the decoder gives: a whole number of tenths, t / 10.
     const double tenths_d = std::round(duration_us * 10.0);
-    if (tenths_d / 10.0 != duration_us) return std::nullopt;
+    if (tenths_d / 10.0 != duration_us)
+        return std::nullopt;
     const auto tenths = static_cast<std::int64_t>(tenths_d);
     const std::int64_t offset = is_high ? kHighOffset600 : kLowOffset600;
     for (std::int64_t h = 0; h < 256; ++h) {

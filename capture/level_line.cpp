@@ -113,6 +113,24 @@ bool parse_number(std::string_view text, double& value) {
     return ec == std::errc() && ptr == last && std::isfinite(value);
 }
 
+bool parse_whole_number(std::string_view text, std::int32_t& value) {
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-')
+            return false;
+    }
+    if (first == last)
+        return false;
+    std::int32_t parsed = 0;
+    const auto [ptr, ec] = std::from_chars(first, last, parsed);
+    if (ec != std::errc() || ptr != last)
+        return false;
+    value = parsed;
+    return true;
+}
+
 Result<std::vector<double>> parse_level_items(std::string_view line) {
     std::vector<double> levels;
     std::size_t pos = 0;

@@ -5,6 +5,7 @@
 // duration in microseconds in shortest form, and one blank after every item.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -34,5 +35,9 @@ Result<std::vector<double>> parse_level_items(std::string_view line);
 
 // A decimal number in '.' notation, the whole text ("560", "561.4", "-2").
 bool parse_number(std::string_view text, double& value);
+
+// A whole number written as decimal digits with an optional sign, the whole
+// text, within 32 bits ("20", "+7", "-3"; not "2.5", "+-1" or " 20").
+bool parse_whole_number(std::string_view text, std::int32_t& value);
 
 }  // namespace lumivex

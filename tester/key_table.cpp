@@ -1,5 +1,7 @@
 #include "tester/key_table.h"
 
+#include "capture/level_line.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -53,21 +55,6 @@ void clear_key(Key& key) {
     key.colour = PanelColour::Grey;
     key.key_learned = 0;
     key.key_level_count = 0;
-}
-
-bool parse_whole_number(std::string_view text, std::int32_t& value) {
-    if (text.empty())
-        return false;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (*first == '+')
-        ++first;
-    std::int32_t parsed = 0;
-    const auto [ptr, ec] = std::from_chars(first, last, parsed);
-    if (ec != std::errc() || ptr != last || first == last)
-        return false;
-    value = parsed;
-    return true;
 }
 
 void flash_tick(Key& key, std::string_view limit_text, std::string_view name_text) {

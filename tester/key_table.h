@@ -75,10 +75,6 @@ void learn_key(Key& key, std::span<const double> levels, int count);
 // and toggle stay.
 void clear_key(Key& key);
 
-// A whole number written as decimal digits with an optional sign, the whole
-// text, within 32 bits.
-bool parse_whole_number(std::string_view text, std::int32_t& value);
-
 // One flash tick of the selected key: the limit from the limit box (kept as
 // it was when that text is not a whole number), the name from the name box,
 // grey turns yellow and every other colour grey.

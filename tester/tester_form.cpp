@@ -166,17 +166,20 @@ void TForm1::build_controls() {
     GroupBox2 = named(new QGroupBox(GroupBox1), "GroupBox2", QRect(0, 136, 265, 145));
 
     Label111 = make_label(GroupBox3, "Label111", 8, 22, kLabel111Design);
-    Edit2 = named(new QLineEdit(qs(kEdit2Design), GroupBox3), "Edit2", QRect(136, 18, 65, 21));
+    Edit2 = named(new QLineEdit(qs(kEdit2Design), GroupBox3), "Edit2", QRect(160, 18, 65, 21));
     Edit2->installEventFilter(this);
     Label1 = make_label(GroupBox3, "Label1", 8, 50, kLabel1Design);
-    ComboBox1 = named(new QComboBox(GroupBox3), "ComboBox1", QRect(136, 46, 65, 21));
+    ComboBox1 = named(new QComboBox(GroupBox3), "ComboBox1", QRect(160, 46, 65, 21));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     for (int percent = 1; percent <= kPassRangeItems; ++percent)
         ComboBox1->addItem(QStringLiteral("%1%").arg(percent));
     ComboBox1->setEditText(qs(kPassRangeDefault));
     Label2 = make_label(GroupBox3, "Label2", 8, 78, kLabel2Design);
-    Edit1 = named(new QLineEdit(qs(kEdit1Design), GroupBox3), "Edit1", QRect(136, 74, 121, 21));
+    Edit1 = named(new QLineEdit(qs(kEdit1Design), GroupBox3), "Edit1", QRect(160, 74, 97, 21));
+    // Room for the captions of both languages before the edit boxes.
+    for (QLabel* caption : {Label111, Label1, Label2})
+        caption->resize(150, caption->height());
     CheckBox1 =
         named(new QCheckBox(qs(kCheckBox1Design), GroupBox3), "CheckBox1", QRect(8, 108, 110, 21));
     CheckBox1->setChecked(true);

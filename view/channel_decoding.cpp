@@ -1,6 +1,7 @@
 #include "view/channel_decoding.h"
 
-#include <charconv>
+#include "capture/level_line.h"
+
 #include <span>
 
 namespace lumivex {
@@ -10,16 +11,8 @@ std::optional<int> parse_coefficient(std::string_view text) {
         text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-')
-            return std::nullopt;
-    }
-    if (text.empty())
-        return std::nullopt;
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size())
+    std::int32_t value = 0;
+    if (!parse_whole_number(text, value))
         return std::nullopt;
     return value;
 }

@@ -32,9 +32,9 @@ TEST(EncodeLevel, EveryTripleDecodesBackThroughItsEncoding) {
 }
 
 TEST(EncodeLevel, RefusesWhatNoFrameCanCarry) {
-    EXPECT_FALSE(encode_level(1.3, true));        // below the smallest high level
-    EXPECT_FALSE(encode_level(1.5, false));       // below the smallest low level
-    EXPECT_FALSE(encode_level(560.05, true));     // not whole tenths
+    EXPECT_FALSE(encode_level(1.3, true));     // below the smallest high level
+    EXPECT_FALSE(encode_level(1.5, false));    // below the smallest low level
+    EXPECT_FALSE(encode_level(560.05, true));  // not whole tenths
     // Found by fuzzing: values a hair away from a tenth are not tenths.
     EXPECT_FALSE(encode_level(287.00000000287957, true));
     EXPECT_FALSE(encode_level(230.00000000092300416, true));

@@ -46,5 +46,18 @@ TEST(ParseLevelItems, ErrorsNameTheItem) {
     }
 }
 
+TEST(WholeNumber, DigitsWithOptionalSignWithin32Bits) {
+    std::int32_t v = -1;
+    EXPECT_TRUE(parse_whole_number("0", v));
+    EXPECT_EQ(v, 0);
+    EXPECT_TRUE(parse_whole_number("+72", v));
+    EXPECT_EQ(v, 72);
+    EXPECT_TRUE(parse_whole_number("-3", v));
+    EXPECT_EQ(v, -3);
+    EXPECT_TRUE(parse_whole_number("2147483647", v));
+    for (const char* bad : {"", "+", "-", "2147483648", "1 ", " 1", "0x10", "1e2", "+-1", "2.5"})
+        EXPECT_FALSE(parse_whole_number(bad, v)) << bad;
+}
+
 }  // namespace
 }  // namespace lumivex

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include "app/qt_text.h"
 #include "i18n/about_form.h"
@@ -13,32 +14,37 @@
 namespace lumivex {
 namespace {
 
-class Language_ : public test::ProgramTest {
+class LanguageSwitch : public test::ProgramTest {
   protected:
     QWidget* window(std::string_view name) {
-        if (name == "mainForm") return program->mainForm.get();
-        if (name == "Form1") return program->Form1.get();
+        if (name == "mainForm")
+            return program->mainForm.get();
+        if (name == "Form1")
+            return program->Form1.get();
         return program->Form2.get();
     }
     // The caption a table row sets, read back from its control.
     QString caption(const CaptionRow& row) {
         QWidget* w = window(row.window);
-        if (row.control.empty()) return w->windowTitle();
+        if (row.control.empty())
+            return w->windowTitle();
         QWidget* control = w->findChild<QWidget*>(qs(row.control));
-        if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
-        if (auto* group = qobject_cast<QGroupBox*>(control)) return group->title();
+        if (auto* label = qobject_cast<QLabel*>(control))
+            return label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(control))
+            return button->text();
+        if (auto* group = qobject_cast<QGroupBox*>(control))
+            return group->title();
         return QStringLiteral("<no control %1>").arg(qs(row.control));
     }
     void expect_all_captions(Language lang) {
         for (const CaptionRow& row : language_rows()) {
-            EXPECT_EQ(caption(row), qs(row.text.in(lang)))
-                << row.window << "." << row.control;
+            EXPECT_EQ(caption(row), qs(row.text.in(lang))) << row.window << "." << row.control;
         }
     }
 };
 
-TEST_F(Language_, EveryCaptionOfTheTableFollowsTheSwitchBothWays) {
+TEST_F(LanguageSwitch, EveryCaptionOfTheTableFollowsTheSwitchBothWays) {
     finish_startup();
     expect_all_captions(Language::English);
     trigger("MenuItem22");
@@ -51,7 +57,7 @@ TEST_F(Language_, EveryCaptionOfTheTableFollowsTheSwitchBothWays) {
     expect_all_captions(Language::Chinese);
 }
 
-TEST_F(Language_, ChannelLabelIsTranslatedForTheSameChannelAndMessagesKeepTheirLanguage) {
+TEST_F(LanguageSwitch, ChannelLabelIsTranslatedForTheSameChannelAndMessagesKeepTheirLanguage) {
     finish_startup();
     main_form().Label16->setText(QStringLiteral("select channel 3"));
     trigger("MenuItem22");
@@ -64,7 +70,7 @@ TEST_F(Language_, ChannelLabelIsTranslatedForTheSameChannelAndMessagesKeepTheirL
     EXPECT_EQ(main_form().Label16->text(), QStringLiteral("Wave data is error!"));
 }
 
-TEST_F(Language_, ChineseOnTheChineseBarDoesNothing) {
+TEST_F(LanguageSwitch, ChineseOnTheChineseBarDoesNothing) {
     finish_startup();
     trigger("MenuItem22");
     main_form().Label16->setText(QStringLiteral("显示通道 2"));
@@ -75,7 +81,36 @@ TEST_F(Language_, ChineseOnTheChineseBarDoesNothing) {
     EXPECT_EQ(main_form().Label16->text(), QStringLiteral("显示通道 2"));
 }
 
-TEST_F(Language_, MemoTextKeepsTheLanguageItWasWrittenIn) {
+TEST_F(LanguageSwitch, InTestModeASwitchShowsTheLearnModeTitleAndStaysInTestMode) {
+    finish_startup();
+    trigger("MenuItem12");
+    QTest::mouseClick(program->Form1->Button4, Qt::LeftButton);
+    ASSERT_EQ(store().tester_mode, 2);
+    EXPECT_EQ(program->Form1->Label7->text(),
+              QStringLiteral("Infrared remote controller test mode"));
+    trigger("MenuItem22");
+    EXPECT_EQ(program->Form1->Label7->text(), QStringLiteral("遥控器学习模式"));
+    EXPECT_EQ(program->Form1->Label3->text(),
+              QStringLiteral("请用鼠标左键选择要学习的键,或打开已保存的文件."));
+    EXPECT_EQ(store().tester_mode, 2);
+}
+
+TEST_F(LanguageSwitch, TheTestReportKeepsTheLanguageItWasWrittenIn) {
+    finish_startup();
+    trigger("MenuItem12");
+    QTest::mouseClick(program->Form1->Button4, Qt::LeftButton);
+    const std::vector<double> levels{9000, 4500, 560, 1690};
+    capture(levels);
+    QTRY_VERIFY_WITH_TIMEOUT(!program->Form1->Timer1->isActive(), 2000);
+    EXPECT_EQ(program->Form1->Memo2->toPlainText(), QStringLiteral("1:  None "));
+    trigger("MenuItem22");
+    EXPECT_EQ(program->Form1->Memo2->toPlainText(), QStringLiteral("1:  None "));
+    capture(levels);
+    QTRY_VERIFY_WITH_TIMEOUT(!program->Form1->Timer1->isActive(), 2000);
+    EXPECT_EQ(program->Form1->Memo2->toPlainText(), QStringLiteral("1:  None \n2:  无 "));
+}
+
+TEST_F(LanguageSwitch, MemoTextKeepsTheLanguageItWasWrittenIn) {
     finish_startup();
     const std::vector<double> levels{9000, 4500, 560, 1690, 560, 40000};
     capture(levels);

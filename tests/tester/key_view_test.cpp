@@ -3,23 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "tests/ir_signals.h"
 
 namespace lumivex {
 namespace {
 
-// A standard 32-bit code: lead code 9000/4500, bytes 00 FF 45 BA least
-// significant bit first, then a long final gap. 68 levels.
 std::vector<double> standard_code() {
-    std::vector<double> levels{9000, 4500};
-    for (int byte : {0x00, 0xFF, 0x45, 0xBA}) {
-        for (int bit = 0; bit < 8; ++bit) {
-            levels.push_back(560);
-            levels.push_back(((byte >> bit) & 1) != 0 ? 1690 : 560);
-        }
-    }
-    levels.push_back(560);
-    levels.push_back(40000);
-    return levels;
+    return test::nec_like({0x00, 0xFF, 0x45, 0xBA});
 }
 
 TEST(KeyView, LevelListHeaderAndLine) {

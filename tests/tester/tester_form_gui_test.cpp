@@ -13,23 +13,14 @@
 #include "tester/tester_form.h"
 #include "tester/tester_texts.h"
 #include "tests/gui_support.h"
+#include "tests/ir_signals.h"
 
 namespace lumivex {
 namespace {
 
-// A standard 32-bit code with a 9000/4500 lead code and a long final gap:
-// bytes 00 FF 45 BA, 68 levels.
+// A standard 32-bit code, bytes 00 FF 45 and `last_byte`: 68 levels.
 std::vector<double> standard_code(int last_byte = 0xBA) {
-    std::vector<double> levels{9000, 4500};
-    for (int byte : {0x00, 0xFF, 0x45, last_byte}) {
-        for (int bit = 0; bit < 8; ++bit) {
-            levels.push_back(560);
-            levels.push_back(((byte >> bit) & 1) != 0 ? 1690 : 560);
-        }
-    }
-    levels.push_back(560);
-    levels.push_back(40000);
-    return levels;
+    return test::nec_like({0x00, 0xFF, 0x45, last_byte});
 }
 
 QColor rgb(PanelColour colour) {

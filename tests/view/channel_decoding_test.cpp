@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "capture/level_line.h"
+#include "tests/ir_signals.h"
 
 namespace lumivex {
 namespace {
+
+using test::nec_like;
 
 void load(ChannelStore& store, int ch, const std::vector<double>& levels) {
     Channel& channel = store.channel(ch);
@@ -16,19 +19,6 @@ void load(ChannelStore& store, int ch, const std::vector<double>& levels) {
     channel.pair_count = static_cast<int>(levels.size() / 2) + 1;
     channel.channel_text = level_line(levels);
     channel.channel_ready = 1;
-}
-
-std::vector<double> nec_like(std::initializer_list<int> bytes) {
-    std::vector<double> levels{9000, 4500};
-    for (int byte : bytes) {
-        for (int bit = 0; bit < 8; ++bit) {
-            levels.push_back(560);
-            levels.push_back((byte >> bit) & 1 ? 1690 : 560);
-        }
-    }
-    levels.push_back(560);
-    levels.push_back(40000);
-    return levels;
 }
 
 TEST(Coefficient, OnlyWholeNumbersWithoutRangeCheck) {

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <random>
 #include <vector>
+#include "tests/ir_signals.h"
 
 namespace lumivex {
 namespace {
+
+using test::nec_like;
 
 std::vector<double> pairs_of(std::initializer_list<std::pair<double, double>> pairs) {
     std::vector<double> levels;
@@ -15,21 +18,6 @@ std::vector<double> pairs_of(std::initializer_list<std::pair<double, double>> pa
         levels.push_back(a);
         levels.push_back(b);
     }
-    return levels;
-}
-
-// Lead code, the 32 bits of the given bytes (LSB first) as 560/560 or
-// 560/1690 pairs, then a long final gap.
-std::vector<double> nec_like(std::initializer_list<int> bytes) {
-    std::vector<double> levels{9000, 4500};
-    for (int byte : bytes) {
-        for (int bit = 0; bit < 8; ++bit) {
-            levels.push_back(560);
-            levels.push_back((byte >> bit) & 1 ? 1690 : 560);
-        }
-    }
-    levels.push_back(560);
-    levels.push_back(40000);
     return levels;
 }
 
@@ -51,7 +39,8 @@ TEST(RatioCode, AgreesWithAnExactProductOnManyQuotients) {
     const auto reference = [](double a, double b) {
         const double q = b / a;
         double t = std::floor(10.0 * q);
-        if (std::fma(10.0, q, -t) < 0) t -= 1;
+        if (std::fma(10.0, q, -t) < 0)
+            t -= 1;
         return static_cast<std::int64_t>(t);
     };
     std::mt19937 rng(11);
