@@ -118,30 +118,40 @@ TEST_F(DeviceSoak, FramesThroughTheLinkWithRandomUnplugsAreEachHandledOnce) {
     std::thread sender([&] {
         std::mt19937 random(20240607);
         std::shared_ptr<SimulatedDevice> plugged = box;
+        // Pulls the box with `next` reports sent, waits for the GUI thread,
+        // plugs a box in again and goes on where the program stands.
+        auto unplug = [&](bool quiet, long& next) {
+            quiet_unplug = quiet;
+            sent = next;
+            bus->unplug(plugged);
+            phase = Unplugged;
+            while (phase != Resume)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            next = resume_at;
+            plugged = bus->plug(box_spec());
+            phase = Streaming;
+        };
         long next = 0;
+        bool quiet_pending = false;
         while (next < total_reports) {
             const int frame = static_cast<int>(next / kFrameReports);
             const int position = static_cast<int>(next % kFrameReports);
-            if (random() % 2000 == 0) {
-                // Half of the unplugs come when all sent has been handled, at
-                // a frame's end: nothing may be missing then. The others
-                // come while reports are on their way.
-                const bool quiet = random() % 2 == 0;
-                if (quiet) {
-                    const long whole = next - position;
-                    while (static_cast<long>(frames_seen.load()) * kFrameReports < whole)
-                        std::this_thread::sleep_for(std::chrono::microseconds(200));
-                    next = whole;
+            // Half of the unplugs come when all that was sent has been
+            // handled, at a frame's end: nothing may be missing then. The
+            // others come while reports are on their way.
+            if (!quiet_pending && random() % 2000 == 0) {
+                if (random() % 2 == 0) {
+                    quiet_pending = true;
+                } else {
+                    unplug(false, next);
+                    continue;
                 }
-                quiet_unplug = quiet;
-                sent = next;
-                bus->unplug(plugged);
-                phase = Unplugged;
-                while (phase != Resume)
+            }
+            if (quiet_pending && position == 0) {
+                quiet_pending = false;
+                while (static_cast<long>(frames_seen.load()) * kFrameReports < next)
                     std::this_thread::sleep_for(std::chrono::microseconds(200));
-                next = resume_at;
-                plugged = bus->plug(box_spec());
-                phase = Streaming;
+                unplug(true, next);
                 continue;
             }
             auto reports = encode_frame(frame_levels(frame));

@@ -182,8 +182,9 @@ TEST_F(TestFileSaveFaults, TheOldFileStaysTheLabelSaysWhyAndTheTableStays) {
         std::vector<double> levels;
         for (int i = 0; i < 120; ++i)
             levels.push_back(500.0 + 10 * k + i);
-        keys += "P" + std::to_string(k) + "_test Nkey " + std::to_string(k) + " W120 MAX72\r\n" +
-                level_line(levels) + "\r\n";
+        const std::string number = std::to_string(k);
+        keys.append("P").append(number).append("_test Nkey ").append(number);
+        keys.append(" W120 MAX72\r\n").append(level_line(levels)).append("\r\n");
     }
     keys += "end_test\r\n";
     write(path(QStringLiteral("keys.txt")), QByteArray::fromStdString(keys));
