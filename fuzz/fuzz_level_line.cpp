@@ -1,4 +1,5 @@
-// The strict level line reader and the frame encoder over what it reads.
+// The level line readers: the waveform file's lenient one (save_find), and
+// the strict one with the frame encoder over what it reads.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -7,9 +8,15 @@
 #include "capture/frame_decoder.h"
 #include "capture/frame_encoder.h"
 #include "capture/level_line.h"
+#include "storage/waveform_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The waveform file's lenient reader of the same lines.
+    const lumivex::LevelLineRead read = lumivex::save_find(text);
+    if (read.levels.size() > static_cast<std::size_t>(lumivex::kMaxLevels) || read.pair_count < 1 ||
+        2 * (read.pair_count - 1) > static_cast<int>(read.levels.size()))
+        __builtin_trap();
     auto levels = lumivex::parse_level_items(text);
     if (!levels)
         return 0;

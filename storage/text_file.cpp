@@ -1,9 +1,11 @@
 #include "storage/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 
@@ -28,6 +30,13 @@ std::string path_text(const std::filesystem::path& path) {
 std::string errno_text(int error) {
     return std::strerror(error);
 }
+
+// The installed write fault; its mutex also guards the fault's counters.
+std::mutex& fault_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+ScopedWriteFault* installed_fault = nullptr;
 
 }  // namespace
 
@@ -120,6 +129,12 @@ std::string gbk_to_utf8(std::string_view bytes) {
     return out;
 }
 
+std::string text_from_bytes(std::string bytes) {
+    if (is_valid_utf8(bytes))
+        return bytes;
+    return gbk_to_utf8(bytes);
+}
+
 Result<std::string> read_text_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -129,10 +144,7 @@ Result<std::string> read_text_file(const std::filesystem::path& path) {
     buffer << in.rdbuf();
     if (in.bad())
         return Error{"cannot read " + path_text(path)};
-    std::string bytes = std::move(buffer).str();
-    if (is_valid_utf8(bytes))
-        return bytes;
-    return gbk_to_utf8(bytes);
+    return text_from_bytes(std::move(buffer).str());
 }
 
 std::vector<std::string> split_lines(std::string_view text) {
@@ -177,17 +189,37 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
     if (file == nullptr) {
         return Error{"cannot save " + path_text(target) + ": " + errno_text(errno)};
     }
+    // An injected fault lets half of the bytes through, then the disk is full.
+    std::size_t fault_after = content.size() + 1;
+    ScopedWriteFault* fault = nullptr;
+    {
+        std::lock_guard lock(fault_mutex());
+        if (installed_fault != nullptr &&
+            (!installed_fault->applies_ || installed_fault->applies_(target))) {
+            fault = installed_fault;
+            fault_after = content.size() / 2;
+        }
+    }
     constexpr std::size_t kChunk = 4096;
     std::size_t written = 0;
     bool failed = false;
     std::string reason;
-    while (written < content.size()) {
+    while (written < content.size() || (fault != nullptr && written == fault_after)) {
         if (hooks.before_chunk && !hooks.before_chunk(written)) {
             failed = true;
             reason = "write failed";
             break;
         }
-        const std::size_t n = std::min(kChunk, content.size() - written);
+        if (written == fault_after) {
+            std::fflush(file);
+            std::lock_guard lock(fault_mutex());
+            ++fault->failures_;
+            fault->bytes_ = static_cast<std::size_t>(std::ftell(file));
+            failed = true;
+            reason = errno_text(ENOSPC);
+            break;
+        }
+        const std::size_t n = std::min({kChunk, content.size() - written, fault_after - written});
         if (std::fwrite(content.data() + written, 1, n, file) != n) {
             failed = true;
             reason = errno_text(errno);
@@ -215,6 +247,26 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
         return Error{"cannot save " + path_text(target) + ": " + reason};
     }
     return ok_status();
+}
+
+ScopedWriteFault::ScopedWriteFault(Applies applies) : applies_(std::move(applies)) {
+    std::lock_guard lock(fault_mutex());
+    installed_fault = this;
+}
+
+ScopedWriteFault::~ScopedWriteFault() {
+    std::lock_guard lock(fault_mutex());
+    installed_fault = nullptr;
+}
+
+int ScopedWriteFault::failures() const {
+    std::lock_guard lock(fault_mutex());
+    return failures_;
+}
+
+std::size_t ScopedWriteFault::bytes_before_last_failure() const {
+    std::lock_guard lock(fault_mutex());
+    return bytes_;
 }
 
 std::filesystem::path with_default_extension(const std::filesystem::path& path,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -71,6 +73,35 @@ TEST_F(TextFileTest, MissingFolderOrFileAsParentIsReported) {
     EXPECT_FALSE(write_file_atomic(dir / "gone" / "wave.txt", "x"));
     std::ofstream(dir / "plain") << "x";
     EXPECT_FALSE(write_file_atomic(dir / "plain" / "wave.txt", "x"));
+}
+
+// The injected fault sits behind the writer: half of the bytes reach the
+// temporary file, then the write fails; only the targets it applies to fail,
+// and once it is gone writes succeed again.
+TEST_F(TextFileTest, AnInjectedFaultFailsHalfWayOnlyWhereItApplies) {
+    const fs::path target = dir / "wave.txt";
+    const fs::path other = dir / "other.txt";
+    std::ofstream(target) << "old";
+    const std::string big(10001, 'x');
+    {
+        ScopedWriteFault fault([&](const fs::path& p) { return p == target; });
+        const Status status = write_file_atomic(target, big);
+        ASSERT_FALSE(status);
+        EXPECT_NE(status.error().find(std::strerror(ENOSPC)), std::string::npos) << status.error();
+        EXPECT_EQ(fault.failures(), 1);
+        EXPECT_EQ(fault.bytes_before_last_failure(), 5000u);
+        EXPECT_EQ(contents(target), "old");
+        EXPECT_EQ(file_count(), 1u);
+        // Small and empty contents fail as well; another target does not.
+        EXPECT_FALSE(write_file_atomic(target, "ab"));
+        EXPECT_FALSE(write_file_atomic(target, ""));
+        EXPECT_EQ(fault.failures(), 3);
+        EXPECT_TRUE(write_file_atomic(other, big));
+        EXPECT_EQ(fault.failures(), 3);
+    }
+    EXPECT_EQ(contents(target), "old");
+    ASSERT_TRUE(write_file_atomic(target, big));
+    EXPECT_EQ(contents(target), big);
 }
 
 TEST_F(TextFileTest, DefaultExtension) {
