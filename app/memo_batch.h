@@ -1,6 +1,6 @@
 // Lines written to a memo one after another and laid out once, when the
 // batch ends. Without it the memo lays a line out again with every line
-// added after it; a capture's level line alone is some 2,500 characters.
+// added after it, and a channel's bit line runs to some 170 characters.
 #pragma once
 
 #include <QPlainTextEdit>

@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include "app/main_form.h"
-#include "app/memo_batch.h"
 #include "app/qt_text.h"
 #include "tester/tester_form.h"
 
@@ -23,12 +22,9 @@ void TmainForm::ReceiveReport(const void* /*device*/, std::uint8_t /*report_id*/
     trace_after_decode(frame, frame_trace_);
     store_frame(store_, frame);
     Memo1->clear();
-    {
-        const MemoBatch batch(Memo1);
-        Memo1->appendPlainText(qs(frame.level_line));
-        Draw_all();
-        Drawwave();
-    }
+    Memo1->appendPlainText(qs(frame.level_line));
+    Draw_all();
+    Drawwave();
     show_frame_trace();
     finish_frame(store_);
     if (store_.tester_active == 1 && form1_ != nullptr)

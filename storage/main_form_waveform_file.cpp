@@ -4,7 +4,6 @@
 
 #include "app/file_dialog.h"
 #include "app/main_form.h"
-#include "app/memo_batch.h"
 #include "app/qt_text.h"
 #include "storage/waveform_file.h"
 
@@ -48,7 +47,6 @@ void TmainForm::open_waveform_file_at(const QString& path) {
     if (!notice.empty())
         Label16->setText(qs(notice));
     Memo1->clear();
-    const MemoBatch batch(Memo1);
     Memo1->appendPlainText(qs(read.content.memo_line));
     Draw_all();
     Drawwave();

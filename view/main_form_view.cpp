@@ -14,6 +14,7 @@
 
 #include "app/image_box.h"
 #include "app/main_form.h"
+#include "app/memo_batch.h"
 #include "app/qt_text.h"
 #include "view/channel_decoding.h"
 #include "view/wave_layout.h"
@@ -96,6 +97,7 @@ void TmainForm::Draw_all() {
 void TmainForm::Drawwave() {
     const std::optional<int> coefficient = parse_coefficient(to_std(Edit1->text()));
     const int memo_blocks = Memo1->document()->blockCount();
+    std::optional<MemoBatch> batch(std::in_place, Memo1);
     QImage& image = Image1->canvas();
     for (int ch = 1; ch <= kChannelCount; ++ch) {
         Channel& channel = store_.channel(ch);
@@ -111,6 +113,7 @@ void TmainForm::Drawwave() {
     }
     if (!coefficient && store_.skip_decode_text == 0)
         add_memo_line(Memo1, qs(kCoefficientNotWhole.in(language_.language())));
+    batch.reset();  // the added lines are laid out here, once
     if (Memo1->document()->blockCount() != memo_blocks)
         show_memo_end(Memo1);
     store_.skip_decode_text = 0;
