@@ -8,15 +8,6 @@
 
 namespace lumivex::bench {
 
-std::vector<double> long_capture(int variant) {
-    std::vector<double> levels{9000, 4500};
-    for (int k = 0; k < 134; ++k) {
-        levels.push_back(560);
-        levels.push_back((k + variant) % 3 == 0 ? 1690 : 560);
-    }
-    return levels;
-}
-
 std::vector<double> key_capture(int key) {
     const unsigned address = 0x00FF;  // address byte and its complement
     const unsigned command = static_cast<unsigned>(key - 1);

@@ -10,12 +10,11 @@
 #include "capture/channel_store.h"
 #include "capture/result.h"
 #include "tester/key_table.h"
+#include "tests/ir_signals.h"
 
 namespace lumivex::bench {
 
-// A capture of 135 pairs (the most a frame holds): an NEC-like lead code,
-// then 134 data pairs whose bits follow `variant`.
-std::vector<double> long_capture(int variant = 0);
+using test::long_capture;
 
 // Key k's capture (1..80): an NEC code of 68 levels (lead code, 32 bits,
 // stop bit and the gap after it) with command k - 1, the pulses off by a few

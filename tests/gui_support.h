@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -22,6 +25,21 @@
 #include "capture/virtual_hid_bus.h"
 
 namespace lumivex::test {
+
+// Runs the event loop until `done` or the time is up. Reports come from other
+// threads as posted events; the tick only makes sure the loop looks at the clock.
+inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000) {
+    QTimer tick;
+    tick.start(10);
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeout_ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
 
 class ProgramTest : public testing::Test {
   protected:

@@ -1,8 +1,12 @@
 // Signals the tests send: built like the captures of real remotes.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
+
+#include "capture/channel_store.h"
+#include "capture/level_line.h"
 
 namespace lumivex::test {
 
@@ -20,6 +24,26 @@ inline std::vector<double> nec_like(std::initializer_list<int> bytes) {
     levels.push_back(560);
     levels.push_back(40000);
     return levels;
+}
+
+// The longest capture a frame carries: a lead code and 134 data pairs, a 1
+// in every third; `variant` shifts the bits so captures differ.
+inline std::vector<double> long_capture(int variant = 0) {
+    std::vector<double> levels{9000, 4500};
+    for (int k = 0; k < 134; ++k) {
+        levels.push_back(560);
+        levels.push_back((k + variant) % 3 == 0 ? 1690 : 560);
+    }
+    return levels;
+}
+
+// Loads channel `ch` as a capture or an opened file leaves it.
+inline void load_channel(ChannelStore& store, int ch, const std::vector<double>& levels) {
+    Channel& channel = store.channel(ch);
+    std::copy(levels.begin(), levels.end(), channel.wave_levels.begin());
+    channel.pair_count = static_cast<int>(levels.size() / 2) + 1;
+    channel.channel_text = level_line(levels);
+    channel.channel_ready = 1;
 }
 
 }  // namespace lumivex::test

@@ -22,24 +22,10 @@
 namespace lumivex {
 namespace {
 
+using test::wait_until;
+
 const std::vector<double> kNec{9000, 4500, 560, 560, 560, 1690, 560, 40000};
 const std::vector<double> kSony{2400, 600, 1200, 600, 600, 25200};
-
-// Runs the event loop until `done` or the time is up.
-bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000) {
-    // Reports come from other threads as posted events; the tick only makes
-    // sure the loop looks at the clock.
-    QTimer tick;
-    tick.start(10);
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
 
 // Runs the event loop for a while, for things that must not happen.
 void run_events_for(int ms) {

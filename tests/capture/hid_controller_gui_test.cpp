@@ -25,24 +25,12 @@
 #include "capture/level_line.h"
 #include "capture/simulated_box.h"
 #include "capture/virtual_hid_bus.h"
+#include "tests/gui_support.h"
 
 namespace lumivex {
 namespace {
 
-bool wait_until(const std::function<bool()>& done, int timeout_ms) {
-    // Reports come from other threads as posted events; the tick only makes
-    // sure the loop looks at the clock.
-    QTimer tick;
-    tick.start(10);
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeout_ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    }
-    return true;
-}
+using test::wait_until;
 
 SimulatedDeviceSpec named(std::string product) {
     SimulatedDeviceSpec s;

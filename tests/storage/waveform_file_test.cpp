@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "capture/level_line.h"
+#include "tests/ir_signals.h"
 
 namespace lumivex {
 namespace {
 
 namespace fs = std::filesystem;
-
-void load(ChannelStore& store, int ch, const std::vector<double>& levels) {
-    Channel& channel = store.channel(ch);
-    std::copy(levels.begin(), levels.end(), channel.wave_levels.begin());
-    channel.pair_count = static_cast<int>(levels.size() / 2) + 1;
-    channel.channel_text = level_line(levels);
-    channel.channel_ready = 1;
-}
 
 std::string crlf(const std::vector<std::string>& lines) {
     return join_lines_crlf(lines);
@@ -50,9 +43,9 @@ using WaveFile = ScratchDir;
 
 TEST_F(WaveFile, SaveThenOpenRestoresTextDurationsAndPairCount) {
     ChannelStore saved;
-    load(saved, 1, {9000.2, 4499.8, 560.4, 1690.1});
-    load(saved, 3, {2400, 600, 1200, 600});
-    load(saved, 2, {1, 2});
+    test::load_channel(saved, 1, {9000.2, 4499.8, 560.4, 1690.1});
+    test::load_channel(saved, 3, {2400, 600, 1200, 600});
+    test::load_channel(saved, 2, {1, 2});
     saved.channel(2).channel_ready = 0;  // not ready: not written
     const fs::path path = dir / "wave.txt";
     ASSERT_TRUE(save_waveform_file(path, saved));
@@ -93,10 +86,10 @@ TEST_F(WaveFile, NoReadyChannelWritesEndSaveAloneWhichOpeningRefuses) {
 TEST_F(WaveFile, AFailedSaveKeepsTheOldFileAndReportsIt) {
     const fs::path path = dir / "wave.txt";
     ChannelStore store;
-    load(store, 1, {9000, 4500});
+    test::load_channel(store, 1, {9000, 4500});
     ASSERT_TRUE(save_waveform_file(path, store));
     const std::string before = slurp(path);
-    load(store, 1, {1, 2, 3, 4});
+    test::load_channel(store, 1, {1, 2, 3, 4});
     WriteHooks failing;
     failing.before_chunk = [](std::size_t) { return false; };
     const Status status = save_waveform_file(path, store, failing);

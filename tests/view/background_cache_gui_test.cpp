@@ -7,19 +7,13 @@
 
 #include "app/image_box.h"
 #include "tests/gui_support.h"
+#include "tests/ir_signals.h"
 #include "view/wave_painter.h"
 
 namespace lumivex {
 namespace {
 
-std::vector<double> long_capture(int variant) {
-    std::vector<double> levels{9000, 4500};
-    for (int k = 0; k < 134; ++k) {
-        levels.push_back(560);
-        levels.push_back((k + variant) % 3 == 0 ? 1690 : 560);
-    }
-    return levels;
-}
+using test::long_capture;
 
 class BackgroundCache : public test::ProgramTest {
   protected:

@@ -13,14 +13,6 @@ namespace {
 
 using test::nec_like;
 
-void load(ChannelStore& store, int ch, const std::vector<double>& levels) {
-    Channel& channel = store.channel(ch);
-    std::copy(levels.begin(), levels.end(), channel.wave_levels.begin());
-    channel.pair_count = static_cast<int>(levels.size() / 2) + 1;
-    channel.channel_text = level_line(levels);
-    channel.channel_ready = 1;
-}
-
 TEST(Coefficient, OnlyWholeNumbersWithoutRangeCheck) {
     const std::pair<const char*, std::optional<int>> cases[] = {
         {"20", 20},  {" 20 ", 20}, {"+7", 7},           {"-3", -3},  {"0", 0},
@@ -33,10 +25,10 @@ TEST(Coefficient, OnlyWholeNumbersWithoutRangeCheck) {
 
 TEST(ChannelDecoding, ReadyChannelsInOrderSkippingTheOthers) {
     ChannelStore store;
-    load(store, 1, nec_like({0x00, 0xFF, 0x45, 0xBA}));
-    load(store, 2, {9000, 4500, 560, 1690});
+    test::load_channel(store, 1, nec_like({0x00, 0xFF, 0x45, 0xBA}));
+    test::load_channel(store, 2, {9000, 4500, 560, 1690});
     store.channel(2).channel_ready = 0;  // between two ready channels
-    load(store, 3, {9000, 4500, 560, 1690, 560, 560});
+    test::load_channel(store, 3, {9000, 4500, 560, 1690, 560, 560});
     const std::vector<std::string> expected{
         "",
         "channel 1:(Lead code)+ 00000000 11111111 10100010 01011101 ",
@@ -50,10 +42,10 @@ TEST(ChannelDecoding, ReadyChannelsInOrderSkippingTheOthers) {
 
 TEST(ChannelDecoding, ChineseTextsAndChannelsWithoutPairs) {
     ChannelStore store;
-    load(store, 2,
-         {9000, 4500, 560, 1690, 560, 560, 560, 1690, 560, 1690, 560, 560, 560, 560, 560, 560, 560,
-          1690});
-    load(store, 4, {});
+    test::load_channel(store, 2,
+                       {9000, 4500, 560, 1690, 560, 560, 560, 1690, 560, 1690, 560, 560, 560, 560,
+                        560, 560, 560, 1690});
+    test::load_channel(store, 4, {});
     store.channel(4).pair_count = 1;  // a capture without any pair
     const std::vector<std::string> expected{
         "", "通道2: (头码)+ 10110001 ", "16进制:           8D",
@@ -65,7 +57,7 @@ TEST(ChannelDecoding, ChineseTextsAndChannelsWithoutPairs) {
 TEST(ChannelDecoding, TheCoefficientDecidesTheBits) {
     ChannelStore store;
     // Ratios r: 30, 10, 65, then 714 ends.
-    load(store, 1, {9000, 4500, 560, 1690, 560, 560, 500, 3250, 560, 40000});
+    test::load_channel(store, 1, {9000, 4500, 560, 1690, 560, 560, 500, 3250, 560, 40000});
     const std::pair<int, const char*> cases[] = {
         {0, "channel 1:(Lead code)+ 11"},    // 65 > 60 ends after two bits
         {20, "channel 1:(Lead code)+ 10"},   // 65 ends
