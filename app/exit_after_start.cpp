@@ -15,8 +15,9 @@ namespace {
 
 class StartThenClose : public QObject {
   public:
-    StartThenClose(TmainForm& form, int give_up_ms) : QObject(&form), form_(form) {
-        form.Image1->installEventFilter(this);
+    StartThenClose(TmainForm& form, int give_up_ms)
+        : QObject(&form), form_(form), image_(form.Image1) {
+        image_->installEventFilter(this);
         // Queued: runs after Timer1Timer, which switches the timer off.
         connect(form.Timer1, &QTimer::timeout, this, &StartThenClose::close_when_done,
                 Qt::QueuedConnection);
@@ -27,9 +28,12 @@ class StartThenClose : public QObject {
     }
 
   protected:
+    // Only the image is looked at here: events also arrive while the window
+    // is being destroyed, when its members are gone.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == form_.Image1 && event->type() == QEvent::Paint && !painted_) {
+        if (watched == image_ && event->type() == QEvent::Paint && !painted_) {
             painted_ = true;
+            image_->removeEventFilter(this);
             QMetaObject::invokeMethod(this, &StartThenClose::close_when_done, Qt::QueuedConnection);
         }
         return false;
@@ -44,6 +48,7 @@ class StartThenClose : public QObject {
     }
 
     TmainForm& form_;
+    QObject* image_;
     bool painted_ = false;
     bool closing_ = false;
 };
