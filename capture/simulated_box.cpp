@@ -12,12 +12,12 @@ namespace lumivex {
 SimulatedBox::SimulatedBox(std::shared_ptr<VirtualHidBus> bus, std::vector<Frame> frames,
                            bool cycle, int interval_ms, QObject* parent)
     : QObject(parent), bus_(std::move(bus)), frames_(std::move(frames)), cycle_(cycle) {
-    SimulatedDeviceSpec spec;
-    spec.vendor_id = kVendorId;
-    spec.product_id = kProductId;
-    spec.product = std::string(kRecognitionString);
-    spec.lengths = {kReportDataBytes + 1, kReportDataBytes + 1};
-    device_ = bus_->plug(spec);
+    DeviceDescription description;
+    description.vendor_id = kVendorId;
+    description.product_id = kProductId;
+    description.product = std::string(kRecognitionString);
+    description.lengths = {kReportDataBytes + 1, kReportDataBytes + 1};
+    device_ = bus_->plug(description);
 
     timer_ = new QTimer(this);
     timer_->setInterval(interval_ms);

@@ -11,8 +11,8 @@ HidError device_gone_error() {
 
 // --- SimulatedDevice
 
-SimulatedDevice::SimulatedDevice(SimulatedDeviceSpec spec, std::string path)
-    : spec_(std::move(spec)), path_(std::move(path)) {}
+SimulatedDevice::SimulatedDevice(DeviceDescription description, std::string path)
+    : description_(std::move(description)), path_(std::move(path)) {}
 
 bool SimulatedDevice::plugged() const {
     std::lock_guard lock(mutex_);
@@ -121,7 +121,7 @@ class VirtualConnection : public HidConnection {
     explicit VirtualConnection(std::shared_ptr<SimulatedDevice> device)
         : device_(std::move(device)) {}
 
-    HidReportLengths lengths() const override { return device_->spec().lengths; }
+    HidReportLengths lengths() const override { return device_->description().lengths; }
 
     HidReadResult read(std::span<std::uint8_t> buffer, int timeout_ms) override {
         return device_->read(buffer, timeout_ms, interrupted_);
@@ -149,11 +149,11 @@ class VirtualConnection : public HidConnection {
 
 // --- VirtualHidBus
 
-std::shared_ptr<SimulatedDevice> VirtualHidBus::plug(SimulatedDeviceSpec spec) {
+std::shared_ptr<SimulatedDevice> VirtualHidBus::plug(DeviceDescription description) {
     std::shared_ptr<SimulatedDevice> device;
     {
         std::lock_guard lock(mutex_);
-        device = std::make_shared<SimulatedDevice>(std::move(spec),
+        device = std::make_shared<SimulatedDevice>(std::move(description),
                                                    "virtual:" + std::to_string(next_number_++));
         devices_.push_back(device);
     }
@@ -189,7 +189,7 @@ std::vector<HidDeviceInfo> VirtualHidBus::enumerate() {
     std::vector<HidDeviceInfo> infos;
     infos.reserve(devices_.size());
     for (const auto& d : devices_) {
-        const SimulatedDeviceSpec& s = d->spec();
+        const DeviceDescription& s = d->description();
         infos.push_back(
             HidDeviceInfo{d->path(), {}, s.vendor_id, s.product_id, s.product, s.serial});
     }
@@ -207,8 +207,8 @@ HidOpenResult VirtualHidBus::open(const HidDeviceInfo& info) {
     }
     if (!device)
         return HidOpenResult{nullptr, device_gone_error()};
-    if (!device->spec().openable)
-        return HidOpenResult{nullptr, device->spec().open_error};
+    if (!device->description().openable)
+        return HidOpenResult{nullptr, device->description().open_error};
     return HidOpenResult{std::make_unique<VirtualConnection>(device), {}};
 }
 

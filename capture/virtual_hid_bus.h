@@ -11,7 +11,7 @@
 
 namespace lumivex {
 
-struct SimulatedDeviceSpec {
+struct DeviceDescription {
     std::uint16_t vendor_id = 0;
     std::uint16_t product_id = 0;
     std::string product;
@@ -31,9 +31,9 @@ class SimulatedDevice {
     // Reports waiting to be read are capped; a sender waits for room.
     static constexpr std::size_t kQueueCapacity = 64;
 
-    SimulatedDevice(SimulatedDeviceSpec spec, std::string path);
+    SimulatedDevice(DeviceDescription description, std::string path);
 
-    const SimulatedDeviceSpec& spec() const { return spec_; }
+    const DeviceDescription& description() const { return description_; }
     const std::string& path() const { return path_; }
     bool plugged() const;
 
@@ -69,7 +69,7 @@ class SimulatedDevice {
     HidReadResult read(std::span<std::uint8_t> buffer, int timeout_ms, const bool& interrupted);
     std::optional<HidError> write(std::span<const std::uint8_t> report);
 
-    const SimulatedDeviceSpec spec_;
+    const DeviceDescription description_;
     const std::string path_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
@@ -83,7 +83,7 @@ class SimulatedDevice {
 class VirtualHidBus : public HidBackend {
   public:
     // Plugs in a new simulated device at the end of the bus order.
-    std::shared_ptr<SimulatedDevice> plug(SimulatedDeviceSpec spec);
+    std::shared_ptr<SimulatedDevice> plug(DeviceDescription description);
     // Pulls it out: pending and later reads fail, it leaves the enumeration.
     void unplug(const std::shared_ptr<SimulatedDevice>& device);
 

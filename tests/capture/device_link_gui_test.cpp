@@ -35,9 +35,9 @@ void run_events_for(int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-SimulatedDeviceSpec box_spec(std::string product = std::string(kRecognitionString),
-                             std::string serial = {}) {
-    SimulatedDeviceSpec s;
+DeviceDescription box_description(std::string product = std::string(kRecognitionString),
+                                  std::string serial = {}) {
+    DeviceDescription s;
     s.vendor_id = 0x1209;
     s.product_id = 0x0001;
     s.product = std::move(product);
@@ -45,8 +45,8 @@ SimulatedDeviceSpec box_spec(std::string product = std::string(kRecognitionStrin
     return s;
 }
 
-SimulatedDeviceSpec keyboard_spec() {
-    SimulatedDeviceSpec s;
+DeviceDescription keyboard_spec() {
+    DeviceDescription s;
     s.vendor_id = 0x046d;
     s.product_id = 0xc31c;
     s.lengths = {9, 2};
@@ -116,7 +116,7 @@ TEST_F(DeviceLink, BeforeTheFirstScanTheStartTextThenNotConnected) {
 }
 
 TEST_F(DeviceLink, TheExactProductStringIsRecognisedAndRead) {
-    auto box = bus->plug(box_spec());
+    auto box = bus->plug(box_description());
     settle(1);
     EXPECT_TRUE(connected());
     EXPECT_EQ(main_form().DevListBox->currentRow(), 0);
@@ -129,15 +129,15 @@ TEST_F(DeviceLink, TheExactProductStringIsRecognisedAndRead) {
 }
 
 TEST_F(DeviceLink, NearMissesAreListedButNotRecognised) {
-    const SimulatedDeviceSpec near_misses[] = {
-        box_spec("Lumivex" + std::string(6, ' ')),
-        box_spec("Lumivex" + std::string(8, ' ')),
-        box_spec("Lumivex"),
-        box_spec(std::string(kRecognitionString), "0001"),
+    const DeviceDescription near_misses[] = {
+        box_description("Lumivex" + std::string(6, ' ')),
+        box_description("Lumivex" + std::string(8, ' ')),
+        box_description("Lumivex"),
+        box_description(std::string(kRecognitionString), "0001"),
     };
-    for (const SimulatedDeviceSpec& spec : near_misses) {
-        SCOPED_TRACE(spec.product + "|" + spec.serial);
-        auto device = bus->plug(spec);
+    for (const DeviceDescription& description : near_misses) {
+        SCOPED_TRACE(description.product + "|" + description.serial);
+        auto device = bus->plug(description);
         settle(1);
         EXPECT_TRUE(not_connected());
         EXPECT_EQ(main_form().DevListBox->currentRow(), -1);
@@ -155,8 +155,8 @@ TEST_F(DeviceLink, NearMissesAreListedButNotRecognised) {
 }
 
 TEST_F(DeviceLink, OfTwoBoxesTheFirstIsReadAndTheOtherOnlyListed) {
-    auto first = bus->plug(box_spec());
-    auto second = bus->plug(box_spec());
+    auto first = bus->plug(box_description());
+    auto second = bus->plug(box_description());
     settle(2);
     EXPECT_TRUE(connected());
     EXPECT_EQ(device_list(), (QStringList{qs(kRecognitionString), qs(kRecognitionString)}));
@@ -173,7 +173,7 @@ TEST_F(DeviceLink, OfTwoBoxesTheFirstIsReadAndTheOtherOnlyListed) {
 }
 
 TEST_F(DeviceLink, AKeyboardArrivingIsLoggedAndTheBoxIsReadOnANewObject) {
-    auto box = bus->plug(box_spec());
+    auto box = bus->plug(box_description());
     settle(1);
     HidDevice* before = main_form().current_device;
     ASSERT_NE(before, nullptr);
@@ -194,7 +194,7 @@ TEST_F(DeviceLink, AKeyboardArrivingIsLoggedAndTheBoxIsReadOnANewObject) {
 }
 
 TEST_F(DeviceLink, UnplugShowsNotConnectedAndAPartialFrameIsCompletedAfterPlugIn) {
-    auto box = bus->plug(box_spec());
+    auto box = bus->plug(box_description());
     settle(1);
     // Five reports of a frame arrive, then the box is pulled.
     send_frame(*box, kNec, 0, 5);
@@ -206,7 +206,7 @@ TEST_F(DeviceLink, UnplugShowsNotConnectedAndAPartialFrameIsCompletedAfterPlugIn
     EXPECT_TRUE(history().contains(QStringLiteral("Removal of Lumivex       ")));
     EXPECT_EQ(store().report_count, 5);
 
-    auto again = bus->plug(box_spec());
+    auto again = bus->plug(box_description());
     settle(1);
     EXPECT_TRUE(connected());
     EXPECT_TRUE(main_form().current_device->is_reading());
@@ -216,7 +216,7 @@ TEST_F(DeviceLink, UnplugShowsNotConnectedAndAPartialFrameIsCompletedAfterPlugIn
 }
 
 TEST_F(DeviceLink, AReadErrorIsLoggedAndReadingGoesOn) {
-    auto box = bus->plug(box_spec());
+    auto box = bus->plug(box_description());
     settle(1);
     box->fail_next_read({5, "Input/output error."});
     ASSERT_TRUE(wait_until(
@@ -227,9 +227,9 @@ TEST_F(DeviceLink, AReadErrorIsLoggedAndReadingGoesOn) {
 }
 
 TEST_F(DeviceLink, ABoxThatCannotBeOpenedIsConnectedButNotReadAndTheHistorySaysWhy) {
-    SimulatedDeviceSpec spec = box_spec();
-    spec.openable = false;
-    auto box = bus->plug(spec);
+    DeviceDescription description = box_description();
+    description.openable = false;
+    auto box = bus->plug(description);
     settle(1);
     EXPECT_TRUE(connected());
     EXPECT_FALSE(main_form().ReadBtn->isChecked());
@@ -242,7 +242,7 @@ TEST_F(DeviceLink, ABoxThatCannotBeOpenedIsConnectedButNotReadAndTheHistorySaysW
 }
 
 TEST_F(DeviceLink, TheReadSwitchStopsReadingAndADeviceChangePutsItDownAgain) {
-    auto box = bus->plug(box_spec());
+    auto box = bus->plug(box_description());
     settle(1);
     main_form().ReadBtn->click();  // released
     EXPECT_FALSE(main_form().ReadBtn->isChecked());
@@ -265,7 +265,7 @@ TEST_F(DeviceLink, Button1DoesNothingBeforeTheBoxIsRecognised) {
     EXPECT_TRUE(main_form().ReportID->text().isEmpty());
 
     // A device that is not the box does not count either.
-    auto other = bus->plug(box_spec("Other"));
+    auto other = bus->plug(box_description("Other"));
     settle(1);
     main_form().Button1Click();
     EXPECT_EQ(main_form().Label1->palette().color(QPalette::Window), QColor(Qt::black));
@@ -273,9 +273,9 @@ TEST_F(DeviceLink, Button1DoesNothingBeforeTheBoxIsRecognised) {
 }
 
 TEST_F(DeviceLink, Button1WritesTheModeAlternatingOneAndTwo) {
-    SimulatedDeviceSpec spec = box_spec();
-    spec.lengths.output = 70;  // longer than out_report: padded with zeros
-    auto box = bus->plug(spec);
+    DeviceDescription description = box_description();
+    description.lengths.output = 70;  // longer than out_report: padded with zeros
+    auto box = bus->plug(description);
     settle(1);
 
     main_form().Button1->click();
@@ -304,7 +304,7 @@ TEST_F(DeviceLink, Button1WritesTheModeAlternatingOneAndTwo) {
 }
 
 TEST_F(DeviceLink, AFailedWriteIsLogged) {
-    auto box = bus->plug(box_spec());
+    auto box = bus->plug(box_description());
     settle(1);
     box->fail_writes(HidError{0x1F, "A device attached to the system is not functioning.\r\n"});
     main_form().Button1->click();
@@ -317,7 +317,7 @@ TEST_F(DeviceLink, AFailedWriteIsLogged) {
 // The main window's own path under a burst: the box is pulled and plugged in
 // again while reports stream in; afterwards the link still reads and decodes.
 TEST_F(DeviceLink, ABurstWithUnplugsLeavesTheWindowReading) {
-    auto box = bus->plug(box_spec());
+    auto box = bus->plug(box_description());
     settle(1);
     std::atomic<bool> done{false};
     std::shared_ptr<SimulatedDevice> last_box;
@@ -328,10 +328,10 @@ TEST_F(DeviceLink, ABurstWithUnplugsLeavesTheWindowReading) {
         for (int n = 0; n < 2600; ++n) {
             if (random() % 300 == 0) {
                 bus->unplug(plugged);
-                plugged = bus->plug(box_spec());
+                plugged = bus->plug(box_description());
             }
             while (!plugged->send_report(report))
-                plugged = bus->plug(box_spec());
+                plugged = bus->plug(box_description());
         }
         last_box = plugged;
         done = true;

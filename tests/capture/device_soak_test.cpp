@@ -62,8 +62,8 @@ std::vector<double> frame_levels(int number) {
             560,  40000};
 }
 
-SimulatedDeviceSpec box_spec() {
-    SimulatedDeviceSpec s;
+DeviceDescription box_description() {
+    DeviceDescription s;
     s.vendor_id = 0x1209;
     s.product_id = 0x0001;
     s.product = std::string(kRecognitionString);
@@ -114,7 +114,7 @@ TEST_F(DeviceSoak, FramesThroughTheLinkWithRandomUnplugsAreEachHandledOnce) {
     long lost_with_the_box = 0;
     long wrong_resumes = 0;
 
-    auto box = bus->plug(box_spec());
+    auto box = bus->plug(box_description());
     std::thread sender([&] {
         std::mt19937 random(20240607);
         std::shared_ptr<SimulatedDevice> plugged = box;
@@ -128,7 +128,7 @@ TEST_F(DeviceSoak, FramesThroughTheLinkWithRandomUnplugsAreEachHandledOnce) {
             while (phase != Resume)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             next = resume_at;
-            plugged = bus->plug(box_spec());
+            plugged = bus->plug(box_description());
             phase = Streaming;
         };
         long next = 0;

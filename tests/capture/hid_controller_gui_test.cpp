@@ -32,8 +32,8 @@ namespace {
 
 using test::wait_until;
 
-SimulatedDeviceSpec named(std::string product) {
-    SimulatedDeviceSpec s;
+DeviceDescription named(std::string product) {
+    DeviceDescription s;
     s.vendor_id = 0x1209;
     s.product_id = 0x0001;
     s.product = std::move(product);
@@ -278,7 +278,7 @@ TEST(ReplayMode, TheDumpIsPlayedThroughASimulatedBoxOnce) {
         options.replay_reports.emplace_back(r.begin(), r.end());
     Program program(std::move(options));
     ASSERT_EQ(bus->devices().size(), 1u);
-    EXPECT_EQ(bus->devices()[0]->spec().product, std::string(kRecognitionString));
+    EXPECT_EQ(bus->devices()[0]->description().product, std::string(kRecognitionString));
     ASSERT_TRUE(wait_until(
         [&] { return program.store.channel(1).channel_text == level_line(sony); }, 5000));
     EXPECT_TRUE(program.simulated_box->finished());

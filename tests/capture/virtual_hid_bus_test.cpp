@@ -9,8 +9,8 @@
 namespace lumivex {
 namespace {
 
-SimulatedDeviceSpec spec(std::string product, std::string serial = {}) {
-    SimulatedDeviceSpec s;
+DeviceDescription description(std::string product, std::string serial = {}) {
+    DeviceDescription s;
     s.vendor_id = 0x1209;
     s.product_id = 0x0001;
     s.product = std::move(product);
@@ -22,8 +22,8 @@ TEST(VirtualHidBus, EnumeratesInPlugOrderAndTellsOfEveryChange) {
     VirtualHidBus bus;
     int changes = 0;
     ASSERT_TRUE(bus.set_change_callback([&] { ++changes; }));
-    auto a = bus.plug(spec("A"));
-    auto b = bus.plug(spec("B", "42"));
+    auto a = bus.plug(description("A"));
+    auto b = bus.plug(description("B", "42"));
     auto devices = bus.enumerate();
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_EQ(devices[0].product, "A");
@@ -32,7 +32,7 @@ TEST(VirtualHidBus, EnumeratesInPlugOrderAndTellsOfEveryChange) {
 
     bus.unplug(a);
     bus.unplug(a);  // twice: no second change
-    auto again = bus.plug(spec("A"));
+    auto again = bus.plug(description("A"));
     devices = bus.enumerate();
     ASSERT_EQ(devices.size(), 2u);
     EXPECT_EQ(devices[0].product, "B");
@@ -43,7 +43,7 @@ TEST(VirtualHidBus, EnumeratesInPlugOrderAndTellsOfEveryChange) {
 
 TEST(VirtualHidBus, ReadsReportsWithTheReportIdFirstAndTimesOut) {
     VirtualHidBus bus;
-    auto box = bus.plug(spec("Box"));
+    auto box = bus.plug(description("Box"));
     auto opened = bus.open(bus.enumerate()[0]);
     ASSERT_TRUE(opened.connection);
     EXPECT_EQ(opened.connection->lengths().input, 65u);
@@ -79,7 +79,7 @@ TEST(VirtualHidBus, ReadsReportsWithTheReportIdFirstAndTimesOut) {
 
 TEST(VirtualHidBus, WritesAreRecordedOrFailAsTold) {
     VirtualHidBus bus;
-    auto box = bus.plug(spec("Box"));
+    auto box = bus.plug(description("Box"));
     auto c = bus.open(bus.enumerate()[0]).connection;
     const std::array<std::uint8_t, 2> report{0, 1};
     EXPECT_FALSE(c->write(report));
@@ -91,7 +91,7 @@ TEST(VirtualHidBus, WritesAreRecordedOrFailAsTold) {
     EXPECT_FALSE(c->write(report));
     EXPECT_EQ(box->written_reports().size(), 2u);
 
-    SimulatedDeviceSpec locked = spec("Locked");
+    DeviceDescription locked = description("Locked");
     locked.openable = false;
     bus.plug(locked);
     const HidOpenResult refused = bus.open(bus.enumerate()[1]);
@@ -101,7 +101,7 @@ TEST(VirtualHidBus, WritesAreRecordedOrFailAsTold) {
 
 TEST(VirtualHidBus, TheQueueIsCappedAndAWaitingSenderEndsOnUnplug) {
     VirtualHidBus bus;
-    auto box = bus.plug(spec("Box"));
+    auto box = bus.plug(description("Box"));
     const std::array<std::uint8_t, 1> data{1};
     for (std::size_t i = 0; i < SimulatedDevice::kQueueCapacity; ++i) {
         ASSERT_TRUE(box->try_send_report(data));
@@ -121,7 +121,7 @@ TEST(VirtualHidBus, TheQueueIsCappedAndAWaitingSenderEndsOnUnplug) {
 
 TEST(VirtualHidBus, AnInterruptEndsAWaitingReadUntilResumed) {
     VirtualHidBus bus;
-    auto box = bus.plug(spec("Box"));
+    auto box = bus.plug(description("Box"));
     auto c = bus.open(bus.enumerate()[0]).connection;
     std::array<std::uint8_t, 65> buffer{};
     std::thread stopper([&] {
