@@ -133,6 +133,14 @@ int usage_error(std::ostream& err, const std::string& message) {
     return 2;
 }
 
+// --language en|zh
+bool parse_language(const std::string& value, Language& language) {
+    if (value != "en" && value != "zh")
+        return false;
+    language = value == "en" ? Language::English : Language::Chinese;
+    return true;
+}
+
 int run_decode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     int coefficient = 20;
     Language language = Language::English;
@@ -149,9 +157,7 @@ int run_decode(const std::vector<std::string>& args, std::ostream& out, std::ost
                     return usage_error(err,
                                        "the coefficient \"" + value + "\" is not a whole number");
                 coefficient = *parsed;
-            } else if (value == "en" || value == "zh") {
-                language = value == "en" ? Language::English : Language::Chinese;
-            } else {
+            } else if (!parse_language(value, language)) {
                 return usage_error(err, "the language \"" + value + "\" is not en or zh");
             }
         } else if (file.empty() && (arg.empty() || arg[0] != '-')) {
@@ -194,9 +200,7 @@ int run_judge(const std::vector<std::string>& args, std::ostream& out, std::ostr
                 keys_file = value;
             } else if (arg == "--range") {
                 range = value;
-            } else if (value == "en" || value == "zh") {
-                language = value == "en" ? Language::English : Language::Chinese;
-            } else {
+            } else if (!parse_language(value, language)) {
                 return usage_error(err, "the language \"" + value + "\" is not en or zh");
             }
         } else if (wave_file.empty() && (arg.empty() || arg[0] != '-')) {

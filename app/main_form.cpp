@@ -77,11 +77,7 @@ TmainForm::TmainForm(ChannelStore& store, UiLanguage& language, QWidget* parent)
     : QMainWindow(parent), end_process(end_process_now), store_(store), language_(language) {
     setObjectName(QStringLiteral("mainForm"));
     setWindowTitle(qs(kMainCaptionAtCreation));
-    QFont font;
-    font.setFamilies({QStringLiteral("NSimSun"), QStringLiteral("新宋体"), QStringLiteral("SimSun"),
-                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(12);
-    setFont(font);
+    setFont(form_font());
     build_controls();
     build_menus();
     bind_view();

@@ -9,14 +9,6 @@
 
 namespace lumivex {
 
-namespace {
-
-std::filesystem::path local_path(const QString& name) {
-    return std::filesystem::path(name.toStdU16String());
-}
-
-}  // namespace
-
 void TmainForm::build_waveform_file_dialogs() {
     OpenDialog1 = new FileDialog(FileDialog::Mode::Open, this, QStringLiteral("OpenDialog1"));
     SaveDialog1 = new FileDialog(FileDialog::Mode::Save, this, QStringLiteral("SaveDialog1"));
@@ -37,7 +29,7 @@ void TmainForm::N2Click() {
 void TmainForm::open_waveform_file_at(const QString& path) {
     const Language lang = language_.language();
     // The whole file is read and checked before the store changes.
-    const WaveFileRead read = read_waveform_file(local_path(path));
+    const WaveFileRead read = read_waveform_file(to_path(path));
     if (!read.ok()) {
         Label16->setText(qs(describe(*read.error, lang)));
         return;
@@ -55,7 +47,7 @@ void TmainForm::open_waveform_file_at(const QString& path) {
 void TmainForm::N3Click() {
     if (!SaveDialog1->Execute())
         return;
-    const Status saved = save_waveform_file(local_path(SaveDialog1->FileName), store_);
+    const Status saved = save_waveform_file(to_path(SaveDialog1->FileName), store_);
     if (!saved)
         Label16->setText(qs(save_failure_text(saved.error(), language_.language())));
 }

@@ -41,18 +41,6 @@ QColor qcolour(PanelColour colour) {
     return {rgb.red, rgb.green, rgb.blue};
 }
 
-std::filesystem::path file_path(const QString& name) {
-    return {name.toStdU16String()};
-}
-
-QFont memo_font() {
-    QFont font;
-    font.setFamilies({QStringLiteral("NSimSun"), QStringLiteral("新宋体"), QStringLiteral("SimSun"),
-                      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPixelSize(12);
-    return font;
-}
-
 template <class W>
 W* named(W* widget, const char* name, const QRect& geometry) {
     widget->setObjectName(QString::fromLatin1(name));
@@ -154,7 +142,7 @@ void TForm1::build_controls() {
     Memo1 = named(new QPlainTextEdit(this), "Memo1", QRect(312, 32, 665, 281));
     Memo2 = named(new QPlainTextEdit(this), "Memo2", QRect(584, 323, 393, 278));
     for (QPlainTextEdit* memo : {Memo1, Memo2}) {
-        memo->setFont(memo_font());
+        memo->setFont(form_font());
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     }
@@ -392,7 +380,7 @@ void TForm1::Button2Click() {
         return;
     const Language lang = language_.language();
     const Status saved =
-        write_file_atomic(file_path(SaveDialog1->FileName), test_file_text(tester.table));
+        write_file_atomic(to_path(SaveDialog1->FileName), test_file_text(tester.table));
     if (!saved) {
         Label3->setText(qs(test_file_not_saved(saved.error(), lang)));
         return;
@@ -409,7 +397,7 @@ void TForm1::Button1Click() {
 
 void TForm1::open_test_file_at(const QString& path) {
     const Language lang = language_.language();
-    const Result<std::string> text = read_text_file(file_path(path));
+    const Result<std::string> text = read_text_file(to_path(path));
     if (!text) {
         Label3->setText(qs(test_file_unreadable(text.error(), lang)));
         return;
