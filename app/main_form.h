@@ -18,7 +18,7 @@
 #include "capture/channel_store.h"
 #include "capture/device_rules.h"
 #include "capture/frame_decoder.h"
-#include "capture/result.h"
+#include "text/result.h"
 #include "i18n/captions.h"
 
 class QLabel;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "capture/channel_store.h"
-#include "capture/result.h"
+#include "text/result.h"
 #include "tester/key_table.h"
 #include "tests/ir_signals.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "capture/frame_decoder.h"
-#include "capture/result.h"
+#include "text/result.h"
 
 namespace lumivex {
 

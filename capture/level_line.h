@@ -25,7 +25,7 @@ std::string level_line(std::span<const double> levels);
 
 #include <vector>
 
-#include "capture/result.h"
+#include "text/result.h"
 
 namespace lumivex {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "capture/result.h"
+#include "text/result.h"
 
 namespace lumivex {
 

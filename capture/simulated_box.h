@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "capture/report_dump.h"
-#include "capture/result.h"
+#include "text/result.h"
 
 class QTimer;
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "capture/channel_store.h"
-#include "capture/result.h"
+#include "text/result.h"
 #include "i18n/captions.h"
 #include "storage/text_file.h"
 
