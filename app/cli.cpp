@@ -74,6 +74,7 @@ int run_frame(const std::vector<std::string>& args, std::istream& in, std::ostre
     if (!input.ok())
         return open_failed(err, input);
     ChannelStore store;
+    FrameCollector collector(store);
     std::string line;
     int line_number = 0;
     while (std::getline(input.stream(), line)) {
@@ -86,12 +87,8 @@ int run_frame(const std::vector<std::string>& args, std::istream& in, std::ostre
         if (!report.value())
             continue;
         const ReportBytes& bytes = *report.value();
-        if (collect_report(store, bytes)) {
-            const DecodedFrame frame = decode_frame(store);
-            store_frame(store, frame);
-            finish_frame(store);
-            out << frame.level_line << "\n";
-        }
+        if (const DecodedFrame* frame = collector.add_report(bytes))
+            out << frame->level_line << "\n";
     }
     if (input.stream().bad())
         return open_failed(err, input);
@@ -216,7 +213,7 @@ int run_judge(const std::vector<std::string>& args, std::ostream& out, std::ostr
 
     // The key table, as the tester opens it.
     TesterState tester;
-    std::int32_t tester_mode = 2;
+    TesterMode tester_mode = TesterMode::Test;
     const Result<std::string> keys_text = read_text_file(keys_file);
     if (!keys_text) {
         err << test_file_unreadable(keys_text.error(), language) << "\n";

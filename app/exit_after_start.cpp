@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/image_box.h"
 #include "app/main_form.h"
+#include "widgets/image_box.h"
 
 namespace lumivex {
 

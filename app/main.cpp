@@ -6,12 +6,13 @@
 #include "app/exit_after_start.h"
 #include "app/main_form.h"
 #include "app/program.h"
-#include "app/qt_text.h"
 #include "capture/report_dump.h"
 #include "i18n/captions.h"
 #include "storage/text_file.h"
+#include "storage/waveform_file_commands.h"
 #include "tester/tester_form.h"
 #include "tester/tone.h"
+#include "widgets/qt_text.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(lumivex::qs(lumivex::kApplicationTitle));
     lumivex::Program program(std::move(options));
     if (open_waveform != nullptr)
-        program.mainForm->open_waveform_file_at(QString::fromLocal8Bit(open_waveform));
+        program.mainForm->waveform_file().open_at(QString::fromLocal8Bit(open_waveform));
     if (open_test_file != nullptr) {
         program.mainForm->N9Click();
         program.Form1->open_test_file_at(QString::fromLocal8Bit(open_test_file));

@@ -4,10 +4,12 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextBlock>
@@ -15,11 +17,17 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/image_box.h"
-#include "app/qt_text.h"
+#include "capture/device_link.h"
 #include "capture/hid_controller.h"
 #include "i18n/about_form.h"
+#include "storage/settings_keeper.h"
+#include "storage/waveform_file_commands.h"
 #include "tester/tester_form.h"
+#include "view/wave_view.h"
+#include "widgets/bare_window_mouse.h"
+#include "widgets/image_box.h"
+#include "widgets/qt_text.h"
+#include "widgets/widget_style.h"
 
 namespace lumivex {
 
@@ -30,26 +38,6 @@ constexpr int kClientHeight = 682;
 constexpr int kMaxWindowHeight = 736;
 const QColor kBackground(205, 205, 205);
 const QColor kBlue(0, 0, 255);
-
-QLabel* make_label(QWidget* parent, const char* name, int x, int y, const QString& text = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
-
-void set_text_colour(QLabel* label, const QColor& colour) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-}
-
-void set_pixel_size(QWidget* widget, int px) {
-    QFont f = widget->font();
-    f.setPixelSize(px);
-    widget->setFont(f);
-}
 
 QPixmap ball_icon(const QColor& colour) {
     QPixmap pixmap(33, 33);
@@ -74,14 +62,17 @@ QPixmap ball_icon(const QColor& colour) {
 }  // namespace
 
 TmainForm::TmainForm(ChannelStore& store, UiLanguage& language, QWidget* parent)
-    : QMainWindow(parent), end_process(end_process_now), store_(store), language_(language) {
+    : QMainWindow(parent),
+      end_process(end_process_now),
+      store_(store),
+      language_(language),
+      frame_collector_(store) {
     setObjectName(QStringLiteral("mainForm"));
     setWindowTitle(qs(kMainCaptionAtCreation));
     setFont(form_font());
     build_controls();
     build_menus();
-    bind_view();
-    build_waveform_file_dialogs();
+    build_parts();
     // A single fixed border: the client area is 1012 x 682 under the menu bar.
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     const int height = std::min(kClientHeight + menu_stack_->sizeHint().height(), kMaxWindowHeight);
@@ -91,7 +82,7 @@ TmainForm::TmainForm(ChannelStore& store, UiLanguage& language, QWidget* parent)
 
 TmainForm::~TmainForm() {
     // Read threads end before the controls they deliver to.
-    free_device_objects();
+    delete device_link_;
 }
 
 void TmainForm::attach_windows(TForm1* form1, TForm2* form2) {
@@ -149,7 +140,7 @@ void TmainForm::build_controls() {
     set_pixel_size(Label16, 14);
     Label16->setMinimumWidth(280);
 
-    Label2 = make_label(client, "Label2", 48, 661, QStringLiteral("没有检测到USB设备"));
+    Label2 = make_label(client, "Label2", 48, 661, kStatusBeforeFirstScan);
     set_text_colour(Label2, kBlue);
     set_pixel_size(Label2, 13);
     Label2->setMinimumWidth(280);
@@ -158,7 +149,7 @@ void TmainForm::build_controls() {
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setGeometry(344, 650, 49, 20);
 
-    Label3 = make_label(client, "Label3", 400, 656, qs(kCoefficientCaption.en));
+    Label3 = make_label(client, "Label3", 400, 656, kCoefficientCaption.en);
     Label3->setMinimumWidth(600);
 
     // Capture diagnostics, never shown.
@@ -190,6 +181,53 @@ void TmainForm::build_controls() {
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(100);
     Image4->raise();
+}
+
+void TmainForm::build_device_controls() {
+    ReadBtn = new QPushButton(QStringLiteral("读"), PanelMain);
+    ReadBtn->setObjectName(QStringLiteral("ReadBtn"));
+    ReadBtn->setCheckable(true);
+    connect(ReadBtn, &QPushButton::clicked, this, [this] { ReadBtnClick(); });
+
+    Label1 = new QLabel(PanelMain);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFixedSize(12, 12);
+    Label1->setAutoFillBackground(true);
+
+    ReportID = new QLineEdit(PanelMain);
+    ReportID->setObjectName(QStringLiteral("ReportID"));
+
+    HistoryListBox = new QListWidget(PanelMain);
+    HistoryListBox->setObjectName(QStringLiteral("HistoryListBox"));
+    DevListBox = new QListWidget(PanelMain);
+    DevListBox->setObjectName(QStringLiteral("DevListBox"));
+
+    Button1 = new QPushButton(QStringLiteral("1"), PanelMain);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+void TmainForm::build_parts() {
+    device_link_ = new DeviceLink(
+        {ReadBtn, Label1, ReportID, HistoryListBox, DevListBox, Label2, Image3, Image2},
+        [this](HidDevice& d, std::uint8_t id, const std::uint8_t* data, std::uint16_t size) {
+            ReceiveReport(&d, id, data, size);
+        },
+        this);
+    wave_view_ =
+        new WaveView({client, Image1, ScrollBar1, Image4, Memo1, Label16, Edit1, Label17, Timer2},
+                     store_, language_, this);
+    connect(Timer2, &QTimer::timeout, this, &TmainForm::Timer2Timer);
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, &TmainForm::ScrollBar1Change);
+    Image1->on_mouse_move = [this](int x, int y) { Image1MouseMove(x, y); };
+    new BareWindowMouse(client, [this] { formMouseMove(); });
+
+    waveform_file_ = new WaveformFileCommands(this, Label16, *wave_view_, store_, language_);
+    OpenDialog1 = waveform_file_->OpenDialog1;
+    SaveDialog1 = waveform_file_->SaveDialog1;
+
+    settings_ = new SettingsKeeper(language_, this);
+    connect(settings_, &SettingsKeeper::settingsWritten, this, &TmainForm::settingsWritten);
 }
 
 void TmainForm::build_menus() {
@@ -320,14 +358,15 @@ void TmainForm::FormCreate() {
     Clear_little();
     Image4->hide();
 
-    store_.tester_mode = 0;
-    language_.ui_english = 1;
+    store_.tester_mode = TesterMode::NotOpened;
+    language_.ui_english = Language::English;
     read_ir_set();
     Timer1->start();
 }
 
 void TmainForm::Timer1Timer() {
-    apply_tester_settings();
+    if (form1_ != nullptr)
+        form1_->apply_settings(settings_->ir_set_pass_range, settings_->ir_set_sound);
     const Language lang = language_.language();
     set_active_menu(lang == Language::English ? MainMenu2 : MainMenu1);
     setWindowTitle(qs(kMainCaption.in(lang)));
@@ -342,7 +381,7 @@ void TmainForm::N4Click() {
 }
 
 void TmainForm::N9Click() {
-    store_.tester_mode = 1;
+    store_.tester_mode = TesterMode::Learn;
     store_.tester_active = 1;
     if (form1_ != nullptr) {
         form1_->show();
@@ -371,23 +410,196 @@ void TmainForm::FormClose() {
     save_IR_set();
 }
 
+// ---- settings file
+
+void TmainForm::read_ir_set() {
+    if (auto coefficient = settings_->read_ir_set(to_std(Edit1->text())))
+        Edit1->setText(qs(*coefficient));
+}
+
+void TmainForm::init_IR_set() {
+    settings_->init_IR_set(to_std(Edit1->text()));
+}
+
+void TmainForm::save_IR_set() {
+    const TesterSettings tester = form1_ != nullptr ? form1_->settings_to_save() : TesterSettings{};
+    settings_->save_IR_set(tester, to_std(Edit1->text()));
+}
+
+// ---- language
+
+void TmainForm::English1Click() {
+    set_active_menu(MainMenu2);
+    language_.ui_english = Language::English;
+    setWindowTitle(qs(kMainCaption.en));
+    Label16->setText(qs(translate_channel_label(to_std(Label16->text()), Language::English)));
+    Label3->setText(qs(kCoefficientCaption.en));
+    language_set();
+}
+
+void TmainForm::MenuItem22Click() {
+    set_active_menu(MainMenu1);
+    language_.ui_english = Language::Chinese;
+    setWindowTitle(qs(kMainCaption.zh));
+    Label3->setText(qs(kCoefficientCaption.zh));
+    Label16->setText(qs(translate_channel_label(to_std(Label16->text()), Language::Chinese)));
+    language_set();
+}
+
+void TmainForm::language_set() {
+    const Language lang = language_.language();
+    if (form1_ != nullptr)
+        form1_->apply_language(lang);
+    apply_captions(lang);
+    if (form2_ != nullptr)
+        form2_->apply_language(lang);
+}
+
+void TmainForm::apply_captions(Language language) {
+    setWindowTitle(qs(kMainCaption.in(language)));
+    Label3->setText(qs(kCoefficientCaption.in(language)));
+}
+
+// ---- capture
+
+void TmainForm::ReceiveReport(const void* /*device*/, std::uint8_t /*report_id*/,
+                              const std::uint8_t* data, std::uint16_t size) {
+    const DecodedFrame* frame = frame_collector_.add_report({data, size});
+    if (frame != nullptr)
+        wave_view_->show_level_line(qs(frame->level_line));
+    show_frame_trace();
+    if (frame != nullptr && store_.tester_active == 1 && form1_ != nullptr)
+        form1_->capture_handed_over();
+}
+
+void TmainForm::show_frame_trace() {
+    const FrameTrace& trace = frame_collector_.trace();
+    Label13->setText(qs(trace.run_state));
+    Label40->setText(qs(trace.report_counter));
+    Label4->setText(qs(trace.trailer_7));
+    Label7->setText(qs(trace.trailer_11));
+    Label8->setText(qs(trace.trailer_12));
+    Label9->setText(qs(trace.count_bytes));
+    Label10->setText(qs(trace.value_counter));
+    Label12->setText(qs(trace.pair_count));
+}
+
+// ---- device link
+
+void TmainForm::start_device_link(std::shared_ptr<HidBackend> backend) {
+    HidCtl = device_link_->start(std::move(backend));
+    HidCtl->OnArrival = [this](const HidDeviceInfo& d) { HidCtlArrival(d); };
+    HidCtl->OnRemoval = [this](const HidDeviceInfo& d) { HidCtlRemoval(d); };
+    HidCtl->OnDeviceChange = [this] { HidCtlDeviceChange(); };
+    HidCtl->OnEnumerate = [this](const HidDeviceInfo& d, int i) { return HidCtlEnumerate(d, i); };
+    HidCtl->OnDeviceDataError = [this](HidDevice& d, const HidError& e) {
+        HidCtlDeviceDataError(d, e);
+    };
+}
+
+void TmainForm::HidCtlArrival(const HidDeviceInfo& device) {
+    device_link_->arrival(device);
+}
+void TmainForm::HidCtlRemoval(const HidDeviceInfo& device) {
+    device_link_->removal(device);
+}
+void TmainForm::HidCtlDeviceChange() {
+    device_link_->device_change();
+}
+bool TmainForm::HidCtlEnumerate(const HidDeviceInfo& device, int index) {
+    return device_link_->enumerate(device, index);
+}
+void TmainForm::HidCtlDeviceDataError(HidDevice& /*device*/, const HidError& error) {
+    device_link_->data_error(error);
+}
+void TmainForm::ReadBtnClick() {
+    device_link_->read_switch_changed();
+}
+void TmainForm::Button1Click() {
+    device_link_->toggle_mode();
+}
+void TmainForm::write_usb() {
+    device_link_->write_usb();
+}
+
+// ---- view
+
+void TmainForm::Draw_all() {
+    wave_view_->Draw_all();
+}
+void TmainForm::Drawwave() {
+    wave_view_->Drawwave();
+}
+void TmainForm::Clear_little() {
+    wave_view_->Clear_little();
+}
+void TmainForm::decode_channel(int ch, int coefficient) {
+    wave_view_->decode_channel(ch, coefficient);
+}
+void TmainForm::N11Click() {
+    wave_view_->select_channel(1);
+}
+void TmainForm::N21Click() {
+    wave_view_->select_channel(2);
+}
+void TmainForm::N31Click() {
+    wave_view_->select_channel(3);
+}
+void TmainForm::N41Click() {
+    wave_view_->select_channel(4);
+}
+void TmainForm::N16Click() {
+    wave_view_->clear_wave();
+}
+void TmainForm::N1001Click() {
+    wave_view_->set_zoom(3);
+}
+void TmainForm::N501Click() {
+    wave_view_->set_zoom(4);
+}
+void TmainForm::N251Click() {
+    wave_view_->set_zoom(5);
+}
+void TmainForm::N101Click() {
+    wave_view_->set_zoom(6);
+}
+void TmainForm::N51Click() {
+    wave_view_->set_zoom(7);
+}
+void TmainForm::N22Click() {
+    wave_view_->set_zoom(8);
+}
+void TmainForm::N12Click() {
+    wave_view_->set_zoom(9);
+}
+void TmainForm::ScrollBar1Change() {
+    wave_view_->scroll_changed();
+}
+void TmainForm::Image1MouseMove(int x, int y) {
+    wave_view_->mouse_moved(x, y);
+}
+void TmainForm::Timer2Timer() {
+    wave_view_->rest_tick();
+}
+void TmainForm::formMouseMove() {
+    wave_view_->hide_readout();
+}
+
+// ---- waveform file
+
+void TmainForm::N2Click() {
+    waveform_file_->open();
+}
+void TmainForm::N3Click() {
+    waveform_file_->save();
+}
+
 QStringList TmainForm::memo_lines() const {
     QStringList lines;
     for (QTextBlock b = Memo1->document()->begin(); b.isValid(); b = b.next()) {
         lines << b.text();
     }
     return lines;
-}
-
-void TmainForm::show_frame_trace() {
-    Label13->setText(qs(frame_trace_.run_state));
-    Label40->setText(qs(frame_trace_.report_counter));
-    Label4->setText(qs(frame_trace_.trailer_7));
-    Label7->setText(qs(frame_trace_.trailer_11));
-    Label8->setText(qs(frame_trace_.trailer_12));
-    Label9->setText(qs(frame_trace_.count_bytes));
-    Label10->setText(qs(frame_trace_.value_counter));
-    Label12->setText(qs(frame_trace_.pair_count));
 }
 
 }  // namespace lumivex

@@ -1,11 +1,12 @@
-// The main window: the waveform analyser. Controls keep their designed names
-// (Memo1, Label16, ...) and handlers their event names (N4Click, Timer1Timer,
-// ...). The handlers of each subsystem are defined in that subsystem's folder:
-//   app/      start-up, menus, Exit, Close, tester and About commands
-//   capture/  ReceiveReport and the device link
-//   view/     drawing, zoom, channel commands, Clear wave, mouse readout
-//   storage/  waveform file and settings file
-//   i18n/     language commands
+// The main window: the waveform analyser. This file shows the whole window:
+// its controls (Memo1, Label16, ...) and its handlers (N4Click, Timer1Timer,
+// ...). Each handler calls the part that owns the work:
+//   DeviceLink            (capture/)  HID controller, device list, output report
+//   FrameCollector        (capture/)  reports to frames, into the channel store
+//   WaveView              (view/)     drawing, memo lines, zoom, channels, readout
+//   WaveformFileCommands  (storage/)  File/Open and File/Save
+//   SettingsKeeper        (storage/)  the settings file
+// The tester and About windows are reached through their own few calls.
 #pragma once
 
 #include <QMainWindow>
@@ -18,7 +19,6 @@
 #include "capture/channel_store.h"
 #include "capture/device_rules.h"
 #include "capture/frame_decoder.h"
-#include "text/result.h"
 #include "i18n/captions.h"
 
 class QLabel;
@@ -35,14 +35,17 @@ class QTimer;
 
 namespace lumivex {
 
+class DeviceLink;
 class FileDialog;
 class HidBackend;
 class HidDevice;
 class HidDeviceController;
 class ImageBox;
+class SettingsKeeper;
 class TForm1;
 class TForm2;
-class WavePainter;
+class WaveView;
+class WaveformFileCommands;
 
 class TmainForm : public QMainWindow {
     Q_OBJECT
@@ -78,53 +81,57 @@ class TmainForm : public QMainWindow {
     QLabel* Label10 = nullptr;
     QLabel* Label12 = nullptr;
     QLabel* Label13 = nullptr;
-    QLabel* Label17 = nullptr;     // levels drawn in channel 1
-    QWidget* PanelMain = nullptr;  // hidden device-link controls
-    QTimer* Timer1 = nullptr;      // one-shot start-up step
-    QTimer* Timer2 = nullptr;      // mouse readout
-
-    // ---- menu bars: MainMenu1 Chinese, MainMenu2 English; one is shown.
-    QMenuBar* MainMenu1 = nullptr;
-    QMenuBar* MainMenu2 = nullptr;
-    QMenuBar* active_menu() const;
-    void set_active_menu(QMenuBar* bar);
-    // Menu item by its designed name ("N4", "MenuItem23", ...).
-    QAction* menu_item(std::string_view name) const;
-
-    // ---- app/: start-up and shell commands
-    void FormCreate();
-    void Timer1Timer();
-    void N4Click();   // Exit
-    void N9Click();   // tester
-    void N13Click();  // About
-
-    // ---- storage/: settings file. Exit and Close call save_IR_set once.
-    void read_ir_set();
-    void init_IR_set();
-    void save_IR_set();
-    // Tester values between reading the file and the start-up timer's tick.
-    QString ir_set_pass_range;
-    QString ir_set_sound;
-
-    // ---- i18n/: language commands and the caption switch of all windows
-    void English1Click();
-    void MenuItem22Click();
-    void language_set();
-
-    // ---- capture/: the capture box's report handler
-    void ReceiveReport(const void* device, std::uint8_t report_id, const std::uint8_t* data,
-                       std::uint16_t size);
-
-    // ---- capture/: the device link. Its controls sit in the hidden PanelMain.
-    HidDeviceController* HidCtl = nullptr;
+    QLabel* Label17 = nullptr;  // levels drawn in channel 1
+    QTimer* Timer1 = nullptr;   // one-shot start-up step
+    QTimer* Timer2 = nullptr;   // mouse readout
+    // Hidden device-link controls, in PanelMain.
+    QWidget* PanelMain = nullptr;
     QPushButton* ReadBtn = nullptr;         // read switch "读": down means reading is wanted
     QLabel* Label1 = nullptr;               // 12 x 12 colour patch, black or red
     QLineEdit* ReportID = nullptr;          // report ID in hexadecimal
     QListWidget* HistoryListBox = nullptr;  // device events and errors
     QListWidget* DevListBox = nullptr;      // one entry per HID device; selected: the box
     QPushButton* Button1 = nullptr;         // "1": mode toggle
-    HidDevice* current_device = nullptr;    // the device whose reports are read
-    OutReport out_report{};
+    HidDeviceController* HidCtl = nullptr;  // set when the device link starts
+    FileDialog* OpenDialog1 = nullptr;
+    FileDialog* SaveDialog1 = nullptr;
+
+    // ---- menu bars: MainMenu1 Chinese, MainMenu2 English; one is shown.
+    QMenuBar* MainMenu1 = nullptr;
+    QMenuBar* MainMenu2 = nullptr;
+    QMenuBar* active_menu() const;
+    void set_active_menu(QMenuBar* bar);
+    // Menu item by its object name ("N4", "MenuItem23", ...).
+    QAction* menu_item(std::string_view name) const;
+
+    // ---- the parts
+    DeviceLink& device_link() { return *device_link_; }
+    WaveView& wave_view() { return *wave_view_; }
+    WaveformFileCommands& waveform_file() { return *waveform_file_; }
+    SettingsKeeper& settings() { return *settings_; }
+
+    // ---- start-up and shell commands
+    void FormCreate();
+    void Timer1Timer();
+    void N4Click();   // Exit
+    void N9Click();   // tester
+    void N13Click();  // About
+
+    // ---- settings file. Exit and Close call save_IR_set once.
+    void read_ir_set();
+    void init_IR_set();
+    void save_IR_set();
+
+    // ---- language commands and the caption switch of all windows
+    void English1Click();
+    void MenuItem22Click();
+    void language_set();
+
+    // ---- the capture box's report handler
+    void ReceiveReport(const void* device, std::uint8_t report_id, const std::uint8_t* data,
+                       std::uint16_t size);
+
+    // ---- the device link's events and hidden controls
     // Creates HidCtl over `backend`; its first scan runs from the message loop.
     void start_device_link(std::shared_ptr<HidBackend> backend);
     void HidCtlArrival(const HidDeviceInfo& device);
@@ -135,10 +142,8 @@ class TmainForm : public QMainWindow {
     void ReadBtnClick();
     void Button1Click();
     void write_usb();
-    // The device object of a DevListBox entry.
-    HidDevice* device_of_entry(int index) const;
 
-    // ---- view/: drawing, zoom, channel commands, Clear wave, mouse readout
+    // ---- drawing, zoom, channel commands, Clear wave, mouse readout
     void Draw_all();
     void Drawwave();
     void Clear_little();
@@ -159,17 +164,10 @@ class TmainForm : public QMainWindow {
     void Image1MouseMove(int x, int y);
     void Timer2Timer();
     void formMouseMove();
-    int mouse_x = 0;  // last pointer position over Image1, image pixels
-    int mouse_y = 0;
-    int hover_ticks = 0;  // Timer2 ticks since the pointer last moved
 
-    // ---- storage/: waveform file
-    FileDialog* OpenDialog1 = nullptr;
-    FileDialog* SaveDialog1 = nullptr;
+    // ---- waveform file
     void N2Click();  // File/Open
     void N3Click();  // File/Save
-    // What File/Open does with the chosen file.
-    void open_waveform_file_at(const QString& path);
 
     // The text of Memo1 line by line.
     QStringList memo_lines() const;
@@ -184,30 +182,23 @@ class TmainForm : public QMainWindow {
   private:
     void FormClose();
     void build_controls();
+    void build_device_controls();
     void build_menus();
+    void build_parts();
     void run_menu_command(MenuCommand command);
     void show_frame_trace();
-    void apply_tester_settings();
-    Status write_settings_file(const std::string& text);
-    // view/
-    void bind_view();
-    void select_channel(int ch);
-    void set_zoom(int zoom_index);
-    WavePainter* wave_painter_ = nullptr;
-    // storage/: waveform file
-    void build_waveform_file_dialogs();
-    void build_device_controls();
-    void add_history_line(const std::string& line);
-    void free_device_objects();
+    void apply_captions(Language language);
 
     ChannelStore& store_;
     UiLanguage& language_;
     TForm1* form1_ = nullptr;
     TForm2* form2_ = nullptr;
     QStackedWidget* menu_stack_ = nullptr;
-    FrameTrace frame_trace_;
-    // The device objects of the DevListBox entries, in list order.
-    std::vector<std::unique_ptr<HidDevice>> dev_list_devices_;
+    FrameCollector frame_collector_;
+    DeviceLink* device_link_ = nullptr;
+    WaveView* wave_view_ = nullptr;
+    WaveformFileCommands* waveform_file_ = nullptr;
+    SettingsKeeper* settings_ = nullptr;
 };
 
 }  // namespace lumivex

@@ -28,12 +28,9 @@ Status fill_four_channels(ChannelStore& store) {
         if (!reports)
             return Error{reports.error()};
         store.current_channel = ch;
-        for (const Report& r : *reports) {
-            if (collect_report(store, r)) {
-                store_frame(store, decode_frame(store));
-                finish_frame(store);
-            }
-        }
+        FrameCollector collector(store);
+        for (const Report& r : *reports)
+            collector.add_report(r);
     }
     store.current_channel = 1;
     return ok_status();

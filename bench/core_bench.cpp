@@ -16,14 +16,11 @@ namespace {
 void BM_FrameDecode(benchmark::State& state) {
     const auto reports = encode_frame(bench::long_capture());
     ChannelStore store;
+    FrameCollector collector(store);
     for (auto _ : state) {
         for (const Report& r : *reports) {
-            if (collect_report(store, r)) {
-                DecodedFrame frame = decode_frame(store);
-                store_frame(store, frame);
-                finish_frame(store);
-                benchmark::DoNotOptimize(frame.level_line.data());
-            }
+            if (const DecodedFrame* frame = collector.add_report(r))
+                benchmark::DoNotOptimize(frame->level_line.data());
         }
     }
 }

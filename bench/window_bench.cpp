@@ -13,17 +13,17 @@
 #include <memory>
 #include <string>
 
-#include "app/file_dialog.h"
 #include "app/main_form.h"
-#include "app/message_box.h"
 #include "app/program.h"
-#include "app/qt_text.h"
 #include "bench/bench_samples.h"
 #include "capture/frame_encoder.h"
 #include "capture/virtual_hid_bus.h"
 #include "tester/tester_form.h"
 #include "tester/tester_texts.h"
 #include "view/wave_painter.h"
+#include "widgets/file_dialog.h"
+#include "widgets/message_box.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 namespace {
@@ -166,7 +166,7 @@ void BM_OpenTestFile(benchmark::State& state) {
     int learned = 0;
     for (int k = 1; k <= kKeyCount; ++k)
         learned += p.tester().tester.table.key(k).key_learned;
-    if (learned != kKeyCount || p.store().tester_mode != 2 ||
+    if (learned != kKeyCount || p.store().tester_mode != TesterMode::Test ||
         p.tester().Label3->text() != qs(kTestFileImported.in(Language::English)))
         state.SkipWithError("the test file did not load 80 keys");
 }

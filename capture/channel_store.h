@@ -31,6 +31,9 @@ struct Channel {
     int level_count() const { return pair_count >= 2 ? 2 * (pair_count - 1) : 0; }
 };
 
+// What the tester window does with a capture handed over to it.
+enum class TesterMode : std::int32_t { NotOpened = 0, Learn = 1, Test = 2 };
+
 struct ChannelStore {
     // --- channels 1..4 (use channel(ch) with ch from 1)
     std::array<Channel, kChannelCount> channels{};
@@ -50,7 +53,7 @@ struct ChannelStore {
     std::array<std::uint8_t, kFrameCells> frame_values{};
 
     // --- hand-off to the tester window
-    std::int32_t tester_mode = 0;  // 0 not opened, 1 learn, 2 test
+    TesterMode tester_mode = TesterMode::NotOpened;
     std::uint8_t tester_active = 0;
     std::array<double, kMaxLevels> tester_levels{};
     std::int32_t tester_level_count = 0;

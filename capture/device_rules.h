@@ -17,6 +17,8 @@ namespace lumivex {
 // The capture box's USB product string, exactly: "Lumivex" and 7 blanks.
 inline constexpr std::string_view kRecognitionString = "Lumivex       ";
 
+// The status line before the first device scan, then after each scan.
+inline constexpr std::string_view kStatusBeforeFirstScan = "没有检测到USB设备";
 inline constexpr std::string_view kStatusConnected = "USB connected";
 inline constexpr std::string_view kStatusNotConnected = "USB not connected";
 

@@ -116,4 +116,16 @@ void trace_after_decode(const DecodedFrame& frame, FrameTrace& trace) {
     trace.run_state = "ok";
 }
 
+const DecodedFrame* FrameCollector::add_report(std::span<const std::uint8_t> data) {
+    const bool complete = collect_report(store_, data);
+    trace_after_report(store_, trace_);
+    if (!complete)
+        return nullptr;
+    frame_ = decode_frame(store_);
+    trace_after_decode(frame_, trace_);
+    store_frame(store_, frame_);
+    finish_frame(store_);
+    return &frame_;
+}
+
 }  // namespace lumivex

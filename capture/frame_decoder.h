@@ -88,4 +88,23 @@ inline void finish_frame(ChannelStore& store) {
 void trace_after_report(const ChannelStore& store, FrameTrace& trace);
 void trace_after_decode(const DecodedFrame& frame, FrameTrace& trace);
 
+// The whole path of a report into the store: collect it, and when it
+// completes a frame, decode the frame, store it and end it, so that the next
+// report starts a new frame. Keeps the diagnostic texts up to date.
+class FrameCollector {
+  public:
+    explicit FrameCollector(ChannelStore& store) : store_(store) {}
+
+    // The frame this report completed, already stored; nullptr while the
+    // frame is still being collected. Valid until the next report.
+    const DecodedFrame* add_report(std::span<const std::uint8_t> data);
+
+    const FrameTrace& trace() const { return trace_; }
+
+  private:
+    ChannelStore& store_;
+    FrameTrace trace_;
+    DecodedFrame frame_;
+};
+
 }  // namespace lumivex

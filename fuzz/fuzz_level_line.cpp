@@ -25,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     // An encoded frame decodes to exactly what was encoded.
     lumivex::ChannelStore store;
+    lumivex::FrameCollector collector(store);
     for (const auto& report : *frame) {
-        if (lumivex::collect_report(store, report)) {
-            const lumivex::DecodedFrame decoded = lumivex::decode_frame(store);
-            if (decoded.level_count != static_cast<int>(levels->size()))
+        if (const lumivex::DecodedFrame* decoded = collector.add_report(report)) {
+            if (decoded->level_count != static_cast<int>(levels->size()))
                 __builtin_trap();
             for (std::size_t i = 0; i < levels->size(); ++i) {
-                if (decoded.levels[i] != (*levels)[i])
+                if (decoded->levels[i] != (*levels)[i])
                     __builtin_trap();
             }
         }

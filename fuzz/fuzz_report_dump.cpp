@@ -16,12 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!reports->empty())
         store.current_channel = 1 + (*reports)[0].size() % 4;
     store.tester_active = size % 2;
-    for (const auto& report : *reports) {
-        if (lumivex::collect_report(store, report)) {
-            const lumivex::DecodedFrame frame = lumivex::decode_frame(store);
-            lumivex::store_frame(store, frame);
-            lumivex::finish_frame(store);
-        }
-    }
+    lumivex::FrameCollector collector(store);
+    for (const auto& report : *reports)
+        collector.add_report(report);
     return 0;
 }

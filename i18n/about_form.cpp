@@ -6,8 +6,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/qt_text.h"
 #include "i18n/language_table.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 
@@ -26,7 +26,7 @@ QLabel* named_label(const QString& name, QWidget* parent) {
 
 TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("关于本产品"));
+    setWindowTitle(qs(kAboutCaptions.window_title.zh));
     setFixedSize(642, 639);
     setAttribute(Qt::WA_QuitOnClose, false);
     QPalette p = palette();
@@ -44,7 +44,7 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     GroupBox1->setGeometry(2, 4, 257, 263);
     auto* top = new QVBoxLayout(GroupBox1);
     Label1 = named_label(QStringLiteral("Label1"), GroupBox1);
-    Label1->setText(QStringLiteral("Lumivex"));
+
     QFont name_font = Label1->font();
     name_font.setPixelSize(22);
     name_font.setBold(true);
@@ -72,13 +72,18 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent, Qt::Window) {
     }
     bottom->addStretch(1);
 
-    // Design texts: the Chinese ones; the language switch sets them all.
-    for (const CaptionRow& row : language_rows()) {
-        if (row.window != "Form2" || row.control.empty())
-            continue;
-        if (auto* label = findChild<QLabel*>(qs(row.control)))
-            label->setText(qs(row.text.zh));
-    }
+    // Created with the Chinese texts; the language switch sets them all.
+    apply_language(Language::Chinese);
+}
+
+void TForm2::apply_language(Language language) {
+    const AboutCaptions& c = kAboutCaptions;
+    setWindowTitle(qs(c.window_title.in(language)));
+    Label1->setText(qs(c.product_name.in(language)));
+    Label12->setText(qs(c.features_heading.in(language)));
+    Label9->setText(qs(c.product_paragraph.in(language)));
+    for (qsizetype i = 0; i < feature_lines.size(); ++i)
+        feature_lines[i]->setText(qs(c.feature_lines.at(static_cast<std::size_t>(i)).in(language)));
 }
 
 QPixmap TForm2::picture() {

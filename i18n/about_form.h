@@ -26,6 +26,9 @@ class TForm2 : public QWidget {
 
     // The picture, drawn here.
     static QPixmap picture();
+
+    // Every caption the language switch sets.
+    void apply_language(Language language);
 };
 
 }  // namespace lumivex

@@ -4,16 +4,20 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
 namespace lumivex {
 
-enum class Language { Chinese = 0, English = 1 };
+// The interface language; the numbers are those of the settings file.
+enum class Language : std::int32_t { Chinese = 0, English = 1 };
 
-// Every text the program writes while it runs picks its wording here.
-inline Language language_of(int ui_english) {
-    return ui_english != 0 ? Language::English : Language::Chinese;
+inline Language language_of(int file_value) {
+    return file_value != 0 ? Language::English : Language::Chinese;
+}
+inline int file_value(Language language) {
+    return static_cast<int>(language);
 }
 
 struct Wording {
@@ -79,6 +83,14 @@ inline constexpr Wording kCoefficientNotWhole{
 inline constexpr Wording kReadoutChannelPrefix{"第 ", "channel "};
 inline constexpr Wording kReadoutChannelSuffix{" 通道", ""};
 
+// File dialogs of the waveform file (main window) and the test file (tester).
+inline constexpr std::string_view kTextFileDefaultExt = "*.txt";
+inline constexpr std::string_view kTextFileOpenFilter = "文本文件(*.txt)|*.txt";
+inline constexpr std::string_view kTextFileSaveFilter =
+    "文本文件(.txt)|*.txt|Word文档|*.doc|所有文件|*.*";
+inline constexpr std::string_view kWaveformFileFilter = kTextFileSaveFilter;
+inline constexpr std::string_view kWaveformFileDefaultName = "波形";
+
 // Channel label: which channel the next capture fills (channel 1..4).
 Wording channel_label(int channel);
 
@@ -92,8 +104,8 @@ namespace lumivex {
 
 // The language flag that all windows share: 0 simplified Chinese, 1 English.
 struct UiLanguage {
-    int ui_english = 0;
-    Language language() const { return language_of(ui_english); }
+    Language ui_english = Language::Chinese;
+    Language language() const { return ui_english; }
 };
 
 }  // namespace lumivex

@@ -1,115 +1,62 @@
 #include "i18n/language_table.h"
 
+#include "tester/tester_texts.h"
+
 namespace lumivex {
 
-namespace {
-
-constexpr CaptionRow kRows[] = {
-    {"Form1", "Label7", {"遥控器学习模式", "Infrared remote controller learn mode"}},
-    {"Form1",
-     "Label3",
-     {"请用鼠标左键选择要学习的键,或打开已保存的文件.",
-      "Please use the left mouse button to choose to learn the keys, or open the saved test "
-      "file."}},
-    {"Form1", "Button1", {"打开测试文件   ", "Open test file"}},
-    {"Form1", "Button2", {"保存测试文件   ", "Save test file"}},
-    {"Form1", "Button3", {"学习模式  ", "Learn Mode"}},
-    {"Form1", "Button4", {"测试模式  ", "Test Mode"}},
-    {"Form1", "Button5", {"清除键 ", "Clear key"}},
-    {"Form1", "GroupBox3", {" 设置 ", " Settings "}},
-    {"Form1", "Label5", {"存储的遥控器数据:", "The remote data storage:"}},
-    {"Form1", "Label1", {"测试通过范围:", "Test pass range:"}},
-    {"Form1", "Label2", {"设置键名: ", "Set key name:"}},
-    {"Form1", "CheckBox1", {"声音提示", "Sound"}},
-    {"Form1", "Label111", {"限制测试电平数量:", "Limit test level number:"}},
-    {"Form1", "", {"遥控器量产测试仪--2012", "Infrared remote controller tester--2012"}},
-    {"mainForm", "", kMainCaption},
-    {"Form2", "", {"关于本产品", "About"}},
-    {"Form2", "Label1", {"Lumivex", "Lumivex"}},
-    {"Form2", "Label12", {"产品功能特点:", "Features:"}},
-    {"mainForm", "Label3", kCoefficientCaption},
-    {"Form2",
-     "Label9",
-     {"Lumivex 是面向研发工程师和生产线的红外遥控器分析仪。它通过小巧的 USB "
-      "采集盒采集遥控器发出的信号,显示波形,测量每个电平的时间并解码;"
-      "量产测试仪按已学习的参考遥控器逐"
-      "键检测生产线上的遥控器。",
-      "Lumivex is an infrared remote-control analyser for product engineers and production "
-      "lines. It captures the signal of a remote through a small USB box, draws its waveform, "
-      "measures every level and decodes the code; its production tester checks remotes key by "
-      "key against a learned reference remote."}},
-    {"Form2",
-     "Label13",
-     {"1、通过 USB 采集盒采集红外遥控信号,无需安装驱动。",
-      "1. Captures infrared remote signals through the USB capture box; no driver needed."}},
-    {"Form2",
-     "Label23",
-     {"2、测量每个高、低电平的时间,精确到 0.1 微秒。",
-      "2. Measures every high and low level to 0.1 microsecond."}},
-    {"Form2",
-     "Label15",
-     {"3、最多同时保存四个通道的波形。",
-      "3. Keeps up to four captures side by side as channels 1 to 4."}},
-    {"Form2",
-     "Label16",
-     {"4、以方波显示波形,带网格和时间刻度。",
-      "4. Draws each capture as a square wave with a grid and a time scale."}},
-    {"Form2",
-     "Label17",
-     {"5、七级缩放,每格 1 毫秒到 100 毫秒。",
-      "5. Seven zoom steps, from 1 ms to 100 ms per scale division."}},
-    {"Form2",
-     "Label18",
-     {"6、可左右滚动浏览长达 12.5 秒的波形。",
-      "6. Scrolls sideways through up to 12.5 seconds of signal."}},
-    {"Form2",
-     "Label19",
-     {"7、鼠标停留处显示电平的序号和时间。",
-      "7. Shows the number and duration of the level under the mouse pointer."}},
-    {"Form2",
-     "Label20",
-     {"8、把波形解码为头码、二进制位和 16 进制字节。",
-      "8. Decodes each capture into lead code, bits and hexadecimal bytes."}},
-    {"Form2",
-     "Label21",
-     {"9、区分编码的比例系数可以调整。",
-      "9. The coefficient that tells 0 and 1 bits apart can be adjusted."}},
-    {"Form2",
-     "Label22",
-     {"10、波形可保存为文本文件并重新打开。",
-      "10. Saves captures to text files and opens them again."}},
-    {"Form2",
-     "Label24",
-     {"11、量产测试仪可学习参考遥控器的 80 个键。",
-      "11. The production tester learns up to 80 keys of a reference remote."}},
-    {"Form2",
-     "Label14",
-     {"12、可为每个键命名并限制比较的电平数量。",
-      "12. Each key gets a name and a limit on the levels compared."}},
-    {"Form2",
-     "Label25",
-     {"13、按 1% 到 50% 的通过范围,把每次采集与所有已学习的键比较。",
-      "13. Judges every capture against all learned keys within 1% to 50%."}},
-    {"Form2",
-     "Label26",
-     {"14、测试报告带序号,列出通过的键和无匹配的结果。",
-      "14. A numbered test report lists passed keys and captures that match none."}},
-    {"Form2",
-     "Label27",
-     {"15、每个通过的键可以发出提示音。", "15. An optional tone sounds for every passing key."}},
-    {"Form2",
-     "Label28",
-     {"16、学习的键表可保存为测试文件并重新打开。",
-      "16. Saves the learned keys to a test file and opens it again."}},
-    {"Form2",
-     "Label29",
-     {"17、界面可随时在简体中文和英文之间切换。",
-      "17. The interface switches between simplified Chinese and English at any time."}},
-    {"Form2",
-     "Label30",
-     {"18、记住语言、通过范围、声音开关和比例系数。",
-      "18. Remembers the language, pass range, sound switch and coefficient."}},
+const AboutCaptions kAboutCaptions{
+    .window_title = {"关于本产品", "About"},
+    .product_name = {"Lumivex", "Lumivex"},
+    .features_heading = {"产品功能特点:", "Features:"},
+    .product_paragraph =
+        {"Lumivex 是面向研发工程师和生产线的红外遥控器分析仪。它通过小巧的 USB "
+         "采集盒采集遥控器发出的信号,显示波形,测量每个电平的时间并解码;"
+         "量产测试仪按已学习的参考遥控器逐"
+         "键检测生产线上的遥控器。",
+         "Lumivex is an infrared remote-control analyser for product engineers and production "
+         "lines. It captures the signal of a remote through a small USB box, draws its waveform, "
+         "measures every level and decodes the code; its production tester checks remotes key by "
+         "key against a learned reference remote."},
+    .feature_lines = {{
+        {"1、通过 USB 采集盒采集红外遥控信号,无需安装驱动。",
+         "1. Captures infrared remote signals through the USB capture box; no driver needed."},
+        {"2、测量每个高、低电平的时间,精确到 0.1 微秒。",
+         "2. Measures every high and low level to 0.1 microsecond."},
+        {"3、最多同时保存四个通道的波形。",
+         "3. Keeps up to four captures side by side as channels 1 to 4."},
+        {"4、以方波显示波形,带网格和时间刻度。",
+         "4. Draws each capture as a square wave with a grid and a time scale."},
+        {"5、七级缩放,每格 1 毫秒到 100 毫秒。",
+         "5. Seven zoom steps, from 1 ms to 100 ms per scale division."},
+        {"6、可左右滚动浏览长达 12.5 秒的波形。",
+         "6. Scrolls sideways through up to 12.5 seconds of signal."},
+        {"7、鼠标停留处显示电平的序号和时间。",
+         "7. Shows the number and duration of the level under the mouse pointer."},
+        {"8、把波形解码为头码、二进制位和 16 进制字节。",
+         "8. Decodes each capture into lead code, bits and hexadecimal bytes."},
+        {"9、区分编码的比例系数可以调整。",
+         "9. The coefficient that tells 0 and 1 bits apart can be adjusted."},
+        {"10、波形可保存为文本文件并重新打开。",
+         "10. Saves captures to text files and opens them again."},
+        {"11、量产测试仪可学习参考遥控器的 80 个键。",
+         "11. The production tester learns up to 80 keys of a reference remote."},
+        {"12、可为每个键命名并限制比较的电平数量。",
+         "12. Each key gets a name and a limit on the levels compared."},
+        {"13、按 1% 到 50% 的通过范围,把每次采集与所有已学习的键比较。",
+         "13. Judges every capture against all learned keys within 1% to 50%."},
+        {"14、测试报告带序号,列出通过的键和无匹配的结果。",
+         "14. A numbered test report lists passed keys and captures that match none."},
+        {"15、每个通过的键可以发出提示音。", "15. An optional tone sounds for every passing key."},
+        {"16、学习的键表可保存为测试文件并重新打开。",
+         "16. Saves the learned keys to a test file and opens it again."},
+        {"17、界面可随时在简体中文和英文之间切换。",
+         "17. The interface switches between simplified Chinese and English at any time."},
+        {"18、记住语言、通过范围、声音开关和比例系数。",
+         "18. Remembers the language, pass range, sound switch and coefficient."},
+    }},
 };
+
+namespace {
 
 constexpr std::string_view kFeatureLabels[] = {
     "Label13", "Label23", "Label15", "Label16", "Label17", "Label18",
@@ -117,10 +64,41 @@ constexpr std::string_view kFeatureLabels[] = {
     "Label25", "Label26", "Label27", "Label28", "Label29", "Label30",
 };
 
+std::vector<CaptionRow> make_rows() {
+    const TesterCaptions& t = kTesterCaptions;
+    const AboutCaptions& a = kAboutCaptions;
+    std::vector<CaptionRow> rows = {
+        {"Form1", "Label7", t.mode_title},
+        {"Form1", "Label3", t.status_line},
+        {"Form1", "Button1", t.open_button},
+        {"Form1", "Button2", t.save_button},
+        {"Form1", "Button3", t.learn_button},
+        {"Form1", "Button4", t.test_button},
+        {"Form1", "Button5", t.clear_key_button},
+        {"Form1", "GroupBox3", t.settings_group},
+        {"Form1", "Label5", t.stored_data_heading},
+        {"Form1", "Label1", t.pass_range_caption},
+        {"Form1", "Label2", t.key_name_caption},
+        {"Form1", "CheckBox1", t.sound_check},
+        {"Form1", "Label111", t.level_limit_caption},
+        {"Form1", "", t.window_title},
+        {"mainForm", "", kMainCaption},
+        {"Form2", "", a.window_title},
+        {"Form2", "Label1", a.product_name},
+        {"Form2", "Label12", a.features_heading},
+        {"mainForm", "Label3", kCoefficientCaption},
+        {"Form2", "Label9", a.product_paragraph},
+    };
+    for (std::size_t i = 0; i < a.feature_lines.size(); ++i)
+        rows.push_back({"Form2", kFeatureLabels[i], a.feature_lines[i]});
+    return rows;
+}
+
 }  // namespace
 
 std::span<const CaptionRow> language_rows() {
-    return kRows;
+    static const std::vector<CaptionRow> rows = make_rows();
+    return rows;
 }
 
 std::span<const std::string_view> about_feature_labels() {

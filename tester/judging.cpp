@@ -68,14 +68,14 @@ std::vector<ReportLine> judge_capture(TesterState& state, std::span<const double
     return lines;
 }
 
-Result<bool> open_test_file(TesterState& state, std::int32_t& tester_mode, std::string_view text,
+Result<bool> open_test_file(TesterState& state, TesterMode& tester_mode, std::string_view text,
                             Language language) {
     auto content = parse_test_file(text, language);
     if (!content)
         return Error{content.error()};
     load_test_file(state.table, *content);
     if (content->imported) {
-        tester_mode = 2;
+        tester_mode = TesterMode::Test;
         compare_color(state.table);
     }
     return content->imported;

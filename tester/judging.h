@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "text/result.h"
 #include "i18n/captions.h"
 #include "tester/key_table.h"
+#include "text/result.h"
 
 namespace lumivex {
 
@@ -56,7 +56,7 @@ std::vector<ReportLine> judge_capture(TesterState& state, std::span<const double
 // table is cleared and loaded; "end_test" at its end switches tester_mode to
 // test mode and recolours the selected key. Answers whether it was imported;
 // a refused file changes nothing.
-Result<bool> open_test_file(TesterState& state, std::int32_t& tester_mode, std::string_view text,
+Result<bool> open_test_file(TesterState& state, TesterMode& tester_mode, std::string_view text,
                             Language language);
 
 }  // namespace lumivex

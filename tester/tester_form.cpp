@@ -11,13 +11,15 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "app/file_dialog.h"
-#include "app/qt_text.h"
+#include "storage/settings_file.h"
 #include "storage/text_file.h"
 #include "tester/key_view.h"
 #include "tester/test_file.h"
 #include "tester/tester_texts.h"
 #include "tester/tone.h"
+#include "widgets/file_dialog.h"
+#include "widgets/qt_text.h"
+#include "widgets/widget_style.h"
 
 namespace lumivex {
 
@@ -48,21 +50,9 @@ W* named(W* widget, const char* name, const QRect& geometry) {
     return widget;
 }
 
-QLabel* make_label(QWidget* parent, const char* name, int x, int y, std::string_view text) {
-    auto* label = new QLabel(qs(text), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(x, y);
-    label->adjustSize();
-    return label;
-}
-
 void set_text_style(QLabel* label, const QColor& colour, int pixel_size) {
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-    QFont f = label->font();
-    f.setPixelSize(pixel_size);
-    label->setFont(f);
+    set_text_colour(label, colour);
+    set_pixel_size(label, pixel_size);
 }
 
 }  // namespace
@@ -96,7 +86,7 @@ void KeyPanel::mouseReleaseEvent(QMouseEvent* event) {
 TForm1::TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent)
     : QWidget(parent, Qt::Window), store_(store), language_(language) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(qs(kTesterCaption));
+    setWindowTitle(qs(kTesterTitleAtCreation));
     setFixedSize(997, 697);
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -138,7 +128,8 @@ void TForm1::build_controls() {
         panel->on_click = [this](int key) { PanelClick(key); };
     }
 
-    Label5 = make_label(this, "Label5", 313, 16, kLabel5Design);
+    const TesterCaptions& captions = kTesterCaptions;
+    Label5 = make_label(this, "Label5", 313, 16, captions.stored_data_heading.zh);
     Memo1 = named(new QPlainTextEdit(this), "Memo1", QRect(312, 32, 665, 281));
     Memo2 = named(new QPlainTextEdit(this), "Memo2", QRect(584, 323, 393, 278));
     for (QPlainTextEdit* memo : {Memo1, Memo2}) {
@@ -146,49 +137,51 @@ void TForm1::build_controls() {
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     }
-    Label8 = make_label(this, "Label8", 586, 604, kLabel8Design);
+    Label8 = make_label(this, "Label8", 586, 604, kReportHeading);
 
     GroupBox1 = named(new QGroupBox(this), "GroupBox1", QRect(312, 320, 265, 281));
-    GroupBox3 =
-        named(new QGroupBox(qs(kGroupBox3Design), GroupBox1), "GroupBox3", QRect(0, 0, 265, 145));
+    GroupBox3 = named(new QGroupBox(qs(captions.settings_group.zh), GroupBox1), "GroupBox3",
+                      QRect(0, 0, 265, 145));
     GroupBox2 = named(new QGroupBox(GroupBox1), "GroupBox2", QRect(0, 136, 265, 145));
 
-    Label111 = make_label(GroupBox3, "Label111", 8, 22, kLabel111Design);
-    Edit2 = named(new QLineEdit(qs(kEdit2Design), GroupBox3), "Edit2", QRect(160, 18, 65, 21));
+    Label111 = make_label(GroupBox3, "Label111", 8, 22, captions.level_limit_caption.zh);
+    Edit2 =
+        named(new QLineEdit(qs(kLevelLimitAtCreation), GroupBox3), "Edit2", QRect(160, 18, 65, 21));
     Edit2->installEventFilter(this);
-    Label1 = make_label(GroupBox3, "Label1", 8, 50, kLabel1Design);
+    Label1 = make_label(GroupBox3, "Label1", 8, 50, captions.pass_range_caption.zh);
     ComboBox1 = named(new QComboBox(GroupBox3), "ComboBox1", QRect(160, 46, 65, 21));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     for (int percent = 1; percent <= kPassRangeItems; ++percent)
         ComboBox1->addItem(QStringLiteral("%1%").arg(percent));
     ComboBox1->setEditText(qs(kPassRangeDefault));
-    Label2 = make_label(GroupBox3, "Label2", 8, 78, kLabel2Design);
-    Edit1 = named(new QLineEdit(qs(kEdit1Design), GroupBox3), "Edit1", QRect(160, 74, 97, 21));
+    Label2 = make_label(GroupBox3, "Label2", 8, 78, captions.key_name_caption.zh);
+    Edit1 =
+        named(new QLineEdit(qs(kKeyNameAtCreation), GroupBox3), "Edit1", QRect(160, 74, 97, 21));
     // Room for the captions of both languages before the edit boxes.
     for (QLabel* caption : {Label111, Label1, Label2})
         caption->resize(150, caption->height());
-    CheckBox1 =
-        named(new QCheckBox(qs(kCheckBox1Design), GroupBox3), "CheckBox1", QRect(8, 108, 110, 21));
+    CheckBox1 = named(new QCheckBox(qs(captions.sound_check.zh), GroupBox3), "CheckBox1",
+                      QRect(8, 108, 110, 21));
     CheckBox1->setChecked(true);
-    Button5 =
-        named(new QPushButton(qs(kButton5Design), GroupBox3), "Button5", QRect(136, 104, 121, 27));
+    Button5 = named(new QPushButton(qs(captions.clear_key_button.zh), GroupBox3), "Button5",
+                    QRect(136, 104, 121, 27));
 
-    Button1 =
-        named(new QPushButton(qs(kButton1Design), GroupBox2), "Button1", QRect(8, 24, 121, 33));
-    Button2 =
-        named(new QPushButton(qs(kButton2Design), GroupBox2), "Button2", QRect(136, 24, 121, 33));
-    Button3 =
-        named(new QPushButton(qs(kButton3Design), GroupBox2), "Button3", QRect(8, 80, 121, 33));
-    Button4 =
-        named(new QPushButton(qs(kButton4Design), GroupBox2), "Button4", QRect(136, 80, 121, 33));
+    Button1 = named(new QPushButton(qs(captions.open_button.zh), GroupBox2), "Button1",
+                    QRect(8, 24, 121, 33));
+    Button2 = named(new QPushButton(qs(captions.save_button.zh), GroupBox2), "Button2",
+                    QRect(136, 24, 121, 33));
+    Button3 = named(new QPushButton(qs(captions.learn_button.zh), GroupBox2), "Button3",
+                    QRect(8, 80, 121, 33));
+    Button4 = named(new QPushButton(qs(captions.test_button.zh), GroupBox2), "Button4",
+                    QRect(136, 80, 121, 33));
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
 
-    Label7 = make_label(this, "Label7", 325, 616, kLabel7Design);
+    Label7 = make_label(this, "Label7", 325, 616, kModeTitleAtCreation);
     Label7->resize(324, 25);
     set_text_style(Label7, kModeTitleColour, 13);
     Label3 = make_label(this, "Label3", 327, 640, kLearnModePrompt.zh);
@@ -208,9 +201,9 @@ void TForm1::build_controls() {
     SaveDialog1 = new FileDialog(FileDialog::Mode::Save, this, QStringLiteral("SaveDialog1"));
     for (FileDialog* dialog : {OpenDialog1, SaveDialog1}) {
         dialog->FileName = qs(kTestFileDefaultName);
-        dialog->DefaultExt = qs(kTestFileDefaultExt);
+        dialog->DefaultExt = qs(kTextFileDefaultExt);
     }
-    SaveDialog1->Filter = qs(kSaveTestFileFilter);
+    SaveDialog1->Filter = qs(kTextFileSaveFilter);
 }
 
 void TForm1::FormCreate() {
@@ -247,11 +240,11 @@ void TForm1::compare_color() {
 // --- selecting, flashing and clearing a key
 
 void TForm1::PanelClick(int k) {
-    if (store_.tester_mode == 1) {
+    if (store_.tester_mode == TesterMode::Learn) {
         compare_color();
         tester.table.selected_key = k;
-        if (!Timer2->isActive())
-            Timer2->start();
+        if (!flashing_)
+            start_flashing();
     }
     tester.table.selected_key = k;
     display_data();
@@ -265,14 +258,24 @@ void TForm1::Timer2Timer() {
     show_key(tester.table.selected_key);
 }
 
+void TForm1::start_flashing() {
+    flashing_ = true;
+    Timer2->start();
+}
+
+void TForm1::stop_flashing() {
+    flashing_ = false;
+    Timer2->stop();
+}
+
 void TForm1::Button5Click() {
-    if (!Timer2->isActive())
+    if (!flashing_)
         return;
     Key& key = tester.table.selected();
     Label3->setText(qs(key.name + std::string(kKeyClearedSuffix.in(language_.language()))));
     clear_key(key);
     show_key(tester.table.selected_key);
-    Timer2->stop();
+    stop_flashing();
 }
 
 bool TForm1::Edit2KeyPress(QChar typed) const {
@@ -326,7 +329,7 @@ void TForm1::display_bit() {
 
 void TForm1::Button3Click() {
     const Language lang = language_.language();
-    store_.tester_mode = 1;
+    store_.tester_mode = TesterMode::Learn;
     Label7->setText(qs(kLearnModeTitle.in(lang)));
     Label3->setText(qs(kLearnModePrompt.in(lang)));
 }
@@ -335,20 +338,20 @@ void TForm1::Button4Click() {
     const Language lang = language_.language();
     Label7->setText(qs(kTestModeTitle.in(lang)));
     Label3->setText(qs(kTestModePrompt.in(lang)));
-    store_.tester_mode = 2;
-    Timer2->stop();
+    store_.tester_mode = TesterMode::Test;
+    stop_flashing();
     compare_color();
 }
 
 void TForm1::Timer1Timer() {
-    if (Timer2->isActive() && store_.tester_mode == 1) {
+    if (flashing_ && store_.tester_mode == TesterMode::Learn) {
         Key& key = tester.table.selected();
         Label3->setText(qs(key.name + std::string(kKeyLearnedSuffix.in(language_.language()))));
         learn_key(key, store_.tester_levels, store_.tester_level_count);
         show_key(tester.table.selected_key);
-        Timer2->stop();
+        stop_flashing();
     }
-    if (!Timer2->isActive() && store_.tester_mode == 2)
+    if (!flashing_ && store_.tester_mode == TesterMode::Test)
         judge_capture();
     Timer1->stop();
 }
@@ -389,7 +392,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button1Click() {
-    OpenDialog1->Filter = qs(kOpenTestFileFilter);
+    OpenDialog1->Filter = qs(kTextFileOpenFilter);
     if (!OpenDialog1->Execute())
         return;
     open_test_file_at(OpenDialog1->FileName);
@@ -411,8 +414,48 @@ void TForm1::open_test_file_at(const QString& path) {
     if (*imported) {
         Label7->setText(qs(kTestModeTitle.in(lang)));
         Label3->setText(qs(kTestFileImported.in(lang)));
-        Timer2->stop();
+        stop_flashing();
     }
+}
+
+// --- what the other windows ask of the tester
+
+void TForm1::capture_handed_over() {
+    Timer1->start();
+}
+
+void TForm1::apply_settings(const QString& pass_range, const QString& sound_line) {
+    ComboBox1->setEditText(pass_range);
+    if (sound_line == qs(kSoundOn)) {
+        CheckBox1->setChecked(true);
+    } else if (sound_line == qs(kSoundOff)) {
+        CheckBox1->setChecked(false);
+    }
+}
+
+TesterSettings TForm1::settings_to_save() {
+    if (ComboBox1->currentText().isEmpty())
+        ComboBox1->setEditText(qs(kDefaultPassRange));
+    return {ComboBox1->currentText(), CheckBox1->isChecked()};
+}
+
+void TForm1::apply_language(Language language) {
+    const TesterCaptions& c = kTesterCaptions;
+    const auto text = [language](const Wording& w) { return qs(w.in(language)); };
+    Label7->setText(text(c.mode_title));
+    Label3->setText(text(c.status_line));
+    Button1->setText(text(c.open_button));
+    Button2->setText(text(c.save_button));
+    Button3->setText(text(c.learn_button));
+    Button4->setText(text(c.test_button));
+    Button5->setText(text(c.clear_key_button));
+    GroupBox3->setTitle(text(c.settings_group));
+    Label5->setText(text(c.stored_data_heading));
+    Label1->setText(text(c.pass_range_caption));
+    Label2->setText(text(c.key_name_caption));
+    CheckBox1->setText(text(c.sound_check));
+    Label111->setText(text(c.level_limit_caption));
+    setWindowTitle(text(c.window_title));
 }
 
 }  // namespace lumivex

@@ -11,6 +11,7 @@
 
 #include "capture/channel_store.h"
 #include "i18n/captions.h"
+#include "storage/settings_keeper.h"
 #include "tester/judging.h"
 
 class QCheckBox;
@@ -82,6 +83,19 @@ class TForm1 : public QWidget {
     // Sounds the pass tone; play_tone unless a test puts its own here.
     std::function<void(int frequency, int duration_ms)> tone;
 
+    // --- what the other windows ask of the tester
+    // A capture was stored in the hand-off area: it is learned or judged at
+    // the next tick of Timer1.
+    void capture_handed_over();
+    // The settings file's pass range text and sound line ("SOUND=ON" or
+    // "SOUND=OFF"; anything else leaves the sound switch as it is).
+    void apply_settings(const QString& pass_range, const QString& sound_line);
+    // The values the settings file keeps; an empty pass range box is set to
+    // the default first.
+    TesterSettings settings_to_save();
+    // Every caption the language switch sets.
+    void apply_language(Language language);
+
     // --- handlers
     void FormCreate();
     void PanelClick(int k);  // Panel1Click .. Panel80Click
@@ -111,9 +125,14 @@ class TForm1 : public QWidget {
     void build_controls();
     void show_all_keys();
     void judge_capture();
+    void start_flashing();
+    void stop_flashing();
 
     ChannelStore& store_;
     UiLanguage& language_;
+    // The selected key flashes (Timer2 runs): its name and limit can be set
+    // and the next capture is learned into it.
+    bool flashing_ = false;
 };
 
 }  // namespace lumivex

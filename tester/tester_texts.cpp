@@ -2,6 +2,23 @@
 
 namespace lumivex {
 
+const TesterCaptions kTesterCaptions{
+    .window_title = {kTesterTitleAtCreation, "Infrared remote controller tester--2012"},
+    .mode_title = kLearnModeTitle,
+    .status_line = kLearnModePrompt,
+    .open_button = {"打开测试文件   ", "Open test file"},
+    .save_button = {"保存测试文件   ", "Save test file"},
+    .learn_button = {"学习模式  ", "Learn Mode"},
+    .test_button = {"测试模式  ", "Test Mode"},
+    .clear_key_button = {"清除键 ", "Clear key"},
+    .settings_group = {" 设置 ", " Settings "},
+    .stored_data_heading = {"存储的遥控器数据:", "The remote data storage:"},
+    .pass_range_caption = {"测试通过范围:", "Test pass range:"},
+    .key_name_caption = {"设置键名: ", "Set key name:"},
+    .sound_check = {"声音提示", "Sound"},
+    .level_limit_caption = {"限制测试电平数量:", "Limit test level number:"},
+};
+
 std::string pass_report_line(int report_number, std::string_view key_name, Language language) {
     std::string line = std::to_string(report_number);
     if (language == Language::English)

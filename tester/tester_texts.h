@@ -10,31 +10,37 @@
 
 namespace lumivex {
 
-// --- window and design captions (Chinese design texts)
-inline constexpr std::string_view kTesterCaption = "遥控器量产测试仪--2012";
-inline constexpr std::string_view kLabel7Design = "遥控器学习模式 ";
-inline constexpr std::string_view kLabel8Design = "测试报告:    ";
-inline constexpr std::string_view kButton1Design = "打开测试文件   ";
-inline constexpr std::string_view kButton2Design = "保存测试文件   ";
-inline constexpr std::string_view kButton3Design = "学习模式  ";
-inline constexpr std::string_view kButton4Design = "测试模式  ";
-inline constexpr std::string_view kButton5Design = "清除键 ";
-inline constexpr std::string_view kGroupBox3Design = " 设置 ";
-inline constexpr std::string_view kLabel5Design = "存储的遥控器数据:";
-inline constexpr std::string_view kLabel1Design = "测试通过范围:";
-inline constexpr std::string_view kLabel2Design = "设置键名: ";
-inline constexpr std::string_view kCheckBox1Design = "声音提示";
-inline constexpr std::string_view kLabel111Design = "限制测试电平数量:";
-inline constexpr std::string_view kEdit1Design = "1";
-inline constexpr std::string_view kEdit2Design = "72";
+// --- the window's captions. The language switch sets these in both
+// languages; the window is created with the Chinese ones, except where a
+// caption is created with a text of its own (below).
+struct TesterCaptions {
+    Wording window_title;
+    Wording mode_title;  // learn mode; a switch always shows the learn-mode texts
+    Wording status_line;
+    Wording open_button;
+    Wording save_button;
+    Wording learn_button;
+    Wording test_button;
+    Wording clear_key_button;
+    Wording settings_group;
+    Wording stored_data_heading;
+    Wording pass_range_caption;
+    Wording key_name_caption;
+    Wording sound_check;
+    Wording level_limit_caption;
+};
+extern const TesterCaptions kTesterCaptions;
+
+// Texts the window is created with that no switch sets.
+inline constexpr std::string_view kTesterTitleAtCreation = "遥控器量产测试仪--2012";
+inline constexpr std::string_view kModeTitleAtCreation = "遥控器学习模式 ";
+inline constexpr std::string_view kReportHeading = "测试报告:    ";
+inline constexpr std::string_view kKeyNameAtCreation = "1";
+inline constexpr std::string_view kLevelLimitAtCreation = "72";
 inline constexpr std::string_view kPassRangeDefault = "20%";
 
-// --- test file dialogs
+// --- test file dialogs (their filters and extension: captions.h)
 inline constexpr std::string_view kTestFileDefaultName = "测试码";
-inline constexpr std::string_view kTestFileDefaultExt = "*.txt";
-inline constexpr std::string_view kSaveTestFileFilter =
-    "文本文件(.txt)|*.txt|Word文档|*.doc|所有文件|*.*";
-inline constexpr std::string_view kOpenTestFileFilter = "文本文件(*.txt)|*.txt";
 
 // --- mode titles and prompts
 inline constexpr Wording kLearnModeTitle{"遥控器学习模式", "Infrared remote controller learn mode"};

@@ -17,12 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "app/file_dialog.h"
 #include "app/main_form.h"
-#include "app/message_box.h"
 #include "app/program.h"
+#include "capture/device_link.h"
 #include "capture/frame_encoder.h"
 #include "capture/virtual_hid_bus.h"
+#include "view/wave_view.h"
+#include "widgets/file_dialog.h"
+#include "widgets/message_box.h"
 
 namespace lumivex::test {
 

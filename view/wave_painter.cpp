@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/qt_text.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 

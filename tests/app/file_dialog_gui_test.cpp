@@ -1,4 +1,4 @@
-#include "app/file_dialog.h"
+#include "widgets/file_dialog.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
-#include "app/image_box.h"
-#include "app/qt_text.h"
 #include "i18n/about_form.h"
 #include "tester/tester_form.h"
 #include "tests/gui_support.h"
+#include "widgets/image_box.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 namespace {
@@ -28,7 +28,7 @@ TEST_F(MainWindow, StartUpCreatesThreeWindowsAndAppliesTheLanguageOnce) {
     ASSERT_NE(program->Form2, nullptr);
     EXPECT_FALSE(program->Form1->isVisible());
     EXPECT_FALSE(program->Form2->isVisible());
-    EXPECT_EQ(language_of(program->language.ui_english), Language::English);
+    EXPECT_EQ(program->language.ui_english, Language::English);
 
     finish_startup();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Lumivex--2012"));
@@ -63,7 +63,7 @@ TEST_F(MainWindow, ControlsStartWhereAndAsDesigned) {
     EXPECT_EQ(store().current_channel, 1);
     EXPECT_EQ(store().zoom_index, 5);
     EXPECT_EQ(store().px_per_us, 0.014);
-    EXPECT_EQ(store().tester_mode, 0);
+    EXPECT_EQ(store().tester_mode, TesterMode::NotOpened);
     EXPECT_EQ(store().tester_active, 0);
 }
 
@@ -122,14 +122,14 @@ TEST_F(MainWindow, TesterAndAboutCommandsShowTheirWindowsFromBothBars) {
     finish_startup();
     trigger("N9");
     EXPECT_TRUE(program->Form1->isVisible());
-    EXPECT_EQ(store().tester_mode, 1);
+    EXPECT_EQ(store().tester_mode, TesterMode::Learn);
     EXPECT_EQ(store().tester_active, 1);
     program->Form1->close();
     EXPECT_FALSE(program->Form1->isVisible());
     EXPECT_EQ(store().tester_active, 1);
-    store().tester_mode = 2;
+    store().tester_mode = TesterMode::Test;
     trigger("MenuItem12");
-    EXPECT_EQ(store().tester_mode, 1);
+    EXPECT_EQ(store().tester_mode, TesterMode::Learn);
     EXPECT_TRUE(program->Form1->isVisible());
 
     trigger("MenuItem25");

@@ -93,13 +93,12 @@ std::optional<std::vector<double>> through_a_frame(std::vector<double> levels) {
     if (!reports)
         return std::nullopt;
     ChannelStore store;
+    FrameCollector collector(store);
     std::optional<std::vector<double>> out;
     for (const Report& report : *reports) {
-        if (collect_report(store, report)) {
-            const DecodedFrame frame = decode_frame(store);
-            out =
-                std::vector<double>(frame.levels.begin(), frame.levels.begin() + frame.level_count);
-        }
+        if (const DecodedFrame* frame = collector.add_report(report))
+            out = std::vector<double>(frame->levels.begin(),
+                                      frame->levels.begin() + frame->level_count);
     }
     return out;
 }

@@ -13,11 +13,11 @@
 #include <random>
 #include <thread>
 
-#include "app/qt_text.h"
 #include "capture/device_rules.h"
 #include "capture/hid_controller.h"
 #include "capture/level_line.h"
 #include "tests/gui_support.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 namespace {
@@ -111,7 +111,7 @@ TEST_F(DeviceLink, BeforeTheFirstScanTheStartTextThenNotConnected) {
     settle(0);
     EXPECT_TRUE(not_connected());
     EXPECT_EQ(main_form().DevListBox->currentRow(), -1);
-    EXPECT_EQ(main_form().current_device, nullptr);
+    EXPECT_EQ(main_form().device_link().current_device, nullptr);
     EXPECT_TRUE(history().isEmpty());
 }
 
@@ -120,7 +120,8 @@ TEST_F(DeviceLink, TheExactProductStringIsRecognisedAndRead) {
     settle(1);
     EXPECT_TRUE(connected());
     EXPECT_EQ(main_form().DevListBox->currentRow(), 0);
-    EXPECT_EQ(main_form().current_device, main_form().device_of_entry(0));
+    EXPECT_EQ(main_form().device_link().current_device,
+              main_form().device_link().device_of_entry(0));
     EXPECT_TRUE(main_form().ReadBtn->isChecked());
     EXPECT_EQ(history(), QStringList{QStringLiteral("Device VID=1209 PID=0001")});
     send_frame(*box, kNec);
@@ -141,7 +142,7 @@ TEST_F(DeviceLink, NearMissesAreListedButNotRecognised) {
         settle(1);
         EXPECT_TRUE(not_connected());
         EXPECT_EQ(main_form().DevListBox->currentRow(), -1);
-        EXPECT_EQ(main_form().current_device, nullptr);
+        EXPECT_EQ(main_form().device_link().current_device, nullptr);
         EXPECT_EQ(device_list().value(0), qs(device_display_name(bus->enumerate()[0])));
         // Nothing reads it.
         const std::uint8_t report[64] = {};
@@ -161,8 +162,8 @@ TEST_F(DeviceLink, OfTwoBoxesTheFirstIsReadAndTheOtherOnlyListed) {
     EXPECT_TRUE(connected());
     EXPECT_EQ(device_list(), (QStringList{qs(kRecognitionString), qs(kRecognitionString)}));
     EXPECT_EQ(main_form().DevListBox->currentRow(), 0);
-    EXPECT_NE(main_form().device_of_entry(1), nullptr);
-    EXPECT_FALSE(main_form().device_of_entry(1)->is_reading());
+    EXPECT_NE(main_form().device_link().device_of_entry(1), nullptr);
+    EXPECT_FALSE(main_form().device_link().device_of_entry(1)->is_reading());
 
     send_frame(*second, kSony);
     send_frame(*first, kNec);
@@ -175,7 +176,7 @@ TEST_F(DeviceLink, OfTwoBoxesTheFirstIsReadAndTheOtherOnlyListed) {
 TEST_F(DeviceLink, AKeyboardArrivingIsLoggedAndTheBoxIsReadOnANewObject) {
     auto box = bus->plug(box_description());
     settle(1);
-    HidDevice* before = main_form().current_device;
+    HidDevice* before = main_form().device_link().current_device;
     ASSERT_NE(before, nullptr);
     const QPointer<HidDevice> old_object(before);
 
@@ -187,8 +188,8 @@ TEST_F(DeviceLink, AKeyboardArrivingIsLoggedAndTheBoxIsReadOnANewObject) {
     EXPECT_EQ(device_list().value(1), QStringLiteral("Device VID=046D PID=C31C"));
     EXPECT_TRUE(connected());
     EXPECT_TRUE(old_object.isNull());  // the old device object was freed
-    ASSERT_NE(main_form().current_device, nullptr);
-    EXPECT_TRUE(main_form().current_device->is_reading());
+    ASSERT_NE(main_form().device_link().current_device, nullptr);
+    EXPECT_TRUE(main_form().device_link().current_device->is_reading());
     send_frame(*box, kNec);
     EXPECT_TRUE(captured(1, kNec));
 }
@@ -202,14 +203,14 @@ TEST_F(DeviceLink, UnplugShowsNotConnectedAndAPartialFrameIsCompletedAfterPlugIn
     bus->unplug(box);
     settle(0);
     EXPECT_TRUE(not_connected());
-    EXPECT_EQ(main_form().current_device, nullptr);
+    EXPECT_EQ(main_form().device_link().current_device, nullptr);
     EXPECT_TRUE(history().contains(QStringLiteral("Removal of Lumivex       ")));
     EXPECT_EQ(store().report_count, 5);
 
     auto again = bus->plug(box_description());
     settle(1);
     EXPECT_TRUE(connected());
-    EXPECT_TRUE(main_form().current_device->is_reading());
+    EXPECT_TRUE(main_form().device_link().current_device->is_reading());
     send_frame(*again, kNec, 5, kFrameReports);
     EXPECT_TRUE(captured(1, kNec));
     EXPECT_EQ(store().report_count, 0);
@@ -246,7 +247,7 @@ TEST_F(DeviceLink, TheReadSwitchStopsReadingAndADeviceChangePutsItDownAgain) {
     settle(1);
     main_form().ReadBtn->click();  // released
     EXPECT_FALSE(main_form().ReadBtn->isChecked());
-    EXPECT_FALSE(main_form().current_device->is_reading());
+    EXPECT_FALSE(main_form().device_link().current_device->is_reading());
     send_frame(*box, kNec);
     run_events_for(50);
     EXPECT_EQ(box->queued(), static_cast<std::size_t>(kFrameReports));
@@ -261,7 +262,7 @@ TEST_F(DeviceLink, Button1DoesNothingBeforeTheBoxIsRecognised) {
     settle(0);
     main_form().Button1->click();
     EXPECT_EQ(main_form().Label1->palette().color(QPalette::Window), QColor(Qt::black));
-    EXPECT_EQ(main_form().out_report[9], 0);
+    EXPECT_EQ(main_form().device_link().out_report[9], 0);
     EXPECT_TRUE(main_form().ReportID->text().isEmpty());
 
     // A device that is not the box does not count either.
@@ -339,7 +340,7 @@ TEST_F(DeviceLink, ABurstWithUnplugsLeavesTheWindowReading) {
     const bool finished = wait_until([&] { return done && last_box->queued() == 0; }, 60000);
     sender.join();
     ASSERT_TRUE(finished);
-    ASSERT_TRUE(wait_until([&] { return main_form().current_device != nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return main_form().device_link().current_device != nullptr; }));
     EXPECT_TRUE(connected());
     // Complete whatever frame the burst left open, then a real capture.
     ASSERT_TRUE(last_box->wait_until_read(5000));

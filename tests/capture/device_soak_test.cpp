@@ -22,11 +22,11 @@
 #include <random>
 #include <thread>
 
-#include "app/qt_text.h"
 #include "capture/device_rules.h"
 #include "capture/hid_controller.h"
 #include "capture/level_line.h"
 #include "tests/gui_support.h"
+#include "widgets/qt_text.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LUMIVEX_SOAK_UNDER_ASAN 1
@@ -207,7 +207,8 @@ TEST_F(DeviceSoak, FramesThroughTheLinkWithRandomUnplugsAreEachHandledOnce) {
             continue;
         // The removal scan has run and freed the device object (its read
         // thread joined): nothing more of the old box can arrive.
-        if (main_form().HidCtl->device_count() != 0 || main_form().current_device != nullptr)
+        if (main_form().HidCtl->device_count() != 0 ||
+            main_form().device_link().current_device != nullptr)
             continue;
         const long handled =
             static_cast<long>(frames_seen.load()) * kFrameReports + store().report_count;
@@ -250,8 +251,8 @@ TEST_F(DeviceSoak, FramesThroughTheLinkWithRandomUnplugsAreEachHandledOnce) {
     }
     // Still the same link afterwards: connected and reading.
     EXPECT_EQ(main_form().Label2->text(), QStringLiteral("USB connected"));
-    ASSERT_NE(main_form().current_device, nullptr);
-    EXPECT_TRUE(main_form().current_device->is_reading());
+    ASSERT_NE(main_form().device_link().current_device, nullptr);
+    EXPECT_TRUE(main_form().device_link().current_device->is_reading());
 #if defined(LUMIVEX_SOAK_UNDER_ASAN)
     // AddressSanitizer holds freed memory in quarantine: resident memory
     // says nothing about leaks there (its leak check does).

@@ -163,15 +163,12 @@ TEST_F(FrameDecoding, ReportCountRisesPerReportAndReturnsToZeroAfterEachFrame) {
     const std::vector<double> levels{9000, 4500};
     auto reports = encode_frame(levels);
     ASSERT_TRUE(reports);
+    FrameCollector collector(store);
     for (int frame = 0; frame < 3; ++frame) {
         for (int r = 0; r < kFrameReports; ++r) {
-            const bool complete = collect_report(store, (*reports)[static_cast<std::size_t>(r)]);
+            const bool complete = collector.add_report((*reports)[static_cast<std::size_t>(r)]);
             EXPECT_EQ(complete, r == kFrameReports - 1);
-            EXPECT_EQ(store.report_count, r + 1);
-            if (complete) {
-                store_frame(store, decode_frame(store));
-                finish_frame(store);
-            }
+            EXPECT_EQ(store.report_count, complete ? 0 : r + 1);
         }
         EXPECT_EQ(store.report_count, 0);
         EXPECT_EQ(store.channel(1).channel_text, "1H_9000 2L_4500 ");
@@ -182,11 +179,11 @@ TEST_F(FrameDecoding, LongReportsContributeTheirFirstSixtyFourBytes) {
     const std::vector<double> levels{9000, 4500, 560, 1690};
     auto reports = encode_frame(levels);
     ASSERT_TRUE(reports);
+    FrameCollector collector(store);
     for (const Report& r : *reports) {
         std::vector<std::uint8_t> longer(r.begin(), r.end());
         longer.resize(100, 0xEE);
-        if (collect_report(store, longer))
-            store_frame(store, decode_frame(store));
+        collector.add_report(longer);
     }
     EXPECT_EQ(store.channel(1).channel_text, "1H_9000 2L_4500 3H_560 4L_1690 ");
 }
@@ -201,13 +198,11 @@ TEST_F(FrameDecoding, ShortReportsKeepThePreviousFramesCells) {
     // The second frame's first report brings only bytes 0..8: pair 0's high
     // level (positions 3..5) and low level (6..8). Pair 1 lies in bytes 9..14,
     // which keep the first frame's bytes.
+    FrameCollector collector(store);
     for (std::size_t r = 0; r < kFrameReports; ++r) {
         const Report& report = (*b)[r];
         const std::size_t size = r == 0 ? 9 : 64;
-        if (collect_report(store, std::span(report.data(), size))) {
-            store_frame(store, decode_frame(store));
-            finish_frame(store);
-        }
+        collector.add_report(std::span(report.data(), size));
     }
     EXPECT_EQ(store.channel(1).channel_text, "1H_2400 2L_600 3H_560 4L_1690 ");
     EXPECT_EQ(store.report_count, 0);
@@ -215,10 +210,9 @@ TEST_F(FrameDecoding, ShortReportsKeepThePreviousFramesCells) {
 
 TEST_F(FrameDecoding, CellsNoFrameHasWrittenCountAsZero) {
     // A first frame of empty reports: every level cell is 0 and the count is 0.
-    for (int r = 0; r < kFrameReports; ++r) {
-        if (collect_report(store, {}))
-            store_frame(store, decode_frame(store));
-    }
+    FrameCollector collector(store);
+    for (int r = 0; r < kFrameReports; ++r)
+        collector.add_report({});
     EXPECT_EQ(store.channel(1).pair_count, 0);
     EXPECT_EQ(store.channel(1).channel_ready, 1);
 }

@@ -33,12 +33,10 @@ inline FrameReports frame_with_values(std::span<const std::uint8_t> values,
 // Feeds all reports; returns the decoded frame of the last one.
 inline DecodedFrame feed(ChannelStore& store, const FrameReports& reports) {
     DecodedFrame frame;
+    FrameCollector collector(store);
     for (const Report& r : reports) {
-        if (collect_report(store, r)) {
-            frame = decode_frame(store);
-            store_frame(store, frame);
-            finish_frame(store);
-        }
+        if (const DecodedFrame* decoded = collector.add_report(r))
+            frame = *decoded;
     }
     return frame;
 }

@@ -2,9 +2,9 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "app/qt_text.h"
 #include "tester/tester_form.h"
 #include "tests/gui_support.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 namespace {

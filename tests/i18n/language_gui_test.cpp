@@ -5,11 +5,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/qt_text.h"
 #include "i18n/about_form.h"
 #include "i18n/language_table.h"
 #include "tester/tester_form.h"
 #include "tests/gui_support.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 namespace {
@@ -76,7 +76,7 @@ TEST_F(LanguageSwitch, ChineseOnTheChineseBarDoesNothing) {
     main_form().Label16->setText(QStringLiteral("显示通道 2"));
     main_form().setWindowTitle(QStringLiteral("changed"));
     trigger("N8");
-    EXPECT_EQ(program->language.ui_english, 0);
+    EXPECT_EQ(program->language.ui_english, Language::Chinese);
     EXPECT_EQ(main_form().windowTitle(), QStringLiteral("changed"));
     EXPECT_EQ(main_form().Label16->text(), QStringLiteral("显示通道 2"));
 }
@@ -85,14 +85,14 @@ TEST_F(LanguageSwitch, InTestModeASwitchShowsTheLearnModeTitleAndStaysInTestMode
     finish_startup();
     trigger("MenuItem12");
     QTest::mouseClick(program->Form1->Button4, Qt::LeftButton);
-    ASSERT_EQ(store().tester_mode, 2);
+    ASSERT_EQ(store().tester_mode, TesterMode::Test);
     EXPECT_EQ(program->Form1->Label7->text(),
               QStringLiteral("Infrared remote controller test mode"));
     trigger("MenuItem22");
     EXPECT_EQ(program->Form1->Label7->text(), QStringLiteral("遥控器学习模式"));
     EXPECT_EQ(program->Form1->Label3->text(),
               QStringLiteral("请用鼠标左键选择要学习的键,或打开已保存的文件."));
-    EXPECT_EQ(store().tester_mode, 2);
+    EXPECT_EQ(store().tester_mode, TesterMode::Test);
 }
 
 TEST_F(LanguageSwitch, TheTestReportKeepsTheLanguageItWasWrittenIn) {

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "app/qt_text.h"
 #include "capture/level_line.h"
 #include "storage/text_file.h"
 #include "storage/waveform_file.h"
@@ -18,6 +17,7 @@
 #include "tester/tester_form.h"
 #include "tester/tester_texts.h"
 #include "tests/gui_support.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 namespace {
@@ -193,7 +193,7 @@ TEST_F(TestFileSaveFaults, TheOldFileStaysTheLabelSaysWhyAndTheTableStays) {
     ASSERT_EQ(form.Label3->text(), qs(kTestFileImported.en));
     const std::string table_before = test_file_text(form.tester.table);
     ASSERT_EQ(table_before, keys);
-    const std::int32_t mode_before = store().tester_mode;
+    const TesterMode mode_before = store().tester_mode;
 
     for (Fault fault : kFaults) {
         SCOPED_TRACE(fault_name(fault));
@@ -238,7 +238,7 @@ class SettingsSaveFaults : public SaveFaults {
         program->Form1->CheckBox1->setChecked(false);
         main_form().Edit1->setText(QStringLiteral("25"));
     }
-    std::tuple<int, QString, bool, QString> in_memory() {
+    std::tuple<Language, QString, bool, QString> in_memory() {
         return {program->language.ui_english, program->Form1->ComboBox1->currentText(),
                 program->Form1->CheckBox1->isChecked(), main_form().Edit1->text()};
     }

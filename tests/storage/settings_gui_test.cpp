@@ -18,7 +18,7 @@ TEST_F(Settings, FirstStartWithoutAFileComesUpEnglishAndWritesTheDefaults) {
     restart_with_settings(std::nullopt);
     EXPECT_EQ(settings_text(), kDefaults);
     finish_startup();
-    EXPECT_EQ(program->language.ui_english, 1);
+    EXPECT_EQ(program->language.ui_english, Language::English);
     EXPECT_EQ(main_form().active_menu(), main_form().MainMenu2);
     EXPECT_EQ(program->Form1->ComboBox1->currentText(), QStringLiteral("20%"));
     EXPECT_TRUE(program->Form1->CheckBox1->isChecked());
@@ -49,7 +49,7 @@ TEST_F(Settings, FilesAreAppliedAtTheStartUpTick) {
         SCOPED_TRACE(c.what);
         restart_with_settings(c.file);
         finish_startup();
-        EXPECT_EQ(program->language.ui_english, c.ui_english);
+        EXPECT_EQ(file_value(program->language.ui_english), c.ui_english);
         EXPECT_EQ(main_form().active_menu(),
                   c.ui_english == 1 ? main_form().MainMenu2 : main_form().MainMenu1);
         EXPECT_EQ(program->Form1->ComboBox1->currentText(), QString::fromUtf8(c.pass_range));
@@ -97,16 +97,16 @@ TEST_F(Settings, TheChosenLanguageSurvivesARestart) {
         SCOPED_TRACE(item);
         finish_startup();
         if (std::string(item) == "English1") {
-            ASSERT_EQ(program->language.ui_english, 0);
+            ASSERT_EQ(program->language.ui_english, Language::Chinese);
         }
         trigger(item);
-        const int chosen = program->language.ui_english;
+        const Language chosen = program->language.ui_english;
         main_form().close();
         start_program();
         finish_startup();
         EXPECT_EQ(program->language.ui_english, chosen);
         EXPECT_EQ(main_form().active_menu(),
-                  chosen == 1 ? main_form().MainMenu2 : main_form().MainMenu1);
+                  chosen == Language::English ? main_form().MainMenu2 : main_form().MainMenu1);
     }
 }
 
@@ -119,7 +119,7 @@ TEST_F(Settings, AFileThatCannotBeWrittenGivesAMessageAndTheProgramGoesOn) {
     start_program();
     EXPECT_EQ(messages.messages().size(), 1);
     finish_startup();
-    EXPECT_EQ(program->language.ui_english, 1);
+    EXPECT_EQ(program->language.ui_english, Language::English);
     EXPECT_EQ(program->Form1->ComboBox1->currentText(), QStringLiteral("20%"));
     trigger("MenuItem4");
     EXPECT_EQ(exit_codes, std::vector<int>{0});

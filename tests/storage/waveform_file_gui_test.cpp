@@ -6,9 +6,9 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
-#include "app/image_box.h"
-#include "app/qt_text.h"
 #include "tests/gui_support.h"
+#include "widgets/image_box.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 namespace {
@@ -134,7 +134,7 @@ TEST_F(WaveFileCommands, AFileThatCannotBeUsedLeavesEverythingAsItWas) {
             << to_std(main_form().Label16->text());
         EXPECT_TRUE(snapshot() == before);
     }
-    program->language.ui_english = 0;
+    program->language.ui_english = Language::Chinese;
     open(QStringLiteral("only_end.txt"));
     EXPECT_EQ(main_form().Label16->text(), QStringLiteral("波形数据格式不正常"));
 }

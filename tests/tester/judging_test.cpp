@@ -152,22 +152,22 @@ TEST(JudgeCapture, TheComparedCountIsTheSmallerOfLimitAndCount) {
 TEST(OpenTestFile, AnImportSwitchesToTestModeAndRecoloursTheSelectedKey) {
     TesterState state;
     state.table.selected_key = 7;
-    std::int32_t mode = 1;
+    TesterMode mode = TesterMode::Learn;
     auto imported =
         open_test_file(state, mode, "P7_test NVOL+ W2 MAX60\r\n1H_9000 2L_4500 \r\nend_test\r\n",
                        Language::English);
     ASSERT_TRUE(imported) << imported.error();
     EXPECT_TRUE(*imported);
-    EXPECT_EQ(mode, 2);
+    EXPECT_EQ(mode, TesterMode::Test);
     EXPECT_EQ(state.table.key(7).colour, PanelColour::LightBlue);
 
     // Without "end_test" the records load but the mode stays.
-    mode = 1;
+    mode = TesterMode::Learn;
     imported = open_test_file(state, mode, "P7_test NVOL+ W2 MAX60\r\n1H_9000 2L_4500 \r\n",
                               Language::English);
     ASSERT_TRUE(imported);
     EXPECT_FALSE(*imported);
-    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(mode, TesterMode::Learn);
     EXPECT_EQ(state.table.key(7).key_learned, 1);
     EXPECT_EQ(state.table.key(7).colour, PanelColour::SkyBlue);
 }

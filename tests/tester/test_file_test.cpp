@@ -42,11 +42,11 @@ void expect_same_keys(const KeyTable& a, const KeyTable& b) {
 // Saves `table` and opens the text into a fresh tester state.
 TesterState round_trip(const KeyTable& table, bool& imported) {
     TesterState state;
-    std::int32_t mode = 1;
+    TesterMode mode = TesterMode::Learn;
     auto result = open_test_file(state, mode, test_file_text(table), Language::English);
     EXPECT_TRUE(result) << result.error();
     imported = result && *result;
-    EXPECT_EQ(mode, imported ? 2 : 1);
+    EXPECT_EQ(mode, imported ? TesterMode::Test : TesterMode::Learn);
     return state;
 }
 
@@ -185,7 +185,7 @@ TEST(TestFile, OpeningGreysKeysNotInTheFileButKeepsTheirNamesLevelsAndLimits) {
     TesterState state;
     teach(state.table, 3, {1, 2}, 9, "old");
     state.table.key(3).key_toggle = 1;
-    std::int32_t mode = 1;
+    TesterMode mode = TesterMode::Learn;
     auto result = open_test_file(
         state, mode, "P5_test Nnew W2 MAX60\r\n1H_9000 2L_4500 \r\nend_test", Language::English);
     ASSERT_TRUE(result) << result.error();
@@ -266,13 +266,13 @@ TEST(TestFile, ARecordThatCannotBeReadRefusesTheFileNamingItsLine) {
         state.table.key(30).colour = PanelColour::Red;
         state.table.selected_key = 30;
         const TesterState before = state;
-        std::int32_t mode = 1;
+        TesterMode mode = TesterMode::Learn;
         const std::string text = "P2_test Nfine W2 MAX72\r\n" + good + "\r\n" + c.bad_header +
                                  "\r\n" + c.bad_levels + "\r\nend_test\r\n";
         auto result = open_test_file(state, mode, text, Language::English);
         ASSERT_FALSE(result) << c.bad_header << " / " << c.bad_levels;
         EXPECT_EQ(result.error().rfind(c.english, 0), 0u) << result.error();
-        EXPECT_EQ(mode, 1);
+        EXPECT_EQ(mode, TesterMode::Learn);
         expect_same_keys(before.table, state.table);
         EXPECT_EQ(state.table.key(30).colour, PanelColour::Red);
         EXPECT_EQ(state.table.key(2).key_learned, 0);

@@ -8,12 +8,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "app/qt_text.h"
 #include "capture/level_line.h"
 #include "tester/tester_form.h"
 #include "tester/tester_texts.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 namespace {
@@ -126,7 +126,7 @@ TEST_F(TesterWindow, ControlsAndPanelsStartAsDesigned) {
 }
 
 TEST_F(TesterWindow, AClickInLearnModeFlashesTheKeyAndACaptureLearnsIt) {
-    ASSERT_EQ(store().tester_mode, 1);
+    ASSERT_EQ(store().tester_mode, TesterMode::Learn);
     click(5);
     EXPECT_TRUE(form().Timer2->isActive());
     EXPECT_EQ(form().tester.table.selected_key, 5);
@@ -202,7 +202,7 @@ TEST_F(TesterWindow, PassesToggleRedAndSkyBlueWithOneToneEach) {
     learn(9, QStringLiteral("B"), 72, levels);
     learn(20, QStringLiteral("C"), 72, standard_code(0x00));
     form().Button4Click();
-    EXPECT_EQ(store().tester_mode, 2);
+    EXPECT_EQ(store().tester_mode, TesterMode::Test);
     EXPECT_EQ(form().Label7->text(), qs(kTestModeTitle.en));
     EXPECT_EQ(form().Label3->text(), qs(kTestModePrompt.en));
 
@@ -365,7 +365,7 @@ TEST_F(TesterFile, SaveAndOpenRestoreTheTableAndSwitchToTestMode) {
     form().Button1Click();
     EXPECT_EQ(form().Label3->text(), qs(kTestFileImported.en));
     EXPECT_EQ(form().Label7->text(), qs(kTestModeTitle.en));
-    EXPECT_EQ(store().tester_mode, 2);
+    EXPECT_EQ(store().tester_mode, TesterMode::Test);
     EXPECT_FALSE(form().Timer2->isActive());
     EXPECT_EQ(key(2).key_learned, 1);
     EXPECT_EQ(key(2).key_level_count, 68);
@@ -400,7 +400,7 @@ TEST_F(TesterFile, ARefusedFileLeavesTableModeColoursAndFlashingAsTheyWere) {
     EXPECT_EQ(key(3).key_toggle, 1);
     EXPECT_EQ(key(1).key_learned, 0);
     EXPECT_EQ(form().Panel(1)->text(), QStringLiteral("1"));
-    EXPECT_EQ(store().tester_mode, 1);
+    EXPECT_EQ(store().tester_mode, TesterMode::Learn);
     EXPECT_TRUE(form().Timer2->isActive());
 
     FileDialog::answer_next(path("missing.txt"));
@@ -433,7 +433,7 @@ TEST_F(TesterFile, AFileWithoutTheEndLineLoadsItsKeysSilently) {
     form().Button1Click();
     EXPECT_EQ(key(1).key_learned, 1);
     EXPECT_EQ(form().Panel(1)->text(), QStringLiteral("ok"));
-    EXPECT_EQ(store().tester_mode, 1);
+    EXPECT_EQ(store().tester_mode, TesterMode::Learn);
     EXPECT_EQ(form().Label3->text(), status);
     EXPECT_TRUE(form().Timer2->isActive());
 }

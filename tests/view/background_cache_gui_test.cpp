@@ -5,10 +5,10 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include "app/image_box.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
 #include "view/wave_painter.h"
+#include "widgets/image_box.h"
 
 namespace lumivex {
 namespace {

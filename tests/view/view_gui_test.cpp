@@ -7,10 +7,10 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
-#include "app/image_box.h"
-#include "app/qt_text.h"
 #include "tests/gui_support.h"
 #include "view/wave_painter.h"
+#include "widgets/image_box.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 namespace {
@@ -161,7 +161,7 @@ TEST_F(WaveView, MemoGetsTheDecodedLinesOfEveryReadyChannel) {
     EXPECT_EQ(memo[3], QStringLiteral("HEX data:                 00       FF       45       BA"));
 
     // Channel 3 after it; channel 2 not ready gives nothing. Chinese texts.
-    program->language.ui_english = 0;
+    program->language.ui_english = Language::Chinese;
     trigger("N31");
     capture(std::vector<double>{9000, 4500, 560, 1690});
     memo = main_form().memo_lines();
@@ -181,7 +181,7 @@ TEST_F(WaveView, ACoefficientThatIsNoWholeNumberStillDrawsAndStores) {
               (QStringList{QStringLiteral("1H_9000 2L_4500 3H_560 4L_1690 "),
                            QStringLiteral("The proportional coefficient is not a whole number "
                                           "from 1 to 60")}));
-    program->language.ui_english = 0;
+    program->language.ui_english = Language::Chinese;
     capture(std::vector<double>{9000, 4500});
     EXPECT_EQ(main_form().memo_lines().value(1), QStringLiteral("区分编码比例系数不是1到60的整数"));
     // A zoom keeps the memo as it is.
@@ -218,7 +218,7 @@ TEST_F(WaveView, ChannelCommandsSetTheChannelAndLabelOnly) {
         EXPECT_EQ(store().current_channel, ch);
         EXPECT_EQ(main_form().Label16->text(), QStringLiteral("select channel %1").arg(ch));
     }
-    program->language.ui_english = 0;
+    program->language.ui_english = Language::Chinese;
     trigger("N31");
     EXPECT_EQ(main_form().Label16->text(), QStringLiteral("显示通道 3"));
     EXPECT_EQ(main_form().Image1->canvas(), before);
@@ -293,7 +293,7 @@ TEST_F(Readout, ShownAfterThePointerRestsAndHiddenWhenItMoves) {
     rest(1);
     EXPECT_FALSE(form.Image4->isHidden());
     EXPECT_FALSE(form.Timer2->isActive());
-    EXPECT_EQ(form.hover_ticks, 0);
+    EXPECT_EQ(form.wave_view().hover_ticks, 0);
     EXPECT_EQ(form.Image4->pos(), QPoint(100, 70));
     EXPECT_GT(dark_pixels(5), 10);   // "channel 1"
     EXPECT_GT(dark_pixels(22), 10);  // "1H_9000"
@@ -357,8 +357,8 @@ TEST_F(Readout, MouseEventsReachTheHandlers) {
         QApplication::sendEvent(widget, &event);
     };
     move(form.Image1, QPoint(150, 60));
-    EXPECT_EQ(form.mouse_x, 150);
-    EXPECT_EQ(form.mouse_y, 60);
+    EXPECT_EQ(form.wave_view().mouse_x, 150);
+    EXPECT_EQ(form.wave_view().mouse_y, 60);
     EXPECT_TRUE(form.Timer2->isActive());
     rest();
     EXPECT_FALSE(form.Image4->isHidden());

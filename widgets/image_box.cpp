@@ -1,4 +1,4 @@
-#include "app/image_box.h"
+#include "widgets/image_box.h"
 
 #include <QMouseEvent>
 #include <QPainter>

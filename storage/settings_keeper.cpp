@@ -1,16 +1,14 @@
-// The main window's settings file: read once while the window is created,
-// applied by the start-up timer, written at close and Exit.
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
+#include "storage/settings_keeper.h"
+
+#include <cstdlib>
 #include <filesystem>
 
-#include "app/main_form.h"
-#include "app/message_box.h"
-#include "app/qt_text.h"
+#include <QWidget>
+
 #include "storage/settings_file.h"
 #include "storage/text_file.h"
-#include "tester/tester_form.h"
+#include "widgets/message_box.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 
@@ -51,7 +49,10 @@ fs::path settings_file_to_read() {
 
 }  // namespace
 
-Status TmainForm::write_settings_file(const std::string& text) {
+SettingsKeeper::SettingsKeeper(UiLanguage& language, QWidget* window)
+    : QObject(window), language_(language), window_(window) {}
+
+Status SettingsKeeper::write_settings_file(const std::string& text) {
     const fs::path path = settings_path();
     Status status = write_settings(path, text);
 #if defined(_WIN32)
@@ -62,13 +63,13 @@ Status TmainForm::write_settings_file(const std::string& text) {
     return status;
 }
 
-void TmainForm::init_IR_set() {
-    const Status status = write_settings_file(default_settings_text(to_std(Edit1->text())));
+void SettingsKeeper::init_IR_set(const std::string& coefficient_text) {
+    const Status status = write_settings_file(default_settings_text(coefficient_text));
     if (!status)
-        show_message(this, qs(status.error()));
+        show_message(window_, qs(status.error()));
 }
 
-void TmainForm::read_ir_set() {
+std::optional<std::string> SettingsKeeper::read_ir_set(const std::string& coefficient_text) {
     const fs::path path = settings_file_to_read();
     std::error_code ec;
     std::optional<std::string> text;
@@ -76,50 +77,31 @@ void TmainForm::read_ir_set() {
         auto read = read_text_file(path);
         if (!read) {
             // Unreadable: go on with the defaults and leave the file alone.
-            show_message(this, qs(read.error()));
+            show_message(window_, qs(read.error()));
             ir_set_pass_range = qs(kDefaultPassRange);
             ir_set_sound = qs(kSoundOn);
-            language_.ui_english = 1;
-            return;
+            language_.ui_english = Language::English;
+            return std::nullopt;
         }
         text = std::move(read.value());
     }
     const SettingsRead settings = parse_settings(text);
     if (settings.write_defaults)
-        init_IR_set();
-    language_.ui_english = settings.ui_english;
+        init_IR_set(coefficient_text);
+    language_.ui_english = language_of(settings.ui_english);
     ir_set_pass_range = qs(settings.pass_range);
     ir_set_sound = qs(settings.sound);
-    if (settings.coefficient)
-        Edit1->setText(qs(*settings.coefficient));
+    return settings.coefficient;
 }
 
-void TmainForm::save_IR_set() {
-    QString range;
-    bool sound_on = true;
-    if (form1_ != nullptr) {
-        if (form1_->ComboBox1->currentText().isEmpty()) {
-            form1_->ComboBox1->setEditText(qs(kDefaultPassRange));
-        }
-        range = form1_->ComboBox1->currentText();
-        sound_on = form1_->CheckBox1->isChecked();
-    }
-    const Status status = write_settings_file(
-        settings_text(language_.ui_english, to_std(range), sound_on, to_std(Edit1->text())));
+void SettingsKeeper::save_IR_set(const TesterSettings& tester,
+                                 const std::string& coefficient_text) {
+    const Status status = write_settings_file(settings_text(file_value(language_.ui_english),
+                                                            to_std(tester.pass_range),
+                                                            tester.sound_on, coefficient_text));
     if (!status)
-        show_message(this, qs(status.error()));
+        show_message(window_, qs(status.error()));
     Q_EMIT settingsWritten();
-}
-
-void TmainForm::apply_tester_settings() {
-    if (form1_ == nullptr)
-        return;
-    form1_->ComboBox1->setEditText(ir_set_pass_range);
-    if (ir_set_sound == qs(kSoundOn)) {
-        form1_->CheckBox1->setChecked(true);
-    } else if (ir_set_sound == qs(kSoundOff)) {
-        form1_->CheckBox1->setChecked(false);
-    }
 }
 
 }  // namespace lumivex

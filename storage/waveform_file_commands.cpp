@@ -1,0 +1,58 @@
+#include "storage/waveform_file_commands.h"
+
+#include <QLabel>
+
+#include "storage/waveform_file.h"
+#include "view/wave_view.h"
+#include "widgets/file_dialog.h"
+#include "widgets/qt_text.h"
+
+namespace lumivex {
+
+WaveformFileCommands::WaveformFileCommands(QWidget* window, QLabel* channel_label, WaveView& view,
+                                           ChannelStore& store, const UiLanguage& language)
+    : QObject(window),
+      channel_label_(channel_label),
+      view_(view),
+      store_(store),
+      language_(language) {
+    OpenDialog1 = new FileDialog(FileDialog::Mode::Open, window, QStringLiteral("OpenDialog1"));
+    SaveDialog1 = new FileDialog(FileDialog::Mode::Save, window, QStringLiteral("SaveDialog1"));
+    for (FileDialog* dialog : {OpenDialog1, SaveDialog1}) {
+        dialog->FileName = qs(kWaveformFileDefaultName);
+        dialog->Filter = qs(kWaveformFileFilter);
+        dialog->DefaultExt = qs(kTextFileDefaultExt);
+    }
+}
+
+void WaveformFileCommands::open() {
+    OpenDialog1->Filter = qs(kTextFileOpenFilter);
+    if (!OpenDialog1->Execute())
+        return;
+    open_at(OpenDialog1->FileName);
+}
+
+void WaveformFileCommands::open_at(const QString& path) {
+    const Language lang = language_.language();
+    // The whole file is read and checked before the store changes.
+    const WaveFileRead read = read_waveform_file(to_path(path));
+    if (!read.ok()) {
+        channel_label_->setText(qs(describe(*read.error, lang)));
+        return;
+    }
+    apply_waveform_file(store_, read.content);
+    const std::string notice = open_notice(read.content, lang);
+    if (!notice.empty())
+        channel_label_->setText(qs(notice));
+    view_.show_level_line(qs(read.content.memo_line));
+}
+
+void WaveformFileCommands::save() {
+    if (!SaveDialog1->Execute())
+        return;
+    const Status saved = save_waveform_file(to_path(SaveDialog1->FileName), store_);
+    if (!saved)
+        channel_label_->setText(qs(save_failure_text(saved.error(), language_.language())));
+}
+
+}  // namespace lumivex

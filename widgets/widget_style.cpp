@@ -1,0 +1,39 @@
+#include "widgets/widget_style.h"
+
+#include <QLabel>
+
+#include "widgets/qt_text.h"
+
+namespace lumivex {
+
+QLabel* make_label(QWidget* parent, std::string_view name, int x, int y, std::string_view text) {
+    auto* label = new QLabel(qs(text), parent);
+    label->setObjectName(qs(name));
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+void set_text_colour(QLabel* label, const QColor& colour) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+void set_background_colour(QWidget* widget, const QColor& colour) {
+    QPalette p = widget->palette();
+    p.setColor(QPalette::Window, colour);
+    widget->setPalette(p);
+}
+
+QColor background_colour(const QWidget* widget) {
+    return widget->palette().color(QPalette::Window);
+}
+
+void set_pixel_size(QWidget* widget, int pixels) {
+    QFont f = widget->font();
+    f.setPixelSize(pixels);
+    widget->setFont(f);
+}
+
+}  // namespace lumivex

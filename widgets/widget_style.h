@@ -1,0 +1,25 @@
+// Small helpers the windows share for building and styling their controls.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <string_view>
+
+class QLabel;
+class QWidget;
+
+namespace lumivex {
+
+// A label with its object name at (x, y), sized to its text.
+QLabel* make_label(QWidget* parent, std::string_view name, int x, int y,
+                   std::string_view text = {});
+
+// The colour of a label's text.
+void set_text_colour(QLabel* label, const QColor& colour);
+// The background colour of a control that fills its background.
+void set_background_colour(QWidget* widget, const QColor& colour);
+QColor background_colour(const QWidget* widget);
+// The font size of a control, in pixels.
+void set_pixel_size(QWidget* widget, int pixels);
+
+}  // namespace lumivex
