@@ -1,6 +1,9 @@
 #include "app/cli.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <istream>
 #include <optional>
@@ -21,34 +24,12 @@ namespace lumivex {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: lumivex-cli COMMAND [ARGS]\n"
-    "\n"
-    "commands:\n"
-    "  frame [FILE]    read a report dump (one input report per line, its data bytes as\n"
-    "                  two-digit hex separated by blanks; blank lines and lines starting\n"
-    "                  with '#' are skipped) and print the level line of every frame\n"
-    "  encode [FILE]   read level lines (\"1H_9000 2L_4500 ...\") and print the report\n"
-    "                  dump of the frame that carries each\n"
-    "  decode [--coefficient K] [--language en|zh] FILE\n"
-    "                  open a waveform file as File/Open does and print what the memo\n"
-    "                  then holds: the last level line read, then for each channel in\n"
-    "                  the file an empty line, its bit line and its hex line\n"
-    "                  (coefficient 20 and English unless given)\n"
-    "  judge --keys TESTFILE [--range P%] [--language en|zh] WAVEFILE\n"
-    "                  open a test file as the tester does, judge each channel of the\n"
-    "                  waveform file as one capture in test mode and print the report\n"
-    "                  lines (pass range 20% and English unless given)\n"
-    "\n"
-    "FILE of frame and encode defaults to standard input.\n";
-
 // Opens FILE or falls back to standard input; reports an unreadable file.
 class Input {
   public:
-    Input(const std::vector<std::string>& args, std::size_t index, std::istream& standard_in)
-        : stream_(&standard_in) {
-        if (args.size() > index && args[index] != "-") {
-            name_ = args[index];
+    Input(const std::string& file, std::istream& standard_in) : stream_(&standard_in) {
+        if (!file.empty() && file != "-") {
+            name_ = file;
             file_.open(name_, std::ios::binary);
             stream_ = &file_;
         }
@@ -68,9 +49,8 @@ int open_failed(std::ostream& err, const Input& input) {
     return 1;
 }
 
-int run_frame(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-              std::ostream& err) {
-    Input input(args, 2, in);
+int run_frame(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err) {
+    Input input(file, in);
     if (!input.ok())
         return open_failed(err, input);
     ChannelStore store;
@@ -95,9 +75,8 @@ int run_frame(const std::vector<std::string>& args, std::istream& in, std::ostre
     return 0;
 }
 
-int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-               std::ostream& err) {
-    Input input(args, 2, in);
+int run_encode(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err) {
+    Input input(file, in);
     if (!input.ok())
         return open_failed(err, input);
     std::string line;
@@ -125,47 +104,16 @@ int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostr
     return 0;
 }
 
-int usage_error(std::ostream& err, const std::string& message) {
-    err << "lumivex-cli: " << message << "\n" << kUsage;
-    return 2;
-}
-
-// --language en|zh
-bool parse_language(const std::string& value, Language& language) {
-    if (value != "en" && value != "zh")
-        return false;
-    language = value == "en" ? Language::English : Language::Chinese;
-    return true;
-}
-
-int run_decode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+struct DecodeOptions {
     int coefficient = 20;
     Language language = Language::English;
     std::string file;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--coefficient" || arg == "--language") {
-            if (i + 1 >= args.size())
-                return usage_error(err, arg + " needs a value");
-            const std::string& value = args[++i];
-            if (arg == "--coefficient") {
-                const auto parsed = parse_coefficient(value);
-                if (!parsed)
-                    return usage_error(err,
-                                       "the coefficient \"" + value + "\" is not a whole number");
-                coefficient = *parsed;
-            } else if (!parse_language(value, language)) {
-                return usage_error(err, "the language \"" + value + "\" is not en or zh");
-            }
-        } else if (file.empty() && (arg.empty() || arg[0] != '-')) {
-            file = arg;
-        } else {
-            return usage_error(err, "unexpected argument \"" + arg + "\"");
-        }
-    }
-    if (file.empty())
-        return usage_error(err, "decode needs a FILE");
+};
 
+int run_decode(const DecodeOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string& file = options.file;
+    const Language language = options.language;
+    const int coefficient = options.coefficient;
     const WaveFileRead read = read_waveform_file(file);
     if (!read.ok()) {
         err << "lumivex-cli: " << describe(*read.error, language) << "\n";
@@ -182,35 +130,18 @@ int run_decode(const std::vector<std::string>& args, std::ostream& out, std::ost
     return 0;
 }
 
-int run_judge(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+struct JudgeOptions {
     std::string keys_file;
-    std::string range(kPassRangeDefault);
+    std::string range{kPassRangeDefault};
     Language language = Language::English;
     std::string wave_file;
-    for (std::size_t i = 2; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--keys" || arg == "--range" || arg == "--language") {
-            if (i + 1 >= args.size())
-                return usage_error(err, arg + " needs a value");
-            const std::string& value = args[++i];
-            if (arg == "--keys") {
-                keys_file = value;
-            } else if (arg == "--range") {
-                range = value;
-            } else if (!parse_language(value, language)) {
-                return usage_error(err, "the language \"" + value + "\" is not en or zh");
-            }
-        } else if (wave_file.empty() && (arg.empty() || arg[0] != '-')) {
-            wave_file = arg;
-        } else {
-            return usage_error(err, "unexpected argument \"" + arg + "\"");
-        }
-    }
-    if (keys_file.empty())
-        return usage_error(err, "judge needs --keys TESTFILE");
-    if (wave_file.empty())
-        return usage_error(err, "judge needs a WAVEFILE");
+};
 
+int run_judge(const JudgeOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string& keys_file = options.keys_file;
+    const std::string& range = options.range;
+    const Language language = options.language;
+    const std::string& wave_file = options.wave_file;
     // The key table, as the tester opens it.
     TesterState tester;
     TesterMode tester_mode = TesterMode::Test;
@@ -253,25 +184,94 @@ int run_judge(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
 }
 
+// --language en|zh
+void add_language_option(CLI::App& command, Language& language) {
+    static const std::map<std::string, Language> kLanguages{{"en", Language::English},
+                                                            {"zh", Language::Chinese}};
+    command.add_option("--language", language, "language of the texts (en unless given)")
+        ->transform(CLI::CheckedTransformer(kLanguages, CLI::ignore_case))
+        ->option_text("en|zh");
+}
+
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
             std::ostream& err) {
-    if (args.size() < 2 || args[1] == "--help" || args[1] == "-h" || args[1] == "help") {
-        (args.size() < 2 ? err : out) << kUsage;
-        return args.size() < 2 ? 2 : 0;
+    CLI::App app{"The rules of the Lumivex analyser and tester without windows.", "lumivex-cli"};
+    app.require_subcommand(1);
+    app.failure_message([](const CLI::App* command, const CLI::Error& e) {
+        std::string message = "lumivex-cli: " + std::string(e.what()) + "\n";
+        message += "Run '" + command->get_name() + " --help' for the usage.\n";
+        return message;
+    });
+    std::function<int()> command;
+
+    std::string frame_file;
+    CLI::App* frame = app.add_subcommand(
+        "frame",
+        "Read a report dump (one input report per line, its data bytes as two-digit hex "
+        "separated by blanks; blank lines and lines starting with '#' are skipped) and print "
+        "the level line of every frame.");
+    frame->add_option("FILE", frame_file, "the dump (standard input when not given or -)");
+    frame->callback([&] { command = [&] { return run_frame(frame_file, in, out, err); }; });
+
+    std::string encode_file;
+    CLI::App* encode = app.add_subcommand(
+        "encode",
+        "Read level lines (\"1H_9000 2L_4500 ...\") and print the report dump of the frame "
+        "that carries each.");
+    encode->add_option("FILE", encode_file, "the level lines (standard input when not given or -)");
+    encode->callback([&] { command = [&] { return run_encode(encode_file, in, out, err); }; });
+
+    DecodeOptions decode_options;
+    std::string coefficient_text = "20";
+    CLI::App* decode = app.add_subcommand(
+        "decode",
+        "Open a waveform file as File/Open does and print what the memo then holds: the last "
+        "level line read, then for each channel in the file an empty line, its bit line and "
+        "its hex line.");
+    decode->add_option("--coefficient", coefficient_text,
+                       "the proportional coefficient that tells 0 and 1 bits apart (20 unless "
+                       "given)")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return parse_coefficient(value) ? std::string()
+                                                : "the coefficient \"" + value +
+                                                      "\" is not a whole number";
+            },
+            "K"));
+    add_language_option(*decode, decode_options.language);
+    decode->add_option("FILE", decode_options.file, "the waveform file")->required();
+    decode->callback([&] {
+        decode_options.coefficient = *parse_coefficient(coefficient_text);
+        command = [&] { return run_decode(decode_options, out, err); };
+    });
+
+    JudgeOptions judge_options;
+    CLI::App* judge = app.add_subcommand(
+        "judge",
+        "Open a test file as the tester does, judge each channel of the waveform file as one "
+        "capture in test mode and print the report lines.");
+    judge->add_option("--keys", judge_options.keys_file, "the test file with the learned keys")
+        ->required()
+        ->option_text("TESTFILE");
+    judge->add_option("--range", judge_options.range, "the pass range (20% unless given)")
+        ->option_text("P%");
+    add_language_option(*judge, judge_options.language);
+    judge->add_option("WAVEFILE", judge_options.wave_file, "the waveform file")->required();
+    judge->callback([&] { command = [&] { return run_judge(judge_options, out, err); }; });
+
+    try {
+        // The parser takes the arguments last first.
+        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        if (!reversed.empty())
+            reversed.pop_back();  // the program's own name
+        app.parse(std::move(reversed));
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e, out, err);
+        return status == 0 ? 0 : 2;
     }
-    const std::string& command = args[1];
-    if (command == "frame")
-        return run_frame(args, in, out, err);
-    if (command == "encode")
-        return run_encode(args, in, out, err);
-    if (command == "decode")
-        return run_decode(args, out, err);
-    if (command == "judge")
-        return run_judge(args, out, err);
-    err << "lumivex-cli: unknown command \"" << command << "\"\n" << kUsage;
-    return 2;
+    return command();
 }
 
 }  // namespace lumivex
