@@ -1,5 +1,7 @@
 #include "app/cli.h"
 
+#include "app/cli_convert.h"
+
 #include <algorithm>
 #include <fstream>
 #include <istream>
@@ -39,8 +41,12 @@ constexpr const char* kUsage =
     "                  open a test file as the tester does, judge each channel of the\n"
     "                  waveform file as one capture in test mode and print the report\n"
     "                  lines (pass range 20% and English unless given)\n"
+    "  convert --from FORMAT --to FORMAT [--name KEY] [FILE]\n"
+    "                  read signals in one interchange format and write them in another\n"
+    "                  (formats: pronto, mode2, lircd, irctl, flipper, csv, c, arduino,\n"
+    "                  waveform, levels, jsonl; c and arduino are written only)\n"
     "\n"
-    "FILE of frame and encode defaults to standard input.\n";
+    "FILE of frame, encode and convert defaults to standard input.\n";
 
 // Opens FILE or falls back to standard input; reports an unreadable file.
 class Input {
@@ -256,6 +262,32 @@ int run_judge(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 0;
 }
 
+int run_convert_args(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                     std::ostream& err) {
+    ConvertOptions options;
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--from" || arg == "--to" || arg == "--name") {
+            if (i + 1 >= args.size())
+                return usage_error(err, arg + " needs a value");
+            const std::string& value = args[++i];
+            if (arg == "--from")
+                options.from = value;
+            else if (arg == "--to")
+                options.to = value;
+            else
+                options.name = value;
+        } else if (options.file.empty() && (arg == "-" || arg.empty() || arg[0] != '-')) {
+            options.file = arg;
+        } else {
+            return usage_error(err, "unexpected argument \"" + arg + "\"");
+        }
+    }
+    if (options.from.empty() || options.to.empty())
+        return usage_error(err, "convert needs --from FORMAT and --to FORMAT");
+    return run_convert(options, in, out, err);
+}
+
 }  // namespace
 
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -273,6 +305,8 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
         return run_decode(args, out, err);
     if (command == "judge")
         return run_judge(args, out, err);
+    if (command == "convert")
+        return run_convert_args(args, in, out, err);
     err << "lumivex-cli: unknown command \"" << command << "\"\n" << kUsage;
     return 2;
 }

@@ -383,8 +383,10 @@ std::optional<FormatError> Parser::line(std::vector<std::string_view> items) {
 FormatResult<std::vector<LircRemote>> Parser::run(std::string_view text) {
     for (const std::string_view text_line : text_lines(text)) {
         ++line_;
+        // A comment starts in the first column; "#" indented in a codes
+        // section is a key of that name, as in LIRC.
         auto items = words(text_line);
-        if (items.empty() || items[0][0] == '#')
+        if (items.empty() || text_line[0] == '#' || (items[0][0] == '#' && mode_ != Mode::Codes))
             continue;
         if (auto bad = line(std::move(items)))
             return *bad;
