@@ -149,8 +149,8 @@ TEST(LircIrsimsend, ExpansionEqualsLircsOwnForEveryShippedRemote) {
         for (const std::string& item : items)
             std::cout << "  " << item << "\n";
     };
-    std::cout << "files: " << files.size() << ", equal to LIRC: " << compared_files
-              << " files, " << compared_keys << " keys\n";
+    std::cout << "files: " << files.size() << ", equal to LIRC: " << compared_files << " files, "
+              << compared_keys << " keys\n";
     list("irsimsend refuses", lirc_refuses);
     list("LIRC writes codes, not timings", codes_only);
     list("no keys", no_keys);
