@@ -54,12 +54,7 @@ FormatResult<SignalList> read_irctl(std::string_view text) {
 }
 
 FormatResult<std::string> write_irctl(const SignalList& signals) {
-    if (auto missing = require_durations(signals))
-        return *missing;
-    std::string out;
-    for (const Signal& signal : signals) {
-        if (auto bad = check_durations(signal))
-            return *bad;
+    return write_each(signals, [](const Signal& signal, std::string& out) {
         if (!out.empty())
             out += "\n";
         if (!signal.name.empty())
@@ -70,8 +65,7 @@ FormatResult<std::string> write_irctl(const SignalList& signals) {
             out.append(i % 2 == 0 ? "+" : "-").append(number_text(signal.durations_us[i]));
         }
         out += "\n";
-    }
-    return out;
+    });
 }
 
 }  // namespace lumivex

@@ -68,12 +68,7 @@ FormatResult<SignalList> read_jsonl(std::string_view text) {
 }
 
 FormatResult<std::string> write_jsonl(const SignalList& signals) {
-    if (auto missing = require_durations(signals))
-        return *missing;
-    std::string out;
-    for (const Signal& signal : signals) {
-        if (auto bad = check_durations(signal))
-            return *bad;
+    return write_each(signals, [](const Signal& signal, std::string& out) {
         json object = json::object();
         object["name"] = signal.name;
         object["carrier_hz"] = signal.carrier_hz ? number(*signal.carrier_hz) : json(nullptr);
@@ -82,8 +77,7 @@ FormatResult<std::string> write_jsonl(const SignalList& signals) {
             durations.push_back(number(d));
         object["durations_us"] = std::move(durations);
         out += object.dump() + "\n";
-    }
-    return out;
+    });
 }
 
 }  // namespace lumivex

@@ -40,17 +40,11 @@ FormatResult<SignalList> read_levels(std::string_view text) {
 }
 
 FormatResult<std::string> write_levels(const SignalList& signals) {
-    if (auto missing = require_durations(signals))
-        return *missing;
-    std::string out;
-    for (const Signal& signal : signals) {
-        if (auto bad = check_durations(signal))
-            return *bad;
+    return write_each(signals, [](const Signal& signal, std::string& out) {
         if (!signal.name.empty())
             out += name_comment_line(signal.name) + "\n";
         out += level_line(signal.durations_us) + "\n";
-    }
-    return out;
+    });
 }
 
 }  // namespace lumivex

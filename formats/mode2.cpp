@@ -57,20 +57,15 @@ FormatResult<SignalList> read_mode2(std::string_view text) {
 }
 
 FormatResult<std::string> write_mode2(const SignalList& signals) {
-    if (auto missing = require_durations(signals))
-        return *missing;
-    std::string out;
-    for (const Signal& signal : signals) {
-        if (auto bad = check_durations(signal))
-            return *bad;
-        if (!signal.name.empty() || signals.size() > 1)
+    const bool several = signals.size() > 1;
+    return write_each(signals, [several](const Signal& signal, std::string& out) {
+        if (!signal.name.empty() || several)
             out += name_comment_line(signal.name) + "\n";
         for (std::size_t i = 0; i < signal.durations_us.size(); ++i) {
             out += i % 2 == 0 ? "pulse " : "space ";
             out += std::to_string(whole_us(signal.durations_us[i])) + "\n";
         }
-    }
-    return out;
+    });
 }
 
 }  // namespace lumivex

@@ -102,6 +102,21 @@ std::optional<FormatError> check_durations(const Signal& signal, int line = 0);
 // The durations of each signal, or NeedsEncoder / NoDurations for the first that has none.
 std::optional<FormatError> require_durations(const std::vector<Signal>& signals);
 
+// The text `body` makes of each signal, after checking every signal has valid
+// durations: the common frame of the writers.
+template <class Body>
+FormatResult<std::string> write_each(const std::vector<Signal>& signals, Body body) {
+    if (auto missing = require_durations(signals))
+        return *missing;
+    std::string out;
+    for (const Signal& signal : signals) {
+        if (auto bad = check_durations(signal))
+            return *bad;
+        body(signal, out);
+    }
+    return out;
+}
+
 // A duration in whole microseconds (what integer formats write).
 long long whole_us(double duration_us);
 
