@@ -1,13 +1,15 @@
 #include "app/cli.h"
 
 #include <CLI/CLI.hpp>
+
 #include <algorithm>
-#include <functional>
-#include <map>
 #include <fstream>
+#include <functional>
 #include <istream>
+#include <map>
 #include <optional>
 #include <ostream>
+#include "app/cli_convert.h"
 
 #include "capture/channel_store.h"
 #include "capture/frame_decoder.h"
@@ -230,14 +232,15 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
         "Open a waveform file as File/Open does and print what the memo then holds: the last "
         "level line read, then for each channel in the file an empty line, its bit line and "
         "its hex line.");
-    decode->add_option("--coefficient", coefficient_text,
-                       "the proportional coefficient that tells 0 and 1 bits apart (20 unless "
-                       "given)")
+    decode
+        ->add_option("--coefficient", coefficient_text,
+                     "the proportional coefficient that tells 0 and 1 bits apart (20 unless "
+                     "given)")
         ->check(CLI::Validator(
             [](std::string& value) {
-                return parse_coefficient(value) ? std::string()
-                                                : "the coefficient \"" + value +
-                                                      "\" is not a whole number";
+                return parse_coefficient(value)
+                           ? std::string()
+                           : "the coefficient \"" + value + "\" is not a whole number";
             },
             "K"));
     add_language_option(*decode, decode_options.language);
@@ -260,6 +263,23 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     add_language_option(*judge, judge_options.language);
     judge->add_option("WAVEFILE", judge_options.wave_file, "the waveform file")->required();
     judge->callback([&] { command = [&] { return run_judge(judge_options, out, err); }; });
+
+    ConvertOptions convert_options;
+    CLI::App* convert = app.add_subcommand(
+        "convert", "Read signals in one interchange format and write them in another.");
+    convert->add_option("--from", convert_options.from, "the format read")
+        ->required()
+        ->option_text("FORMAT");
+    convert->add_option("--to", convert_options.to, "the format written")
+        ->required()
+        ->option_text("FORMAT");
+    convert->add_option("--name", convert_options.name, "only the signal of this name")
+        ->option_text("KEY");
+    convert->add_option("FILE", convert_options.file,
+                        "the signals (standard input when not given or -)");
+    convert->footer("Formats: " + convert_format_names() + "; c and arduino are written only.");
+    convert->callback(
+        [&] { command = [&] { return run_convert(convert_options, in, out, err); }; });
 
     try {
         // The parser takes the arguments last first.

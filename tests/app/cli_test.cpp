@@ -239,3 +239,45 @@ TEST_F(CliDecode, RefusedFilesAndBadOptions) {
 
 }  // namespace
 }  // namespace lumivex
+
+namespace lumivex {
+namespace {
+
+CliRun convert(std::vector<std::string> args, const std::string& input) {
+    args.insert(args.begin(), {"lumivex-cli", "convert"});
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = run_cli(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(CliConvert, ConvertsBetweenFormatsAndPicksAKeyByName) {
+    const std::string irctl = "# name: A\n+9000 -4500 +560\n\n# name: B\n+2400 -600 +1200\n";
+    const CliRun mode2 = convert({"--from", "irctl", "--to", "mode2", "--name", "B"}, irctl);
+    ASSERT_EQ(mode2.status, 0) << mode2.err;
+    EXPECT_EQ(mode2.out, "# name: B\npulse 2400\nspace 600\npulse 1200\n");
+
+    const CliRun pronto = convert({"--from", "irctl", "--to", "pronto"}, irctl);
+    ASSERT_EQ(pronto.status, 0);
+    EXPECT_EQ(pronto.err, "lumivex-cli: carrier not known, 38 kHz written\n");
+    EXPECT_EQ(convert({"--from", "pronto", "--to", "irctl"}, pronto.out).status, 0);
+}
+
+TEST(CliConvert, BadInputNamesLineAndKeyAndUsageErrorsExitTwo) {
+    const CliRun bad = convert({"--from", "mode2", "--to", "csv"}, "# name: K\npulse 9\npulse 4\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "lumivex-cli: line 3 (key K): a level out of turn: \"pulse 4\"\n");
+    EXPECT_EQ(bad.out, "");
+
+    const CliRun missing = convert({"--from", "irctl", "--to", "csv", "--name", "Z"}, "+1 -2 +3\n");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no signal named \"Z\""), std::string::npos);
+
+    EXPECT_EQ(convert({"--from", "irctl", "--to", "bogus"}, "").status, 2);
+    EXPECT_EQ(convert({"--from", "c", "--to", "csv"}, "").status, 2);
+    EXPECT_EQ(convert({"--to", "csv"}, "").status, 2);
+    EXPECT_EQ(convert({"--from", "irctl", "--to", "csv", "/nonexistent/x.txt"}, "").status, 1);
+}
+
+}  // namespace
+}  // namespace lumivex

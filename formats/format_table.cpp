@@ -1,0 +1,73 @@
+#include "formats/format_table.h"
+
+#include "formats/code_snippet.h"
+#include "formats/csv_format.h"
+#include "formats/flipper.h"
+#include "formats/irctl.h"
+#include "formats/jsonl_format.h"
+#include "formats/levels_format.h"
+#include "formats/lircd.h"
+#include "formats/mode2.h"
+#include "formats/pronto.h"
+#include "formats/waveform_format.h"
+
+namespace lumivex {
+
+namespace {
+
+template <FormatResult<SignalList> (*Read)(std::string_view)>
+FormatResult<SignalList> plain_read(std::string_view text, const FormatHooks&) {
+    return Read(text);
+}
+
+template <FormatResult<std::string> (*Write)(const SignalList&)>
+FormatResult<std::string> plain_write(const SignalList& signals, const FormatHooks&) {
+    return Write(signals);
+}
+
+FormatResult<SignalList> flipper_read(std::string_view text, const FormatHooks& hooks) {
+    return read_flipper(text, hooks.encoder);
+}
+
+FormatResult<std::string> lircd_write(const SignalList& signals, const FormatHooks& hooks) {
+    LircdWriteOptions options;
+    options.identify = hooks.identify;
+    return write_lircd(signals, options);
+}
+
+constexpr FormatSpec kFormats[] = {
+    {"pronto", ".txt", "Pronto hex", plain_read<read_pronto>, plain_write<write_pronto>, true,
+     true},
+    {"mode2", ".txt", "LIRC mode2 text", plain_read<read_mode2>, plain_write<write_mode2>, false,
+     true},
+    {"lircd", ".conf", "LIRC remote (lircd.conf)", plain_read<read_lircd>, lircd_write, true, true},
+    {"irctl", ".txt", "ir-ctl / IrScrutinizer raw", plain_read<read_irctl>,
+     plain_write<write_irctl>, false, true},
+    {"flipper", ".ir", "Flipper Zero IR file", flipper_read, plain_write<write_flipper>, true,
+     true},
+    {"csv", ".csv", "CSV of levels", plain_read<read_csv>, plain_write<write_csv>, false, false},
+    {"c", ".c", "C array", nullptr, plain_write<write_c_array>, true, true},
+    {"arduino", ".ino", "Arduino IRremote sendRaw", nullptr, plain_write<write_arduino>, true,
+     true},
+    {"waveform", ".txt", "Lumivex waveform file", plain_read<read_waveform>,
+     plain_write<write_waveform>, false, false},
+    {"levels", ".txt", "Lumivex level lines", plain_read<read_levels>, plain_write<write_levels>,
+     false, true},
+    {"jsonl", ".jsonl", "JSON lines", plain_read<read_jsonl>, plain_write<write_jsonl>, true, true},
+};
+
+}  // namespace
+
+std::span<const FormatSpec> format_specs() {
+    return kFormats;
+}
+
+const FormatSpec* find_format(std::string_view name) {
+    for (const FormatSpec& spec : kFormats) {
+        if (spec.name == name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+}  // namespace lumivex

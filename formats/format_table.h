@@ -1,0 +1,34 @@
+// The formats by name, for the command line and the windows: how to read and
+// write each one. The formats themselves do not know each other; only this
+// table lists them all.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "formats/signal.h"
+
+namespace lumivex {
+
+// What reading and writing may be given from outside the formats.
+struct FormatHooks {
+    ProtocolEncoder encoder;      // parsed signals -> durations (Flipper)
+    ProtocolIdentifier identify;  // durations -> protocol fields (parametric lircd)
+};
+
+struct FormatSpec {
+    std::string_view name;         // "pronto", "mode2", ...
+    std::string_view file_suffix;  // ".txt", ".ir", ...
+    std::string_view title;        // for lists and filters
+    // Null when the format is written only.
+    FormatResult<SignalList> (*read)(std::string_view text, const FormatHooks& hooks);
+    FormatResult<std::string> (*write)(const SignalList& signals, const FormatHooks& hooks);
+    bool keeps_carrier;  // writes the carrier (the default when a signal has none)
+    bool keeps_names;
+};
+
+std::span<const FormatSpec> format_specs();
+const FormatSpec* find_format(std::string_view name);
+
+}  // namespace lumivex
