@@ -8,7 +8,11 @@ if(LUMIVEX_WERROR)
     $<$<CXX_COMPILER_ID:GNU,Clang>:-Werror> $<$<CXX_COMPILER_ID:MSVC>:/WX>)
 endif()
 
-set(LUMIVEX_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined")
+# The fuzz build instruments every target for libFuzzer and the sanitizers;
+# the fuzz targets add libFuzzer's main (fuzz/CMakeLists.txt).
+if(LUMIVEX_BUILD_FUZZ)
+  set(LUMIVEX_SANITIZE "address,undefined,fuzzer-no-link")
+endif()
 if(LUMIVEX_SANITIZE)
   target_compile_options(lumivex_settings INTERFACE
     -fsanitize=${LUMIVEX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
