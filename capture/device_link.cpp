@@ -68,7 +68,7 @@ void DeviceLink::free_device_objects() {
 void DeviceLink::device_change() {
     free_device_objects();
     if (HidCtl != nullptr)
-        HidCtl->Enumerate();
+        HidCtl->enumerate();
 
     std::vector<std::string> names;
     for (int i = 0; i < c_.DevListBox->count(); ++i)
@@ -92,7 +92,7 @@ void DeviceLink::show_status(bool connected) {
 
 bool DeviceLink::enumerate(const HidDeviceInfo& device, int index) {
     c_.DevListBox->addItem(qs(device_display_name(device)));
-    devices_.push_back(HidCtl->CheckOutByIndex(index));
+    devices_.push_back(HidCtl->check_out_by_index(index));
     return true;
 }
 
@@ -109,7 +109,7 @@ void DeviceLink::read_switch_changed() {
     current_device = device_of_entry(c_.DevListBox->currentRow());
     if (current_device == nullptr)
         return;
-    if (!current_device->HasReadWriteAccess()) {
+    if (!current_device->has_read_write_access()) {
         c_.ReadBtn->setChecked(false);
         if (current_device->open_error()) {
             add_history_line(open_error_line(device_display_name(current_device->info()),
@@ -118,9 +118,9 @@ void DeviceLink::read_switch_changed() {
         return;
     }
     if (c_.ReadBtn->isChecked()) {
-        current_device->setOnData(on_report_);
+        current_device->set_on_data(on_report_);
     } else {
-        current_device->setOnData(nullptr);
+        current_device->set_on_data(nullptr);
     }
 }
 
@@ -140,8 +140,8 @@ void DeviceLink::write_usb() {
     out_report[0] = parse_report_id(to_std(c_.ReportID->text()));
     c_.ReportID->setText(qs(report_id_text(out_report[0])));
     const std::vector<std::uint8_t> bytes =
-        output_report_bytes(out_report, current_device->OutputReportLength());
-    if (auto error = current_device->WriteFile(bytes))
+        output_report_bytes(out_report, current_device->output_report_length());
+    if (auto error = current_device->write_report(bytes))
         add_history_line(write_error_line(*error));
 }
 

@@ -40,7 +40,7 @@ HidDevice::~HidDevice() {
     book_->erase(info_.key());
 }
 
-bool HidDevice::HasReadWriteAccess() {
+bool HidDevice::has_read_write_access() {
     if (!open_tried_) {
         open_tried_ = true;
         HidOpenResult opened = backend_->open(info_);
@@ -51,15 +51,15 @@ bool HidDevice::HasReadWriteAccess() {
     return connection_ != nullptr;
 }
 
-std::size_t HidDevice::InputReportLength() const {
+std::size_t HidDevice::input_report_length() const {
     return connection_ ? connection_->lengths().input : 0;
 }
 
-std::size_t HidDevice::OutputReportLength() const {
+std::size_t HidDevice::output_report_length() const {
     return connection_ ? connection_->lengths().output : 0;
 }
 
-void HidDevice::setOnData(DataHandler handler) {
+void HidDevice::set_on_data(DataHandler handler) {
     handler_ = std::move(handler);
     if (handler_ && !is_reading()) {
         start_reading();
@@ -68,14 +68,14 @@ void HidDevice::setOnData(DataHandler handler) {
     }
 }
 
-std::optional<HidError> HidDevice::WriteFile(std::span<const std::uint8_t> report) {
-    if (!HasReadWriteAccess())
+std::optional<HidError> HidDevice::write_report(std::span<const std::uint8_t> report) {
+    if (!has_read_write_access())
         return open_error_;
     return connection_->write(report);
 }
 
 void HidDevice::start_reading() {
-    if (!HasReadWriteAccess())
+    if (!has_read_write_access())
         return;
     connection_->resume();
     session_ = std::make_shared<ReadSession>();
@@ -240,7 +240,7 @@ void HidDeviceController::scan() {
         OnDeviceChange();
 }
 
-void HidDeviceController::Enumerate() {
+void HidDeviceController::enumerate() {
     // A copy: the handler may cause another scan.
     const std::vector<HidDeviceInfo> devices = scanner_.devices();
     for (std::size_t i = 0; i < devices.size(); ++i) {
@@ -249,7 +249,7 @@ void HidDeviceController::Enumerate() {
     }
 }
 
-std::unique_ptr<HidDevice> HidDeviceController::CheckOutByIndex(int index) {
+std::unique_ptr<HidDevice> HidDeviceController::check_out_by_index(int index) {
     const auto& devices = scanner_.devices();
     if (index < 0 || index >= static_cast<int>(devices.size()))
         return nullptr;

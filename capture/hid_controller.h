@@ -51,31 +51,31 @@ class HidDevice : public QObject {
     HidDevice& operator=(const HidDevice&) = delete;
 
     const HidDeviceInfo& info() const { return info_; }
-    const std::string& ProductName() const { return info_.product; }
-    const std::string& SerialNumber() const { return info_.serial; }
-    std::uint16_t VendorID() const { return info_.vendor_id; }
-    std::uint16_t ProductID() const { return info_.product_id; }
+    const std::string& product_name() const { return info_.product; }
+    const std::string& serial_number() const { return info_.serial; }
+    std::uint16_t vendor_id() const { return info_.vendor_id; }
+    std::uint16_t product_id() const { return info_.product_id; }
 
     // Opens the device on first use; true when it could be opened for
     // reading and writing. open_error() says why not.
-    bool HasReadWriteAccess();
+    bool has_read_write_access();
     const std::optional<HidError>& open_error() const { return open_error_; }
 
     // Report lengths, report-ID byte included; 0 while not open.
-    std::size_t InputReportLength() const;
-    std::size_t OutputReportLength() const;
+    std::size_t input_report_length() const;
+    std::size_t output_report_length() const;
 
     // Attaching a handler starts the read thread, detaching (nullptr) stops
     // and joins it. Each report is handed to the handler on the GUI thread,
     // and the thread reads the next one only after the handler has returned.
-    void setOnData(DataHandler handler);
+    void set_on_data(DataHandler handler);
     bool is_reading() const { return thread_.joinable(); }
 
     // Reads that cannot be started; reading goes on after a pause.
     DataErrorHandler OnDeviceDataError;
 
     // Writes one output report; the error when it fails.
-    std::optional<HidError> WriteFile(std::span<const std::uint8_t> report);
+    std::optional<HidError> write_report(std::span<const std::uint8_t> report);
 
   private:
     friend class HidDeviceController;
@@ -119,10 +119,10 @@ class HidDeviceController : public QObject {
     HidDevice::DataErrorHandler OnDeviceDataError;
 
     // Offers the devices of the last scan, in order, to OnEnumerate.
-    void Enumerate();
+    void enumerate();
     // The device object of that index for the caller's own use; nothing when
     // the index is out of range or the device is already checked out.
-    std::unique_ptr<HidDevice> CheckOutByIndex(int index);
+    std::unique_ptr<HidDevice> check_out_by_index(int index);
 
     // Scans now (the scheduled scans call this).
     void scan();

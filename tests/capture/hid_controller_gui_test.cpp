@@ -22,6 +22,7 @@
 #include "capture/device_rules.h"
 #include "capture/frame_encoder.h"
 #include "capture/hid_controller.h"
+#include "capture/hidapi_backend.h"
 #include "capture/level_line.h"
 #include "capture/simulated_box.h"
 #include "capture/virtual_hid_bus.h"
@@ -107,7 +108,7 @@ TEST(HidDeviceController, ScansRaiseRemovalsThenArrivalsThenOneChange) {
         offered.push_back(std::to_string(index) + d.product);
         return index < 0;
     };
-    controller.Enumerate();
+    controller.enumerate();
     EXPECT_EQ(offered, (std::vector<std::string>{"0B"}));
 }
 
@@ -126,13 +127,13 @@ TEST(HidDeviceController, ADeviceIsCheckedOutOnceUntilItsObjectIsFreed) {
     bus->plug(named("A"));
     HidDeviceController controller(bus);
     controller.scan();
-    auto first = controller.CheckOutByIndex(0);
+    auto first = controller.check_out_by_index(0);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(controller.CheckOutByIndex(0), nullptr);
-    EXPECT_EQ(controller.CheckOutByIndex(1), nullptr);
-    EXPECT_EQ(controller.CheckOutByIndex(-1), nullptr);
+    EXPECT_EQ(controller.check_out_by_index(0), nullptr);
+    EXPECT_EQ(controller.check_out_by_index(1), nullptr);
+    EXPECT_EQ(controller.check_out_by_index(-1), nullptr);
     first.reset();
-    EXPECT_NE(controller.CheckOutByIndex(0), nullptr);
+    EXPECT_NE(controller.check_out_by_index(0), nullptr);
 }
 
 // Reports are numbered by the sender; the handler checks that each arrives
@@ -171,12 +172,12 @@ TEST(HidDeviceController, ABurstWithTheBoxPulledAtRandomEndsWithEveryReportHandl
     controller.OnDeviceChange = [&] {
         ++scans;
         current.reset();  // stops and joins the read thread
-        controller.Enumerate();
+        controller.enumerate();
     };
     controller.OnEnumerate = [&](const HidDeviceInfo&, int index) {
-        current = controller.CheckOutByIndex(index);
-        if (current && current->HasReadWriteAccess())
-            current->setOnData(handler);
+        current = controller.check_out_by_index(index);
+        if (current && current->has_read_write_access())
+            current->set_on_data(handler);
         return false;
     };
 
@@ -228,10 +229,10 @@ TEST(HidDeviceController, FreeingADeviceWhileADeliveryIsPendingDropsIt) {
     auto box = bus->plug(named("Box"));
     HidDeviceController controller(bus);
     controller.scan();
-    auto device = controller.CheckOutByIndex(0);
-    ASSERT_TRUE(device->HasReadWriteAccess());
+    auto device = controller.check_out_by_index(0);
+    ASSERT_TRUE(device->has_read_write_access());
     int delivered = 0;
-    device->setOnData(
+    device->set_on_data(
         [&](HidDevice&, std::uint8_t, const std::uint8_t*, std::uint16_t) { ++delivered; });
     const std::uint8_t report[64] = {};
     ASSERT_TRUE(box->send_report(report));
@@ -292,6 +293,12 @@ TEST(SimulatedBox, ReplayFramesAreGroupsOfThirteen) {
     EXPECT_EQ(frames[0].size(), 13u);
     EXPECT_EQ(frames[2].size(), 4u);
     EXPECT_TRUE(SimulatedBox::replay_frames({}).empty());
+}
+
+TEST(HidapiBackendController, WatchesTheSystemOrPolls) {
+    auto backend = std::make_shared<HidapiBackend>();
+    HidDeviceController controller(backend);
+    EXPECT_NE(controller.watch(), HidDeviceController::Watch::Backend);
 }
 
 }  // namespace

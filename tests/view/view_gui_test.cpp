@@ -1,9 +1,11 @@
 // The waveform view read back from the pixels of Image1, the memo and the
 // readout box.
 #include <QApplication>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -346,6 +348,39 @@ TEST_F(Readout, TheTextNamesTheLevelUnderThePointer) {
         WavePainter::paint_text(box, font, 5, 5, qs(first), kBlack, QColor(0, 192, 0));
         WavePainter::paint_text(box, font, 5, 22, qs(second), kBlack, QColor(0, 192, 0));
         EXPECT_EQ(main_form().Image4->canvas(), box) << x;
+    }
+}
+
+TEST(ReadoutText, TheUnderscoreAndTheLongestValueAreDrawnWholeInsideTheBox) {
+    // Painted alone on a large image, so that nothing but paint_text itself
+    // can cut the text; then the ink must include the underscore below the
+    // baseline and stay inside the 78 x 41 readout box.
+    const QFont font = WavePainter::readout_font();
+    const QColor green(0, 192, 0);
+    for (const char* text : {"1H_9000", "270L_1399755.3"}) {
+        SCOPED_TRACE(text);
+        QImage image(400, 100, QImage::Format_RGB32);
+        image.fill(green);
+        WavePainter::paint_text(image, font, 5, 22, qs(text), kBlack, green);
+        QPainter probe(&image);
+        probe.setFont(font);
+        const int baseline = 22 + probe.fontMetrics().ascent();
+        probe.end();
+        int below_baseline = 0;
+        int right = 0;
+        int bottom = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixelColor(x, y).lightness() >= 60)
+                    continue;
+                below_baseline += y >= baseline ? 1 : 0;
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+        }
+        EXPECT_GE(below_baseline, 3) << "the underscore is missing";
+        EXPECT_LT(right, 78);
+        EXPECT_LT(bottom, 41);
     }
 }
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "capture/hid_controller.h"
-
 namespace lumivex {
 namespace {
 
@@ -18,12 +16,6 @@ TEST(HidapiBackend, AFailedOpenSaysWhy) {
         backend.open(HidDeviceInfo{"/dev/no-such-hidraw", {}, 0, 0, {}, {}});
     EXPECT_EQ(opened.connection, nullptr);
     EXPECT_FALSE(opened.error.message.empty());
-}
-
-TEST(HidapiBackend, TheControllerWatchesTheSystemOrPolls) {
-    auto backend = std::make_shared<HidapiBackend>();
-    HidDeviceController controller(backend);
-    EXPECT_NE(controller.watch(), HidDeviceController::Watch::Backend);
 }
 
 }  // namespace
