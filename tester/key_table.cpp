@@ -57,11 +57,33 @@ void clear_key(Key& key) {
     key.key_level_count = 0;
 }
 
+std::string clean_key_name(std::string_view typed) {
+    std::string name;
+    name.reserve(typed.size());
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        const auto c = static_cast<unsigned char>(typed[i]);
+        const auto next = i + 1 < typed.size() ? static_cast<unsigned char>(typed[i + 1]) : 0;
+        const auto third = i + 2 < typed.size() ? static_cast<unsigned char>(typed[i + 2]) : 0;
+        if (c < 0x20 || c == 0x7F)
+            continue;
+        if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080..U+009F
+            ++i;
+            continue;
+        }
+        if (c == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) {  // U+2028, U+2029
+            i += 2;
+            continue;
+        }
+        name += typed[i];
+    }
+    return name;
+}
+
 void flash_tick(Key& key, std::string_view limit_text, std::string_view name_text) {
     std::int32_t limit = 0;
     if (parse_whole_number(limit_text, limit))
         key.key_level_limit = limit;
-    key.name = name_text;
+    key.name = clean_key_name(name_text);
     key.colour = key.colour == PanelColour::Grey ? PanelColour::Yellow : PanelColour::Grey;
 }
 
