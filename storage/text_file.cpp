@@ -204,6 +204,29 @@ std::string text_from_bytes(std::string bytes) {
     return gbk_to_utf8(bytes);
 }
 
+std::string without_control_characters(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    auto byte = [&](std::size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned c = byte(i);
+        if (c < 0x20 || c == 0x7F)
+            continue;
+        if (c == 0xC2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) {  // U+0080..U+009F
+            ++i;
+            continue;
+        }
+        if (c == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) {
+            i += 2;  // U+2028, U+2029
+            continue;
+        }
+        kept += text[i];
+    }
+    return kept;
+}
+
 std::string describe(const FileReadError& error) {
     switch (error.code) {
         case FileReadError::Code::CannotOpen:

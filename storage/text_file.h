@@ -35,6 +35,11 @@ std::string gbk_to_utf8(std::string_view bytes);
 // UTF-8 and otherwise read as GBK.
 std::string text_from_bytes(std::string bytes);
 
+// The text without line breaks, tabs and other control characters (C0, DEL,
+// the C1 controls and the Unicode line and paragraph separators): what a
+// typed name or value may keep when it is written into one line of a file.
+std::string without_control_characters(std::string_view text);
+
 // Why a file could not be read whole.
 struct FileReadError {
     enum class Code {

@@ -1,6 +1,7 @@
 #include "tester/key_table.h"
 
 #include "capture/level_line.h"
+#include "storage/text_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -58,25 +59,7 @@ void clear_key(Key& key) {
 }
 
 std::string clean_key_name(std::string_view typed) {
-    std::string name;
-    name.reserve(typed.size());
-    for (std::size_t i = 0; i < typed.size(); ++i) {
-        const auto c = static_cast<unsigned char>(typed[i]);
-        const auto next = i + 1 < typed.size() ? static_cast<unsigned char>(typed[i + 1]) : 0;
-        const auto third = i + 2 < typed.size() ? static_cast<unsigned char>(typed[i + 2]) : 0;
-        if (c < 0x20 || c == 0x7F)
-            continue;
-        if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {  // U+0080..U+009F
-            ++i;
-            continue;
-        }
-        if (c == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) {  // U+2028, U+2029
-            i += 2;
-            continue;
-        }
-        name += typed[i];
-    }
-    return name;
+    return without_control_characters(typed);
 }
 
 void flash_tick(Key& key, std::string_view limit_text, std::string_view name_text) {
