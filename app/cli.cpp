@@ -1,10 +1,19 @@
 #include "app/cli.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <istream>
 #include <optional>
 #include <ostream>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "capture/channel_store.h"
 #include "capture/frame_decoder.h"
@@ -40,45 +49,107 @@ constexpr const char* kUsage =
     "                  waveform file as one capture in test mode and print the report\n"
     "                  lines (pass range 20% and English unless given)\n"
     "\n"
-    "FILE of frame and encode defaults to standard input.\n";
+    "FILE of frame and encode defaults to standard input; their lines may end\n"
+    "with LF, CR LF or CR and hold at most 1048576 bytes. Files read whole\n"
+    "(decode, judge) hold at most 8388608 bytes.\n";
 
-// Opens FILE or falls back to standard input; reports an unreadable file.
+static_assert(kMaxLineBytes == 1048576 && kMaxTextFileBytes == 8388608,
+              "the usage text states the limits");
+
+// Opens FILE or falls back to standard input; says why neither can be read
+// (a missing file, a folder, standard input redirected from a folder).
 class Input {
   public:
     Input(const std::vector<std::string>& args, std::size_t index, std::istream& standard_in)
         : stream_(&standard_in) {
         if (args.size() > index && args[index] != "-") {
             name_ = args[index];
+            std::error_code ec;
+            if (std::filesystem::is_directory(name_, ec)) {
+                problem_ = "cannot open " + name_ + ": " + std::strerror(EISDIR);
+                return;
+            }
+            errno = 0;
             file_.open(name_, std::ios::binary);
+            if (!file_.is_open())
+                problem_ = "cannot open " + name_ + ": " + std::strerror(errno ? errno : ENOENT);
             stream_ = &file_;
+        } else if (&standard_in == &std::cin && standard_input_is_directory()) {
+            problem_ = std::string("cannot read standard input: ") + std::strerror(EISDIR);
         }
     }
-    bool ok() const { return name_.empty() || file_.is_open(); }
-    const std::string& name() const { return name_; }
+    bool ok() const { return problem_.empty(); }
+    const std::string& problem() const { return problem_; }
+    std::string shown_name() const { return name_.empty() ? "standard input" : name_; }
     std::istream& stream() { return *stream_; }
 
   private:
+    static bool standard_input_is_directory() {
+#if !defined(_WIN32)
+        struct stat info {};
+        return ::fstat(STDIN_FILENO, &info) == 0 && S_ISDIR(info.st_mode);
+#else
+        return false;
+#endif
+    }
+
     std::ifstream file_;
     std::string name_;
+    std::string problem_;
     std::istream* stream_;
 };
 
 int open_failed(std::ostream& err, const Input& input) {
-    err << "lumivex-cli: cannot read " << input.name() << "\n";
+    err << "lumivex-cli: " << input.problem() << "\n";
     return 1;
+}
+
+int read_failed(std::ostream& err, const Input& input) {
+    err << "lumivex-cli: cannot read " << input.shown_name() << "\n";
+    return 1;
+}
+
+int line_too_long(std::ostream& err, const LineReader& reader) {
+    err << "lumivex-cli: line " << reader.line_number() << ": longer than " << reader.limit()
+        << " bytes\n";
+    return 1;
+}
+
+int usage_error(std::ostream& err, const std::string& message);
+
+// frame and encode take one FILE at most; --help prints the usage.
+std::optional<int> check_stream_arguments(const std::vector<std::string>& args, std::ostream& out,
+                                          std::ostream& err) {
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            out << kUsage;
+            return 0;
+        }
+    }
+    if (args.size() > 3)
+        return usage_error(err, "unexpected argument \"" + args[3] + "\"");
+    if (args.size() == 3 && args[2].size() > 1 && args[2][0] == '-')
+        return usage_error(err, "unknown option \"" + args[2] + "\"");
+    return std::nullopt;
 }
 
 int run_frame(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
               std::ostream& err) {
+    if (auto status = check_stream_arguments(args, out, err))
+        return *status;
     Input input(args, 2, in);
     if (!input.ok())
         return open_failed(err, input);
     ChannelStore store;
     std::string line;
-    int line_number = 0;
-    while (std::getline(input.stream(), line)) {
-        ++line_number;
-        auto report = parse_dump_line(line, line_number);
+    LineReader reader(input.stream());
+    for (;;) {
+        const LineReader::Next next = reader.next(line);
+        if (next == LineReader::Next::TooLong)
+            return line_too_long(err, reader);
+        if (next == LineReader::Next::End)
+            break;
+        auto report = parse_dump_line(line, reader.line_number());
         if (!report) {
             err << "lumivex-cli: " << report.error() << "\n";
             return 1;
@@ -94,19 +165,26 @@ int run_frame(const std::vector<std::string>& args, std::istream& in, std::ostre
         }
     }
     if (input.stream().bad())
-        return open_failed(err, input);
+        return read_failed(err, input);
     return 0;
 }
 
 int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                std::ostream& err) {
+    if (auto status = check_stream_arguments(args, out, err))
+        return *status;
     Input input(args, 2, in);
     if (!input.ok())
         return open_failed(err, input);
     std::string line;
-    int line_number = 0;
-    while (std::getline(input.stream(), line)) {
-        ++line_number;
+    LineReader reader(input.stream());
+    for (;;) {
+        const LineReader::Next next = reader.next(line);
+        if (next == LineReader::Next::TooLong)
+            return line_too_long(err, reader);
+        if (next == LineReader::Next::End)
+            break;
+        const int line_number = reader.line_number();
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#')
             continue;
@@ -124,7 +202,7 @@ int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostr
             out << dump_line(report) << "\n";
     }
     if (input.stream().bad())
-        return open_failed(err, input);
+        return read_failed(err, input);
     return 0;
 }
 
