@@ -115,6 +115,26 @@ int line_too_long(std::ostream& err, const LineReader& reader) {
     return 1;
 }
 
+// Hands each line of the input with its number to `handle`; a non-zero answer
+// stops there with that status. An over-long line or a read error fails.
+template <class Handle>
+int each_line(Input& input, std::ostream& err, Handle handle) {
+    std::string line;
+    LineReader reader(input.stream());
+    for (;;) {
+        const LineReader::Next next = reader.next(line);
+        if (next == LineReader::Next::TooLong)
+            return line_too_long(err, reader);
+        if (next == LineReader::Next::End)
+            break;
+        if (const int status = handle(line, reader.line_number()); status != 0)
+            return status;
+    }
+    if (input.stream().bad())
+        return read_failed(err, input);
+    return 0;
+}
+
 int usage_error(std::ostream& err, const std::string& message);
 
 // frame and encode take one FILE at most; --help prints the usage.
@@ -141,32 +161,20 @@ int run_frame(const std::vector<std::string>& args, std::istream& in, std::ostre
     if (!input.ok())
         return open_failed(err, input);
     ChannelStore store;
-    std::string line;
-    LineReader reader(input.stream());
-    for (;;) {
-        const LineReader::Next next = reader.next(line);
-        if (next == LineReader::Next::TooLong)
-            return line_too_long(err, reader);
-        if (next == LineReader::Next::End)
-            break;
-        auto report = parse_dump_line(line, reader.line_number());
+    return each_line(input, err, [&](const std::string& line, int line_number) {
+        auto report = parse_dump_line(line, line_number);
         if (!report) {
             err << "lumivex-cli: " << report.error() << "\n";
             return 1;
         }
-        if (!report.value())
-            continue;
-        const ReportBytes& bytes = *report.value();
-        if (collect_report(store, bytes)) {
+        if (report.value() && collect_report(store, *report.value())) {
             const DecodedFrame frame = decode_frame(store);
             store_frame(store, frame);
             finish_frame(store);
             out << frame.level_line << "\n";
         }
-    }
-    if (input.stream().bad())
-        return read_failed(err, input);
-    return 0;
+        return 0;
+    });
 }
 
 int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -176,18 +184,10 @@ int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostr
     Input input(args, 2, in);
     if (!input.ok())
         return open_failed(err, input);
-    std::string line;
-    LineReader reader(input.stream());
-    for (;;) {
-        const LineReader::Next next = reader.next(line);
-        if (next == LineReader::Next::TooLong)
-            return line_too_long(err, reader);
-        if (next == LineReader::Next::End)
-            break;
-        const int line_number = reader.line_number();
+    return each_line(input, err, [&](const std::string& line, int line_number) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#')
-            continue;
+            return 0;
         auto levels = parse_level_items(line);
         if (!levels) {
             err << "lumivex-cli: line " << line_number << ": " << levels.error() << "\n";
@@ -200,10 +200,8 @@ int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostr
         }
         for (const Report& report : *frame)
             out << dump_line(report) << "\n";
-    }
-    if (input.stream().bad())
-        return read_failed(err, input);
-    return 0;
+        return 0;
+    });
 }
 
 int usage_error(std::ostream& err, const std::string& message) {

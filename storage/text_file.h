@@ -27,6 +27,9 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;      // 1 MiB
 
 bool is_valid_utf8(std::string_view bytes);
 
+// Appends the UTF-8 form of one code point.
+void append_utf8(std::string& out, std::uint32_t code_point);
+
 // GBK bytes to UTF-8; undecodable bytes become U+FFFD.
 std::string gbk_to_utf8(std::string_view bytes);
 

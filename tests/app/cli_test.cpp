@@ -8,10 +8,10 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <streambuf>
 
 #include "capture/report_dump.h"
 #include "storage/text_file.h"
+#include "tests/endless_stream.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -125,19 +125,7 @@ TEST(Cli, FrameAndEncodeTakeOneFileAndKnowHelp) {
 }
 
 // A line without end is refused when it passes the limit, not read whole.
-class EndlessZeros : public std::streambuf {
-  public:
-    EndlessZeros() { setg(block_, block_, block_ + sizeof block_); }
-
-  protected:
-    int_type underflow() override {
-        setg(block_, block_, block_ + sizeof block_);
-        return traits_type::to_int_type('0');
-    }
-
-  private:
-    char block_[4096] = {};
-};
+using test::EndlessZeros;
 
 TEST(Cli, AnEndlessLineIsRefusedAtTheLimit) {
     for (const char* command : {"frame", "encode"}) {

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <streambuf>
+
+#include "tests/endless_stream.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -176,20 +177,7 @@ TEST_F(TextFileTest, WholeFileReadsRefuseFoldersAndWhatIsTooLarge) {
     EXPECT_NE(default_limit.error().find("larger than 8388608 bytes"), std::string::npos);
 }
 
-// A stream that never ends and never holds a line end.
-class EndlessZeros : public std::streambuf {
-  public:
-    EndlessZeros() { setg(block_, block_, block_ + sizeof block_); }
-
-  protected:
-    int_type underflow() override {
-        setg(block_, block_, block_ + sizeof block_);
-        return traits_type::to_int_type('0');
-    }
-
-  private:
-    char block_[4096] = {};
-};
+using test::EndlessZeros;
 
 TEST_F(TextFileTest, TheLineReaderEndsLinesAtLfCrLfOrCrAndStopsAtItsLimit) {
     std::istringstream in(
