@@ -3,13 +3,22 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <istream>
 #include <map>
 #include <optional>
 #include <ostream>
 #include "app/cli_convert.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "capture/channel_store.h"
 #include "capture/frame_decoder.h"
@@ -26,29 +35,82 @@ namespace lumivex {
 
 namespace {
 
-// Opens FILE or falls back to standard input; reports an unreadable file.
+// Opens FILE or falls back to standard input; says why neither can be read
+// (a missing file, a folder, standard input redirected from a folder).
 class Input {
   public:
     Input(const std::string& file, std::istream& standard_in) : stream_(&standard_in) {
         if (!file.empty() && file != "-") {
             name_ = file;
+            std::error_code ec;
+            if (std::filesystem::is_directory(name_, ec)) {
+                problem_ = "cannot open " + name_ + ": " + std::strerror(EISDIR);
+                return;
+            }
+            errno = 0;
             file_.open(name_, std::ios::binary);
+            if (!file_.is_open())
+                problem_ = "cannot open " + name_ + ": " + std::strerror(errno ? errno : ENOENT);
             stream_ = &file_;
+        } else if (&standard_in == &std::cin && standard_input_is_directory()) {
+            problem_ = std::string("cannot read standard input: ") + std::strerror(EISDIR);
         }
     }
-    bool ok() const { return name_.empty() || file_.is_open(); }
-    const std::string& name() const { return name_; }
+    bool ok() const { return problem_.empty(); }
+    const std::string& problem() const { return problem_; }
+    std::string shown_name() const { return name_.empty() ? "standard input" : name_; }
     std::istream& stream() { return *stream_; }
 
   private:
+    static bool standard_input_is_directory() {
+#if !defined(_WIN32)
+        struct stat info {};
+        return ::fstat(STDIN_FILENO, &info) == 0 && S_ISDIR(info.st_mode);
+#else
+        return false;
+#endif
+    }
+
     std::ifstream file_;
     std::string name_;
+    std::string problem_;
     std::istream* stream_;
 };
 
 int open_failed(std::ostream& err, const Input& input) {
-    err << "lumivex-cli: cannot read " << input.name() << "\n";
+    err << "lumivex-cli: " << input.problem() << "\n";
     return 1;
+}
+
+int read_failed(std::ostream& err, const Input& input) {
+    err << "lumivex-cli: cannot read " << input.shown_name() << "\n";
+    return 1;
+}
+
+int line_too_long(std::ostream& err, const LineReader& reader) {
+    err << "lumivex-cli: line " << reader.line_number() << ": longer than " << reader.limit()
+        << " bytes\n";
+    return 1;
+}
+
+// Hands each line of the input with its number to `handle`; a non-zero answer
+// stops there with that status. An over-long line or a read error fails.
+template <class Handle>
+int each_line(Input& input, std::ostream& err, Handle handle) {
+    std::string line;
+    LineReader reader(input.stream());
+    for (;;) {
+        const LineReader::Next next = reader.next(line);
+        if (next == LineReader::Next::TooLong)
+            return line_too_long(err, reader);
+        if (next == LineReader::Next::End)
+            break;
+        if (const int status = handle(line, reader.line_number()); status != 0)
+            return status;
+    }
+    if (input.stream().bad())
+        return read_failed(err, input);
+    return 0;
 }
 
 int run_frame(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -57,37 +119,28 @@ int run_frame(const std::string& file, std::istream& in, std::ostream& out, std:
         return open_failed(err, input);
     ChannelStore store;
     FrameCollector collector(store);
-    std::string line;
-    int line_number = 0;
-    while (std::getline(input.stream(), line)) {
-        ++line_number;
+    return each_line(input, err, [&](const std::string& line, int line_number) {
         auto report = parse_dump_line(line, line_number);
         if (!report) {
             err << "lumivex-cli: " << report.error() << "\n";
             return 1;
         }
-        if (!report.value())
-            continue;
-        const ReportBytes& bytes = *report.value();
-        if (const DecodedFrame* frame = collector.add_report(bytes))
-            out << frame->level_line << "\n";
-    }
-    if (input.stream().bad())
-        return open_failed(err, input);
-    return 0;
+        if (report.value()) {
+            if (const DecodedFrame* frame = collector.add_report(*report.value()))
+                out << frame->level_line << "\n";
+        }
+        return 0;
+    });
 }
 
 int run_encode(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err) {
     Input input(file, in);
     if (!input.ok())
         return open_failed(err, input);
-    std::string line;
-    int line_number = 0;
-    while (std::getline(input.stream(), line)) {
-        ++line_number;
+    return each_line(input, err, [&](const std::string& line, int line_number) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#')
-            continue;
+            return 0;
         auto levels = parse_level_items(line);
         if (!levels) {
             err << "lumivex-cli: line " << line_number << ": " << levels.error() << "\n";
@@ -100,10 +153,8 @@ int run_encode(const std::string& file, std::istream& in, std::ostream& out, std
         }
         for (const Report& report : *frame)
             out << dump_line(report) << "\n";
-    }
-    if (input.stream().bad())
-        return open_failed(err, input);
-    return 0;
+        return 0;
+    });
 }
 
 struct DecodeOptions {
@@ -201,6 +252,11 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
             std::ostream& err) {
     CLI::App app{"The rules of the Lumivex analyser and tester without windows.", "lumivex-cli"};
     app.require_subcommand(1);
+    app.footer(
+        "FILE of frame, encode and convert defaults to standard input; lines may end "
+        "with LF, CR LF or CR and hold at most " +
+        std::to_string(kMaxLineBytes) + " bytes. Files read whole hold at most " +
+        std::to_string(kMaxTextFileBytes) + " bytes.");
     app.failure_message([](const CLI::App* command, const CLI::Error& e) {
         std::string message = "lumivex-cli: " + std::string(e.what()) + "\n";
         message += "Run '" + command->get_name() + " --help' for the usage.\n";

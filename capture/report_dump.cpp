@@ -1,5 +1,7 @@
 #include "capture/report_dump.h"
 
+#include "storage/text_file.h"
+
 namespace lumivex {
 
 namespace {
@@ -18,11 +20,23 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The token as it may be shown in a message: bytes that are not printable
+// ASCII (a byte-order mark, control characters) as \xNN, so none is hidden.
 std::string shown(std::string_view token) {
     constexpr std::size_t kMax = 20;
-    if (token.size() <= kMax)
-        return std::string(token);
-    return std::string(token.substr(0, kMax)) + "...";
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (std::size_t i = 0; i < token.size() && i < kMax; ++i) {
+        const auto c = static_cast<unsigned char>(token[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            text += static_cast<char>(c);
+        } else {
+            text.append("\\x").append(1, kDigits[c >> 4]).append(1, kDigits[c & 0xF]);
+        }
+    }
+    if (token.size() > kMax)
+        text += "...";
+    return text;
 }
 
 }  // namespace
@@ -61,20 +75,18 @@ Result<std::optional<ReportBytes>> parse_dump_line(std::string_view line, int li
 }
 
 Result<std::vector<ReportBytes>> parse_report_dump(std::string_view text) {
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (text.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        text.remove_prefix(kUtf8Mark.size());
     std::vector<ReportBytes> reports;
     int line_number = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos)
-            end = text.size();
+    for (const std::string& line : split_lines(text)) {
         ++line_number;
-        auto parsed = parse_dump_line(text.substr(pos, end - pos), line_number);
+        auto parsed = parse_dump_line(line, line_number);
         if (!parsed)
             return Error{parsed.error()};
         if (parsed.value())
             reports.push_back(std::move(*parsed.value()));
-        pos = end + 1;
     }
     return reports;
 }

@@ -76,9 +76,8 @@ inline constexpr Wording kCoefficientCaption{
 // The channel label's message for a waveform file it cannot use.
 inline constexpr Wording kWaveDataError{"波形数据格式不正常", "Wave data is error!"};
 // Memo1's line instead of the decoded lines when Edit1 holds no whole number.
-inline constexpr Wording kCoefficientNotWhole{
-    "区分编码比例系数不是1到60的整数",
-    "The proportional coefficient is not a whole number from 1 to 60"};
+inline constexpr Wording kCoefficientNotWhole{"区分编码比例系数不是整数",
+                                              "The proportional coefficient is not a whole number"};
 // First line of the mouse readout: prefix, channel number, suffix.
 inline constexpr Wording kReadoutChannelPrefix{"第 ", "channel "};
 inline constexpr Wording kReadoutChannelSuffix{" 通道", ""};

@@ -1,7 +1,15 @@
 #include "storage/settings_file.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "storage/text_file.h"
 
@@ -72,13 +80,18 @@ SettingsRead parse_settings(std::optional<std::string_view> text) {
     return read;
 }
 
+std::string clean_settings_value(std::string_view text) {
+    return without_control_characters(text);
+}
+
 std::string settings_text(int ui_english, std::string_view pass_range, bool sound_on,
                           std::string_view coefficient) {
-    const std::string range =
-        pass_range.empty() ? std::string(kDefaultPassRange) : std::string(pass_range);
+    std::string range = clean_settings_value(pass_range);
+    if (range.empty())
+        range = kDefaultPassRange;
     return join_lines_crlf({ui_english == 1 ? "LANGUAGE=1" : "LANGUAGE=0", "PASS_RANGE=" + range,
                             std::string(sound_on ? kSoundOn : kSoundOff),
-                            std::string(coefficient)});
+                            clean_settings_value(coefficient)});
 }
 
 std::string default_settings_text(std::string_view coefficient) {
@@ -120,6 +133,195 @@ std::optional<std::string> process_env(const char* name) {
 
 std::filesystem::path settings_path() {
     return settings_path(process_env);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string utf8_path(const fs::path& path) {
+    const auto u8 = path.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+// Reads a regular file of at most kMaxSettingsBytes; nothing on failure, with
+// the system's reason.
+std::optional<std::string> read_settings_bytes(const fs::path& file, std::string& reason,
+                                               bool& too_large) {
+#if !defined(_WIN32)
+    // Non-blocking, no controlling terminal: should the file have turned into
+    // a pipe or device since it was looked at, opening does not wait.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reason = "not a regular file";
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            reason = std::strerror(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (bytes.size() > kMaxSettingsBytes) {
+            too_large = true;
+            ::close(fd);
+            return std::nullopt;
+        }
+    }
+    ::close(fd);
+    return bytes;
+#else
+    auto bytes = read_file_bytes(file, kMaxSettingsBytes);
+    if (!bytes) {
+        too_large = bytes.failure().code == FileReadError::Code::TooLarge;
+        reason = describe(bytes.failure());
+        return std::nullopt;
+    }
+    return std::move(bytes).value();
+#endif
+}
+
+}  // namespace
+
+SettingsFileProbe probe_settings_file(const fs::path& path) {
+    SettingsFileProbe probe;
+    probe.file = save_destination(path);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(probe.file, ec);
+    if (status.type() == fs::file_type::not_found) {
+        probe.state = SettingsFileState::Missing;
+        return probe;
+    }
+    if (ec) {
+        probe.state = SettingsFileState::Unreadable;
+        probe.reason = ec.message();
+        return probe;
+    }
+    if (status.type() != fs::file_type::regular) {
+        probe.state = SettingsFileState::NotRegular;
+        probe.reason = status.type() == fs::file_type::directory ? std::strerror(EISDIR)
+                       : status.type() == fs::file_type::symlink ? std::strerror(ELOOP)
+                                                                 : "not a regular file";
+        return probe;
+    }
+    const auto size = fs::file_size(probe.file, ec);
+    if (!ec && size > kMaxSettingsBytes) {
+        probe.state = SettingsFileState::TooLarge;
+        return probe;
+    }
+    bool too_large = false;
+    auto bytes = read_settings_bytes(probe.file, probe.reason, too_large);
+    if (!bytes) {
+        probe.state = too_large ? SettingsFileState::TooLarge : SettingsFileState::Unreadable;
+        return probe;
+    }
+    probe.text = text_from_bytes(std::move(*bytes));
+    probe.state = parse_settings(*probe.text).write_defaults ? SettingsFileState::Damaged
+                                                             : SettingsFileState::Read;
+    return probe;
+}
+
+SettingsPlan plan_settings(SettingsFileState state) {
+    switch (state) {
+        case SettingsFileState::Missing:
+            return {false, false, true, true};
+        case SettingsFileState::Read:
+            return {true, false, false, true};
+        case SettingsFileState::Damaged:
+        case SettingsFileState::TooLarge:
+            return {false, true, true, true};
+        case SettingsFileState::Unreadable:
+        case SettingsFileState::NotRegular:
+            return {false, false, false, false};
+    }
+    return {};
+}
+
+Result<fs::path, SettingsFileError> keep_damaged_settings(const fs::path& file) {
+    fs::path kept = file;
+    kept += ".bad";
+    std::error_code ec;
+    fs::rename(file, kept, ec);
+    if (ec) {
+        return SettingsFileError{
+            SettingsFileError::Code::CannotKeep, utf8_path(file), {}, ec.message()};
+    }
+    return kept;
+}
+
+SettingsStart start_settings(const fs::path& path) {
+    const SettingsFileProbe probe = probe_settings_file(path);
+    const SettingsPlan plan = plan_settings(probe.state);
+    SettingsStart start;
+    start.values =
+        plan.use_file_values ? parse_settings(*probe.text) : parse_settings(std::nullopt);
+    start.values.write_defaults = false;
+    start.write_defaults = plan.write_defaults;
+    start.may_save = plan.may_save;
+    const std::string shown = utf8_path(path);
+    if (plan.keep_aside) {
+        auto kept = keep_damaged_settings(probe.file);
+        if (!kept) {
+            // Left as it is: neither the defaults nor a later save replace it.
+            start.write_defaults = false;
+            start.may_save = false;
+            start.notice = kept.failure();
+            start.notice->path = shown;
+        } else {
+            start.notice =
+                SettingsFileError{SettingsFileError::Code::KeptAside, shown, utf8_path(*kept), {}};
+        }
+    } else if (probe.state == SettingsFileState::Unreadable) {
+        start.notice =
+            SettingsFileError{SettingsFileError::Code::Unreadable, shown, {}, probe.reason};
+    } else if (probe.state == SettingsFileState::NotRegular) {
+        start.notice =
+            SettingsFileError{SettingsFileError::Code::NotRegular, shown, {}, probe.reason};
+    }
+    return start;
+}
+
+std::string describe(const SettingsFileError& error, Language language) {
+    const bool en = language == Language::English;
+    switch (error.code) {
+        case SettingsFileError::Code::KeptAside:
+            return en ? "The settings file " + error.path + " holds no settings; it was kept as " +
+                            error.kept_as + " and the defaults are used."
+                      : "设置文件" + error.path + "内容不正常, 已保存为" + error.kept_as +
+                            ", 使用默认设置.";
+        case SettingsFileError::Code::Unreadable:
+            return en ? "The settings file " + error.path + " cannot be read (" + error.detail +
+                            "); the defaults are used and the file is left as it is."
+                      : "设置文件" + error.path + "无法读取(" + error.detail +
+                            "), 使用默认设置, 该文件保持不变.";
+        case SettingsFileError::Code::NotRegular:
+            return en ? "The settings path " + error.path + " is not a regular file (" +
+                            error.detail + "); the defaults are used and nothing is saved there."
+                      : "设置路径" + error.path + "不是普通文件(" + error.detail +
+                            "), 使用默认设置, 不会保存到该处.";
+        case SettingsFileError::Code::CannotKeep:
+            return en ? "The settings file " + error.path +
+                            " holds no settings and could not be "
+                            "kept aside (" +
+                            error.detail + "); the defaults are used and the file is left as it is."
+                      : "设置文件" + error.path + "内容不正常, 无法另存(" + error.detail +
+                            "), 使用默认设置, 该文件保持不变.";
+    }
+    return {};
 }
 
 }  // namespace lumivex

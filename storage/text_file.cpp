@@ -5,9 +5,17 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <istream>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sstream>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #if __has_include(<iconv.h>)
 #include <iconv.h>
@@ -129,29 +137,170 @@ std::string gbk_to_utf8(std::string_view bytes) {
     return out;
 }
 
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// UTF-16 after its mark; unpaired surrogates and an odd last byte become
+// U+FFFD.
+std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
+    constexpr std::uint32_t kReplacement = 0xFFFD;
+    auto unit = [&](std::size_t i) -> std::uint32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return big_endian ? (std::uint32_t{a} << 8) | b : (std::uint32_t{b} << 8) | a;
+    };
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t i = 0;
+    while (i + 1 < bytes.size()) {
+        const std::uint32_t u = unit(i);
+        i += 2;
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < bytes.size()) {
+            const std::uint32_t low = unit(i);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                i += 2;
+                append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                continue;
+            }
+        }
+        append_utf8(out, u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
+    }
+    if (i < bytes.size())
+        append_utf8(out, kReplacement);
+    return out;
+}
+
+}  // namespace
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 std::string text_from_bytes(std::string bytes) {
+    const std::string_view view(bytes);
+    if (view.substr(0, 2) == "\xFF\xFE")
+        return utf16_to_utf8(view.substr(2), false);
+    if (view.substr(0, 2) == "\xFE\xFF")
+        return utf16_to_utf8(view.substr(2), true);
+    if (view.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        bytes.erase(0, kUtf8Mark.size());
     if (is_valid_utf8(bytes))
         return bytes;
     return gbk_to_utf8(bytes);
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& path) {
+std::string without_control_characters(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    auto byte = [&](std::size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0U;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned c = byte(i);
+        if (c < 0x20 || c == 0x7F)
+            continue;
+        if (c == 0xC2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) {  // U+0080..U+009F
+            ++i;
+            continue;
+        }
+        if (c == 0xE2 && byte(i + 1) == 0x80 && (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) {
+            i += 2;  // U+2028, U+2029
+            continue;
+        }
+        kept += text[i];
+    }
+    return kept;
+}
+
+std::string describe(const FileReadError& error) {
+    switch (error.code) {
+        case FileReadError::Code::CannotOpen:
+            return "cannot open " + error.path + ": " + errno_text(error.system_error);
+        case FileReadError::Code::IsDirectory:
+            return "cannot open " + error.path + ": " + errno_text(EISDIR);
+        case FileReadError::Code::TooLarge:
+            return "cannot read " + error.path + ": larger than " + std::to_string(error.limit) +
+                   " bytes, far more than a file of this program holds";
+        case FileReadError::Code::ReadFailed:
+            return "cannot read " + error.path + ": " + errno_text(error.system_error);
+    }
+    return {};
+}
+
+Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& path,
+                                                   std::size_t limit) {
+    namespace fs = std::filesystem;
+    FileReadError error;
+    error.path = path_text(path);
+    error.limit = limit;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status)) {
+        error.code = FileReadError::Code::IsDirectory;
+        return error;
+    }
+    if (fs::is_regular_file(status) && fs::file_size(path, ec) > limit && !ec) {
+        error.code = FileReadError::Code::TooLarge;
+        return error;
+    }
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return Error{"cannot open " + path_text(path) + ": " + errno_text(errno)};
+        error.code = FileReadError::Code::CannotOpen;
+        error.system_error = errno != 0 ? errno : ENOENT;
+        return error;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return Error{"cannot read " + path_text(path)};
-    return text_from_bytes(std::move(buffer).str());
+    // Devices and pipes have no size: read at most one byte past the limit.
+    std::string bytes;
+    constexpr std::size_t kChunk = 64 * 1024;
+    while (in && bytes.size() <= limit) {
+        const std::size_t old = bytes.size();
+        const std::size_t want = std::min(kChunk, limit + 1 - old);
+        bytes.resize(old + want);
+        errno = 0;
+        in.read(bytes.data() + old, static_cast<std::streamsize>(want));
+        bytes.resize(old + static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad() || (!in.eof() && bytes.size() <= limit)) {
+        error.code = FileReadError::Code::ReadFailed;
+        error.system_error = errno != 0 ? errno : EIO;
+        return error;
+    }
+    if (bytes.size() > limit) {
+        error.code = FileReadError::Code::TooLarge;
+        return error;
+    }
+    return bytes;
+}
+
+Result<std::string> read_text_file(const std::filesystem::path& path) {
+    auto bytes = read_file_bytes(path);
+    if (!bytes)
+        return Error{describe(bytes.failure())};
+    return text_from_bytes(std::move(bytes).value());
 }
 
 std::vector<std::string> split_lines(std::string_view text) {
     std::vector<std::string> lines;
+    const char line_end = text.find('\n') == std::string_view::npos ? '\r' : '\n';
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
+        std::size_t end = text.find(line_end, pos);
         const bool last = end == std::string_view::npos;
         if (last)
             end = text.size();
@@ -164,6 +313,37 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
+LineReader::LineReader(std::istream& in, std::size_t limit) : in_(in), limit_(limit) {}
+
+LineReader::Next LineReader::next(std::string& line) {
+    line.clear();
+    std::streambuf* buffer = in_.rdbuf();
+    using Traits = std::char_traits<char>;
+    const auto eof = Traits::eof();
+    auto c = buffer->sbumpc();
+    if (Traits::eq_int_type(c, eof)) {
+        in_.setstate(std::ios::eofbit);
+        return Next::End;
+    }
+    ++line_number_;
+    for (; !Traits::eq_int_type(c, eof); c = buffer->sbumpc()) {
+        const char ch = Traits::to_char_type(c);
+        if (ch == '\n')
+            break;
+        if (ch == '\r') {
+            if (Traits::eq_int_type(buffer->sgetc(), Traits::to_int_type('\n')))
+                buffer->sbumpc();
+            break;
+        }
+        if (line.size() == limit_)
+            return Next::TooLong;
+        line += ch;
+    }
+    if (line_number_ == 1 && std::string_view(line).substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        line.erase(0, kUtf8Mark.size());
+    return Next::Line;
+}
+
 std::string join_lines_crlf(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) {
@@ -173,22 +353,99 @@ std::string join_lines_crlf(const std::vector<std::string>& lines) {
     return text;
 }
 
+std::filesystem::path save_destination(const std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    constexpr int kMaxLinks = 40;  // as the system's own limit on a chain
+    fs::path at = target;
+    std::error_code ec;
+    for (int i = 0; i < kMaxLinks && fs::is_symlink(fs::symlink_status(at, ec)); ++i) {
+        const fs::path next = fs::read_symlink(at, ec);
+        if (ec)
+            break;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at;
+}
+
+namespace {
+
+// Refuses a destination that is not a regular file or that the user may not
+// write; `mode` gets the permission bits of an existing file.
+std::optional<std::string> unsafe_destination(const std::filesystem::path& destination,
+                                              std::optional<unsigned>& mode) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(destination, ec);
+    if (ec || status.type() == fs::file_type::not_found)
+        return std::nullopt;
+    if (status.type() == fs::file_type::directory)
+        return errno_text(EISDIR);
+    if (status.type() == fs::file_type::symlink)
+        return errno_text(ELOOP);
+    if (status.type() != fs::file_type::regular)
+        return std::string("not a regular file (a device or pipe is never replaced)");
+#if !defined(_WIN32)
+    struct stat info {};
+    if (::stat(destination.c_str(), &info) == 0)
+        mode = static_cast<unsigned>(info.st_mode) & 07777U;
+    if (::access(destination.c_str(), W_OK) != 0)
+        return errno_text(errno);
+#else
+    mode = static_cast<unsigned>(status.permissions());
+    if ((status.permissions() & fs::perms::owner_write) == fs::perms::none)
+        return errno_text(EACCES);
+#endif
+    return std::nullopt;
+}
+
+// A new file beside the destination that no other file had the name of.
+std::FILE* create_temporary(const std::filesystem::path& destination, std::filesystem::path& temp) {
+    std::random_device rd;
+    const std::filesystem::path folder =
+        destination.has_parent_path() ? destination.parent_path() : std::filesystem::path(".");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder / destination.filename();
+        temp += ".tmp" + std::to_string(rd() % 1000000);
+#if !defined(_WIN32)
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return ::fdopen(fd, "wb");
+        if (errno != EEXIST)
+            return nullptr;
+#else
+        std::error_code ec;
+        if (!std::filesystem::exists(temp, ec))
+            return std::fopen(temp.string().c_str(), "wb");
+#endif
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Status write_file_atomic(const std::filesystem::path& target, std::string_view content,
                          const WriteHooks& hooks) {
     namespace fs = std::filesystem;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const fs::path destination = save_destination(target);
+    const fs::path folder =
+        destination.has_parent_path() ? destination.parent_path() : fs::path(".");
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         return Error{"cannot save " + path_text(target) + ": the folder " + path_text(folder) +
                      " does not exist"};
     }
-    std::random_device rd;
-    fs::path temp = folder / target.filename();
-    temp += ".tmp" + std::to_string(rd() % 1000000);
-    std::FILE* file = std::fopen(temp.string().c_str(), "wb");
+    std::optional<unsigned> mode;
+    if (auto refused = unsafe_destination(destination, mode))
+        return Error{"cannot save " + path_text(target) + ": " + *refused};
+    fs::path temp;
+    std::FILE* file = create_temporary(destination, temp);
     if (file == nullptr) {
         return Error{"cannot save " + path_text(target) + ": " + errno_text(errno)};
     }
+#if !defined(_WIN32)
+    if (mode)
+        ::fchmod(::fileno(file), static_cast<mode_t>(*mode));
+#endif
     // An injected fault lets half of the bytes through, then the disk is full.
     std::size_t fault_after = content.size() + 1;
     ScopedWriteFault* fault = nullptr;
@@ -235,8 +492,12 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
         failed = true;
         reason = errno_text(errno);
     }
+#if defined(_WIN32)
+    if (!failed && mode)
+        fs::permissions(temp, static_cast<fs::perms>(*mode), ec);
+#endif
     if (!failed) {
-        fs::rename(temp, target, ec);
+        fs::rename(temp, destination, ec);
         if (ec) {
             failed = true;
             reason = ec.message();

@@ -1,12 +1,19 @@
 // Reading and writing the program's text files (waveform, test and settings
 // files): lines ended by CR LF, content read as UTF-8 or, when that is not
-// valid UTF-8, as GBK, and every save written to a temporary file beside the
+// valid UTF-8, as GBK (a leading byte-order mark is dropped; UTF-16 with its
+// mark is converted), and every save written to a temporary file beside the
 // target and renamed over it so that a failed save leaves the old file whole.
+//
+// Sizes: nothing the program or the box writes comes near these limits (a
+// waveform file is a few KB, a test file of 80 keys some hundred KB), so a
+// larger input is refused instead of being read into memory.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,27 +22,86 @@
 
 namespace lumivex {
 
+inline constexpr std::size_t kMaxTextFileBytes = std::size_t{8} << 20;  // 8 MiB per file
+inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;      // 1 MiB per line
+
 bool is_valid_utf8(std::string_view bytes);
+
+// Appends the UTF-8 form of one code point.
+void append_utf8(std::string& out, std::uint32_t code_point);
 
 // GBK bytes to UTF-8; undecodable bytes become U+FFFD.
 std::string gbk_to_utf8(std::string_view bytes);
 
-// File bytes as text: kept when they are valid UTF-8, otherwise read as GBK.
+// File bytes as text: a leading UTF-8 byte-order mark dropped, UTF-16 (LE or
+// BE, recognised by its mark) converted, other bytes kept when they are valid
+// UTF-8 and otherwise read as GBK.
 std::string text_from_bytes(std::string bytes);
 
-// The file's text as UTF-8 (converted from GBK when it is not valid UTF-8).
+// The text without line breaks, tabs and other control characters (C0, DEL,
+// the C1 controls and the Unicode line and paragraph separators): what a
+// typed name or value may keep when it is written into one line of a file.
+std::string without_control_characters(std::string_view text);
+
+// Why a file could not be read whole.
+struct FileReadError {
+    enum class Code {
+        CannotOpen,   // the system's reason in system_error
+        IsDirectory,  // a folder where a file was expected
+        TooLarge,     // more than `limit` bytes
+        ReadFailed,   // opened, but reading failed (system_error)
+    };
+    Code code = Code::CannotOpen;
+    std::string path;  // UTF-8
+    int system_error = 0;
+    std::size_t limit = 0;
+};
+// "cannot open P: Is a directory", "cannot read P: ..." (English: these are
+// the file layer's reasons, shown after a message of the caller's language).
+std::string describe(const FileReadError& error);
+
+// The file's bytes, at most `limit` of them: a regular file larger than that is
+// refused before reading, and a device or pipe is read only up to one byte
+// past the limit.
+Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& path,
+                                                   std::size_t limit = kMaxTextFileBytes);
+
+// The file's text as UTF-8 (see text_from_bytes), at most kMaxTextFileBytes.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
-// Splits on LF, dropping one CR before each LF. A final line ending does not
-// start another line.
+// Splits on LF, dropping one CR before each LF; a text without any LF is split
+// on its CRs (line ends written by old Mac programs). A final line ending does
+// not start another line.
 std::vector<std::string> split_lines(std::string_view text);
+
+// Reads a stream line by line without holding more than `limit` bytes of a
+// line: a line ends at LF, CR LF or a lone CR; a byte-order mark before the
+// first line is dropped.
+class LineReader {
+  public:
+    enum class Next { Line, End, TooLong };
+    explicit LineReader(std::istream& in, std::size_t limit = kMaxLineBytes);
+    // The next line without its end. TooLong: the line (number line_number())
+    // has more than `limit` bytes; reading stops there.
+    Next next(std::string& line);
+    int line_number() const { return line_number_; }
+    std::size_t limit() const { return limit_; }
+
+  private:
+    std::istream& in_;
+    std::size_t limit_;
+    int line_number_ = 0;
+};
 
 // Joins lines, each ended by CR LF.
 std::string join_lines_crlf(const std::vector<std::string>& lines);
 
 // Writes `content` through a temporary file in the target's folder, renamed
 // over the target at the end. On any failure the target is left as it was and
-// the temporary file is removed.
+// the temporary file is removed. A symbolic link is saved through: the file
+// it leads to is replaced and keeps its permission bits, and the link stays.
+// A target that is not a regular file (folder, device, pipe) is never
+// replaced, and one the user may not write is refused with that reason.
 struct WriteHooks {
     // Called before each chunk is written with the bytes written so far; a
     // false answer makes the write fail there (fault injection for tests).
@@ -70,6 +136,11 @@ class ScopedWriteFault {
     int failures_ = 0;
     std::size_t bytes_ = 0;
 };
+
+// Where a save of `target` lands: the file at the end of its chain of
+// symbolic links (relative links taken from their own folder), or `target`
+// itself when it is no link.
+std::filesystem::path save_destination(const std::filesystem::path& target);
 
 // A file name the user typed without extension gets `extension` (".txt").
 std::filesystem::path with_default_extension(const std::filesystem::path& path,

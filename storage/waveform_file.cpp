@@ -1,6 +1,7 @@
 #include "storage/waveform_file.h"
 
 #include <algorithm>
+#include <array>
 
 #include "capture/level_line.h"
 
@@ -10,11 +11,6 @@ namespace {
 
 constexpr std::string_view kTagPrefix = "save_";
 
-// The label that opens the item of level j: "2L_", "3H_".
-std::string level_label(int j) {
-    return std::to_string(j) + (j % 2 == 0 ? "L_" : "H_");
-}
-
 // Text from `from` up to (not including) `to`; empty when `to` lies before.
 std::string_view slice(std::string_view line, std::size_t from, std::size_t to) {
     if (to <= from || from >= line.size())
@@ -22,13 +18,55 @@ std::string_view slice(std::string_view line, std::size_t from, std::size_t to) 
     return line.substr(from, std::min(to, line.size()) - from);
 }
 
+// Blanks around a value: spaces, tabs and a CR that an editor left behind.
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 std::string_view trim_blanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
+    while (!text.empty() && is_blank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
+    while (!text.empty() && is_blank(text.back()))
         text.remove_suffix(1);
     return text;
 }
+
+// Where the label of each level 1..302 first occurs in a line, found in one
+// pass: a label "<j>H_" or "<j>L_" ends at an "H_" or "L_", and its number is
+// a tail of the digits before it ("12L_" holds "2L_" too).
+class LabelIndex {
+  public:
+    explicit LabelIndex(std::string_view line) {
+        first_.fill(std::string_view::npos);
+        for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+            if ((line[i] != 'H' && line[i] != 'L') || line[i + 1] != '_')
+                continue;
+            int number = 0;
+            int scale = 1;
+            for (std::size_t len = 1; len <= kDigits && len <= i; ++len) {
+                const char digit = line[i - len];
+                if (digit < '0' || digit > '9')
+                    break;
+                number += (digit - '0') * scale;
+                scale *= 10;
+                const bool odd = number % 2 == 1;
+                if (digit != '0' && number <= kLast && odd == (line[i] == 'H') &&
+                    first_[static_cast<std::size_t>(number)] == std::string_view::npos) {
+                    first_[static_cast<std::size_t>(number)] = i - len;
+                }
+            }
+        }
+    }
+    // The position of level j's label, or npos.
+    std::size_t find(int j) const {
+        return j >= 1 && j <= kLast ? first_[static_cast<std::size_t>(j)] : std::string_view::npos;
+    }
+
+  private:
+    static constexpr int kLast = kMaxLevels + 1;  // the label that tells a line is too long
+    static constexpr std::size_t kDigits = 3;
+    std::array<std::size_t, kLast + 1> first_{};
+};
 
 // The value of an item is what follows its first "_".
 bool item_value(std::string_view item, double& value) {
@@ -84,11 +122,12 @@ LevelLineRead save_find(std::string_view line) {
         return true;
     };
 
+    const LabelIndex labels(line);
     std::size_t start = 0;  // start of the current odd item
     int pairs = 0;
     for (;;) {
         const int odd = 2 * pairs + 1;
-        const std::size_t p = line.find(level_label(odd + 1));
+        const std::size_t p = labels.find(odd + 1);
         if (p == std::string_view::npos)
             break;  // nothing more, or a last high level without its low level
         // The odd item ends before the blank that precedes the next label.
@@ -100,7 +139,7 @@ LevelLineRead save_find(std::string_view line) {
             read.text = std::string(line.substr(0, p));
             break;
         }
-        const std::size_t q = line.find(level_label(odd + 2));
+        const std::size_t q = labels.find(odd + 2);
         if (q == std::string_view::npos) {
             // The last item runs to the end of the line, its closing blank
             // (if any) left out.

@@ -68,17 +68,25 @@ std::vector<ReportLine> judge_capture(TesterState& state, std::span<const double
     return lines;
 }
 
-Result<bool> open_test_file(TesterState& state, TesterMode& tester_mode, std::string_view text,
-                            Language language) {
-    auto content = parse_test_file(text, language);
+Result<bool, TestFileError> open_test_file(TesterState& state, TesterMode& tester_mode,
+                                           std::string_view text) {
+    auto content = parse_test_file(text);
     if (!content)
-        return Error{content.error()};
+        return content.failure();
     load_test_file(state.table, *content);
     if (content->imported) {
         tester_mode = TesterMode::Test;
         compare_color(state.table);
     }
     return content->imported;
+}
+
+Result<bool> open_test_file(TesterState& state, TesterMode& tester_mode, std::string_view text,
+                            Language language) {
+    auto imported = open_test_file(state, tester_mode, text);
+    if (!imported)
+        return Error{describe(imported.failure(), language)};
+    return *imported;
 }
 
 }  // namespace lumivex

@@ -13,6 +13,7 @@
 
 #include "i18n/captions.h"
 #include "tester/key_table.h"
+#include "tester/test_file.h"
 #include "text/result.h"
 
 namespace lumivex {
@@ -56,6 +57,9 @@ std::vector<ReportLine> judge_capture(TesterState& state, std::span<const double
 // table is cleared and loaded; "end_test" at its end switches tester_mode to
 // test mode and recolours the selected key. Answers whether it was imported;
 // a refused file changes nothing.
+Result<bool, TestFileError> open_test_file(TesterState& state, TesterMode& tester_mode,
+                                           std::string_view text);
+// The same with the refusal in words of `language`.
 Result<bool> open_test_file(TesterState& state, TesterMode& tester_mode, std::string_view text,
                             Language language);
 

@@ -1,6 +1,7 @@
 #include "tester/key_table.h"
 
 #include "capture/level_line.h"
+#include "storage/text_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -57,11 +58,15 @@ void clear_key(Key& key) {
     key.key_level_count = 0;
 }
 
+std::string clean_key_name(std::string_view typed) {
+    return without_control_characters(typed);
+}
+
 void flash_tick(Key& key, std::string_view limit_text, std::string_view name_text) {
     std::int32_t limit = 0;
     if (parse_whole_number(limit_text, limit))
         key.key_level_limit = limit;
-    key.name = name_text;
+    key.name = clean_key_name(name_text);
     key.colour = key.colour == PanelColour::Grey ? PanelColour::Yellow : PanelColour::Grey;
 }
 

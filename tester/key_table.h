@@ -75,9 +75,16 @@ void learn_key(Key& key, std::span<const double> levels, int count);
 // and toggle stay.
 void clear_key(Key& key);
 
+// A key name as it may be kept and saved: line breaks, tabs and every other
+// control character (C0, DEL, C1 and the Unicode line and paragraph
+// separators) removed, so that a pasted "VOL\r\n+" becomes "VOL+" and a
+// name can never break its line of the test file.
+std::string clean_key_name(std::string_view typed);
+
 // One flash tick of the selected key: the limit from the limit box (kept as
-// it was when that text is not a whole number), the name from the name box,
-// grey turns yellow and every other colour grey.
+// it was when that text is not a whole number), the name from the name box
+// (cleaned, see clean_key_name), grey turns yellow and every other colour
+// grey.
 void flash_tick(Key& key, std::string_view limit_text, std::string_view name_text);
 
 // The characters the level limit box lets through when typed: 0-9 and

@@ -5,7 +5,6 @@
 
 #include "capture/level_line.h"
 #include "storage/text_file.h"
-#include "tester/tester_texts.h"
 
 namespace lumivex {
 
@@ -30,10 +29,7 @@ std::string level_marker(int number) {
     return std::to_string(number) + (number % 2 == 1 ? "H_" : "L_");
 }
 
-struct Fault {
-    int line;
-    TestFileFault fault;
-};
+using Fault = TestFileError;
 
 // The header line of a record (it starts with "P").
 std::optional<Fault> parse_header(std::string_view line, int line_number, TestFileRecord& record) {
@@ -42,31 +38,31 @@ std::optional<Fault> parse_header(std::string_view line, int line_number, TestFi
     if (key_end == std::string_view::npos ||
         !parse_whole_number(line.substr(kRecordMark.size(), key_end - kRecordMark.size()), key) ||
         !KeyTable::is_key(key)) {
-        return Fault{line_number, TestFileFault::KeyNumber};
+        return Fault{TestFileFault::KeyNumber, line_number};
     }
     std::string_view rest = line.substr(key_end + kKeyTag.size());
     if (rest.substr(0, kNameTag.size()) != kNameTag)
-        return Fault{line_number, TestFileFault::Header};
+        return Fault{TestFileFault::Header, line_number};
     rest.remove_prefix(kNameTag.size());
 
     const auto limit_at = rest.rfind(kLimitTag);
     if (limit_at == std::string_view::npos)
-        return Fault{line_number, TestFileFault::Header};
+        return Fault{TestFileFault::Header, line_number};
     const auto count_at = rest.substr(0, limit_at).rfind(kCountTag);
     if (count_at == std::string_view::npos)
-        return Fault{line_number, TestFileFault::Header};
+        return Fault{TestFileFault::Header, line_number};
 
     std::int32_t limit = 0;
     const std::string_view limit_text = rest.substr(limit_at + kLimitTag.size());
     if (!parse_whole_number(trim_blanks(limit_text), limit) ||
         limit_text.find_first_not_of(" \t") != 0) {
-        return Fault{line_number, TestFileFault::LevelLimit};
+        return Fault{TestFileFault::LevelLimit, line_number};
     }
     std::int32_t count = 0;
     const std::string_view count_text =
         rest.substr(count_at + kCountTag.size(), limit_at - count_at - kCountTag.size());
     if (!parse_whole_number(count_text, count) || count < 0 || count > kMaxLevels)
-        return Fault{line_number, TestFileFault::LevelCount};
+        return Fault{TestFileFault::LevelCount, line_number};
 
     record.key = key;
     record.name = std::string(rest.substr(0, count_at));
@@ -98,7 +94,7 @@ std::optional<Fault> parse_levels(std::string_view line, int line_number,
         }
         double value = 0;
         if (!parse_number(text, value))
-            return Fault{line_number, TestFileFault::LevelValue};
+            return Fault{TestFileFault::LevelValue, line_number};
         values.push_back(value);
         if (next_at == std::string_view::npos)
             break;
@@ -117,7 +113,9 @@ std::string test_file_text(const KeyTable& table) {
             continue;
         const int count = std::clamp<int>(key.key_level_count, 0, kMaxLevels);
         std::string header(kRecordMark);
-        header.append(std::to_string(k)).append(kKeyTag).append(kNameTag).append(key.name);
+        // A name that came in with a line break cannot break the record.
+        header.append(std::to_string(k)).append(kKeyTag).append(kNameTag);
+        header.append(clean_key_name(key.name));
         header.append(kCountTag).append(std::to_string(key.key_level_count));
         header.append(kLimitTag).append(std::to_string(key.key_level_limit));
         lines.push_back(std::move(header));
@@ -127,7 +125,7 @@ std::string test_file_text(const KeyTable& table) {
     return join_lines_crlf(lines);
 }
 
-Result<TestFileContent> parse_test_file(std::string_view text, Language language) {
+Result<TestFileContent, TestFileError> parse_test_file(std::string_view text) {
     const std::vector<std::string> lines = split_lines(text);
     std::size_t next = 0;
     // The end of the file reads as an empty line.
@@ -149,15 +147,20 @@ Result<TestFileContent> parse_test_file(std::string_view text, Language language
         }
         TestFileRecord record;
         if (auto fault = parse_header(header, header_number, record))
-            return Error{test_file_refused(fault->line, fault->fault, language)};
+            return *fault;
         const std::string_view levels = read_line();
-        if (auto fault = parse_levels(levels, static_cast<int>(next), record.levels))
-            return Error{test_file_refused(fault->line, fault->fault, language)};
+        const int levels_number = static_cast<int>(next);
+        if (auto fault = parse_levels(levels, levels_number, record.levels))
+            return *fault;
+        if (static_cast<std::int32_t>(record.levels.size()) < record.level_count)
+            return TestFileError{TestFileFault::MissingLevels, levels_number};
         content.records.push_back(std::move(record));
     }
     if (!ended)
         ending = read_line();
     content.imported = !ending.empty() && ending.front() == 'e';
+    if (content.records.empty() && !content.imported)
+        return TestFileError{TestFileFault::NotATestFile, 0};
     return content;
 }
 
@@ -170,6 +173,7 @@ void load_test_file(KeyTable& table, const TestFileContent& content) {
         key.name = record.name;
         key.key_level_count = record.level_count;
         key.key_level_limit = record.level_limit;
+        key.key_levels.fill(0);
         std::copy(record.levels.begin(), record.levels.end(), key.key_levels.begin());
     }
 }

@@ -17,9 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text/result.h"
-#include "i18n/captions.h"
 #include "tester/key_table.h"
+#include "text/result.h"
 
 namespace lumivex {
 
@@ -43,13 +42,31 @@ struct TestFileContent {
     bool imported = false;
 };
 
+// Why a test file is refused, and where.
+enum class TestFileFault {
+    KeyNumber,      // not a whole number from 1 to 80
+    Header,         // "_test N", " W" or " MAX" missing
+    LevelCount,     // not a whole number from 0 to 301
+    LevelLimit,     // not a whole number
+    LevelValue,     // a duration that is not a number
+    MissingLevels,  // the levels line holds fewer values than the header counts
+    NotATestFile,   // no key record and no "end_test" line (line 0)
+};
+struct TestFileError {
+    TestFileFault fault = TestFileFault::Header;
+    int line = 0;  // from 1; 0 for the whole file
+};
+
 // Reads the whole text before anything is changed. A record that cannot be
-// read refuses the file with a message that names its line, in `language`.
-Result<TestFileContent> parse_test_file(std::string_view text, Language language);
+// read, or carries fewer levels than it counts, refuses the file naming its
+// line; so does a text with no record and no end line (an empty file, a
+// waveform file, anything else).
+Result<TestFileContent, TestFileError> parse_test_file(std::string_view text);
 
 // Clears the table (clear_all_key) and loads the records: each key learned,
-// sky blue, with its name, count, limit and levels. Mode and selection are the
-// caller's.
+// sky blue, with its name, count, limit and exactly the levels of its record
+// (the rest of its levels zero), so nothing of the table opened before is
+// left in a loaded key. Mode and selection are the caller's.
 void load_test_file(KeyTable& table, const TestFileContent& content);
 
 }  // namespace lumivex

@@ -85,19 +85,32 @@ Wording fault_wording(TestFileFault fault) {
             return {"限制测试电平数量不是整数", "the level limit is not a whole number"};
         case TestFileFault::LevelValue:
             return {"电平时间不是数字", "a level duration is not a number"};
+        case TestFileFault::MissingLevels:
+            return {"电平值少于记录头的电平数量",
+                    "the levels line holds fewer values than the level count"};
+        case TestFileFault::NotATestFile:
+            break;
     }
     return {"", ""};
 }
 
 }  // namespace
 
-std::string test_file_refused(int line_number, TestFileFault fault, Language language) {
-    const std::string why(fault_wording(fault).in(language));
+std::string describe(const TestFileError& error, Language language) {
+    if (error.fault == TestFileFault::NotATestFile) {
+        return std::string(kNotATestFile.in(language));
+    }
+    const std::string why(fault_wording(error.fault).in(language));
+    const int line_number = error.line;
     if (language == Language::English) {
         return "Test file line " + std::to_string(line_number) + " cannot be read: " + why +
                ". The file was not opened.";
     }
     return "测试文件第" + std::to_string(line_number) + "行无法读取: " + why + ",文件未打开.";
+}
+
+std::string test_file_refused(int line_number, TestFileFault fault, Language language) {
+    return describe(TestFileError{fault, line_number}, language);
 }
 
 }  // namespace lumivex

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "i18n/captions.h"
+#include "tester/test_file.h"
 
 namespace lumivex {
 
@@ -87,14 +88,15 @@ std::string pass_range_unreadable(std::string_view range_text, Language language
 std::string test_file_unreadable(std::string_view reason, Language language);
 std::string test_file_not_saved(std::string_view reason, Language language);
 
-// A record of the test file cannot be read: which line, and why.
-enum class TestFileFault {
-    KeyNumber,   // not a whole number from 1 to 80
-    Header,      // "_test N", " W" or " MAX" missing
-    LevelCount,  // not a whole number from 0 to 301
-    LevelLimit,  // not a whole number
-    LevelValue,  // a duration that is not a number
-};
+// A file with no key record and no end line: nothing is loaded.
+inline constexpr Wording kNotATestFile{
+    "不是测试文件(没有键记录,也没有end_test行),文件未打开.",
+    "Not a test file (no key record, no end_test line). The file was not opened."};
+
+// Why a test file was refused: "Test file line 4 cannot be read: ... The file
+// was not opened." in the given language.
+std::string describe(const TestFileError& error, Language language);
+// The same for a record's line and fault (the tester window's call).
 std::string test_file_refused(int line_number, TestFileFault fault, Language language);
 
 }  // namespace lumivex

@@ -30,16 +30,20 @@ std::int64_t ratio_code(double a, double b) {
         return -static_cast<std::int64_t>(kSaturated);
     // 10 * q = 8q + 2q, both exact; their rounded sum is the rounded product
     // and the error term of the sum (TwoSum) tells on which side of it the
-    // exact product lies. Only a sum that lands on an integer needs it.
+    // exact product lies. Only a sum that lands on an integer needs it: the
+    // integer part is truncated toward zero, so an exact product just inside
+    // the integer (toward zero) takes the next integer toward zero.
     const double eight_q = 8.0 * q;
     const double two_q = 2.0 * q;
     const double p = eight_q + two_q;
-    double t = std::floor(p);
+    double t = std::trunc(p);
     if (t == p) {
         const double bb = p - eight_q;
         const double error = (eight_q - (p - bb)) + (two_q - bb);
-        if (error < 0)
+        if (p > 0 && error < 0)
             t -= 1;
+        else if (p < 0 && error > 0)
+            t += 1;
     }
     return static_cast<std::int64_t>(t);
 }
@@ -57,7 +61,9 @@ CodeDecoding decode_code(std::span<const double> levels, int pairs, int coeffici
     for (int k = 0; k < pairs; ++k) {
         const double a = levels[static_cast<std::size_t>(2 * k)];
         const double b = levels[static_cast<std::size_t>(2 * k + 1)];
-        if (!(a > 0)) {
+        // Only a first level of 0 us (or no number) leaves the ratio undefined;
+        // a negative one is divided like any other.
+        if (a == 0 || std::isnan(a)) {
             code.end_found = true;
             code.end_index = k;
             break;

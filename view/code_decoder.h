@@ -2,14 +2,16 @@
 // one bit told by the ratio of its low level to its high level, bits form
 // bytes least significant bit first.
 //
-// For a pair (a, b): q = b / a as a double and r = floor(10 * q), the product
-// taken exactly (500 and 1150 give 22, not 23). Before the end, with the
+// For a pair (a, b): q = b / a as a double and r = the integer part of 10 * q
+// (truncated toward zero), the product taken exactly (500 and 1150 give 22,
+// not 23; -500 and 1150 give -22). Before the end, with the
 // coefficient K:
 //   K < r < 50          bit 1
 //   r <= K              bit 0
 //   r > 60 (and r > K)  end of the code at this pair (not printed)
 //   otherwise           bit 0 (50 <= r <= 60)
-// A pair whose first level is not above 0 has no ratio; it ends the code.
+// A pair whose first level is 0 has no ratio; it ends the code. A negative
+// first level (an edited file) is classified by the same rule.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,7 @@ namespace lumivex {
 inline constexpr std::int64_t kBitOneBelow = 50;  // r < 50 may be a 1
 inline constexpr std::int64_t kEndAbove = 60;     // r > 60 ends the code
 
-// floor(10 * (b / a)) with the quotient rounded to a double and the product
+// trunc(10 * (b / a)) with the quotient rounded to a double and the product
 // exact. Saturates far beyond the thresholds for huge quotients.
 std::int64_t ratio_code(double a, double b);
 

@@ -2,7 +2,6 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <algorithm>
 #include <cstring>
 
 #include "widgets/qt_text.h"
@@ -90,14 +89,26 @@ void WavePainter::paint_runs(QImage& image, std::span<const PixelRun> runs, cons
 }
 
 void WavePainter::paint_text(QImage& image, const QFont& font, int x, int y, const QString& text,
-                             const QColor& colour, const QColor& background) {
+                             const QColor& colour, const QColor& background, int max_width) {
     QPainter painter(&image);
     painter.setFont(font);
+    // A text wider than its room is drawn smaller, pixel by pixel, until it
+    // fits, rather than cut.
+    constexpr int kSmallestPixelSize = 6;
+    QFont fitted = font;
+    while (max_width > 0 && fitted.pixelSize() > kSmallestPixelSize &&
+           painter.fontMetrics().horizontalAdvance(text) > max_width) {
+        fitted.setPixelSize(fitted.pixelSize() - 1);
+        painter.setFont(fitted);
+    }
     const QFontMetrics metrics = painter.fontMetrics();
-    const QRect box(x, y, metrics.horizontalAdvance(text), metrics.height());
-    painter.fillRect(box, background);
+    // Drawn from its baseline without clipping: glyph parts below the line
+    // box (the underscore) stay whole, on a background that covers them.
+    const QPoint baseline(x, y + metrics.ascent());
+    const QRect line_box(x, y, metrics.horizontalAdvance(text), metrics.height());
+    painter.fillRect(line_box.united(metrics.boundingRect(text).translated(baseline)), background);
     painter.setPen(colour);
-    painter.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+    painter.drawText(baseline, text);
 }
 
 void WavePainter::ClearAll(QImage& image) {

@@ -62,9 +62,10 @@ class WavePainter : public QObject {
     // images.
     static void paint_runs(QImage& image, std::span<const PixelRun> runs, const QColor& colour);
 
-    // Text with an opaque background, its top-left corner at (x, y).
+    // Text with an opaque background, its top-left corner at (x, y); with a
+    // max_width, a wider text is narrowed to fit it.
     static void paint_text(QImage& image, const QFont& font, int x, int y, const QString& text,
-                           const QColor& colour, const QColor& background);
+                           const QColor& colour, const QColor& background, int max_width = 0);
 
     // The faces of the time labels and of the readout: 10 px, so that the
     // longest label fits the 70-px spacing and a readout line the 78-px box.

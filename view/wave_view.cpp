@@ -171,10 +171,11 @@ void WaveView::rest_tick() {
     Clear_little();
     const Language lang = language_.language();
     const QFont font = WavePainter::readout_font();
+    const int room = box->canvas().width() - 2 * kReadoutFirstLine.x();
     WavePainter::paint_text(box->canvas(), font, kReadoutFirstLine.x(), kReadoutFirstLine.y(),
-                            qs(readout.first_line(lang)), kReadoutText, kReadoutBackground);
+                            qs(readout.first_line(lang)), kReadoutText, kReadoutBackground, room);
     WavePainter::paint_text(box->canvas(), font, kReadoutSecondLine.x(), kReadoutSecondLine.y(),
-                            qs(readout.second_line()), kReadoutText, kReadoutBackground);
+                            qs(readout.second_line()), kReadoutText, kReadoutBackground, room);
     if (readout.found) {
         box->show();
         box->raise();

@@ -2,8 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "capture/report_dump.h"
+#include "storage/text_file.h"
+#include "tests/endless_stream.h"
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +74,8 @@ TEST(Cli, BadInputNamesTheLineAndFails) {
 
     const CliRun missing = run({"frame", "/nonexistent/dump.txt"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "lumivex-cli: cannot read /nonexistent/dump.txt\n");
+    EXPECT_EQ(missing.err, "lumivex-cli: cannot open /nonexistent/dump.txt: " +
+                               std::string(std::strerror(ENOENT)) + "\n");
 
     const CliRun bad_level = run({"encode"}, "\n1H_9000 2L_x \n");
     EXPECT_EQ(bad_level.status, 1);
@@ -71,6 +85,92 @@ TEST(Cli, BadInputNamesTheLineAndFails) {
     EXPECT_EQ(run({"bogus"}).status, 2);
     EXPECT_EQ(run({}).status, 2);
     EXPECT_EQ(run({"--help"}).status, 0);
+}
+
+// Dumps as editors and other systems write them.
+TEST(Cli, FrameAcceptsCrLineEndsAndAByteOrderMark) {
+    const CliRun encoded = run({"encode"}, "1H_9000 2L_4500 \n");
+    ASSERT_EQ(encoded.status, 0);
+    std::string cr_only = encoded.out;
+    std::replace(cr_only.begin(), cr_only.end(), '\n', '\r');
+    for (const std::string& dump : {cr_only, "\xEF\xBB\xBF" + encoded.out}) {
+        const CliRun framed = run({"frame"}, dump);
+        EXPECT_EQ(framed.status, 0) << framed.err;
+        EXPECT_EQ(framed.out, "1H_9000 2L_4500 \n");
+        auto reports = parse_report_dump(dump);
+        ASSERT_TRUE(reports) << reports.error();
+        EXPECT_EQ(reports->size(), 13u);
+    }
+    // A mark inside a line is shown, not hidden.
+    const CliRun marked = run({"frame"},
+                              "00\n\xEF\xBB\xBF"
+                              "00\n");
+    EXPECT_EQ(marked.status, 1);
+    EXPECT_EQ(
+        marked.err,
+        "lumivex-cli: line 2: \"\\xEF\\xBB\\xBF00\" is not a byte of two hexadecimal digits\n");
+}
+
+TEST(Cli, FrameAndEncodeTakeOneFileAndKnowHelp) {
+    for (const char* command : {"frame", "encode"}) {
+        const CliRun help = run({command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_NE(help.out.find("Usage: lumivex-cli " + std::string(command)), std::string::npos)
+            << help.out;
+        const CliRun extra = run({command, "dump.txt", "extra"});
+        EXPECT_EQ(extra.status, 2) << command;
+        EXPECT_EQ(extra.err.rfind("lumivex-cli: The following argument was not expected: extra", 0),
+                  0u)
+            << extra.err;
+        EXPECT_EQ(run({command, "--bogus"}).status, 2) << command;
+    }
+}
+
+// A line without end is refused when it passes the limit, not read whole.
+using test::EndlessZeros;
+
+TEST(Cli, AnEndlessLineIsRefusedAtTheLimit) {
+    for (const char* command : {"frame", "encode"}) {
+        EndlessZeros zeros;
+        std::istream in(&zeros);
+        std::ostringstream out, err;
+        EXPECT_EQ(run_cli({"lumivex-cli", command}, in, out, err), 1) << command;
+        EXPECT_EQ(err.str(),
+                  "lumivex-cli: line 1: longer than " + std::to_string(kMaxLineBytes) + " bytes\n");
+    }
+}
+
+// Folders are named as folders wherever a file is read.
+TEST(Cli, AFolderIsReportedAsAFolder) {
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string reason = "cannot open " + folder.string() + ": " + std::strerror(EISDIR);
+    for (const char* command : {"frame", "encode"}) {
+        const CliRun r = run({command, folder.string()});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "lumivex-cli: " + reason + "\n");
+    }
+    const CliRun decode = run({"decode", folder.string()});
+    EXPECT_EQ(decode.status, 1);
+    EXPECT_EQ(decode.err, "lumivex-cli: Cannot open the wave file: " + reason + "\n");
+    const auto replay = read_text_file(folder);
+    ASSERT_FALSE(replay);  // what --replay reads its dump with
+    EXPECT_EQ(replay.error(), reason);
+
+#if !defined(_WIN32)
+    // Standard input redirected from a folder.
+    const int saved = ::dup(STDIN_FILENO);
+    const int dir_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(dir_fd, 0);
+    ASSERT_EQ(::dup2(dir_fd, STDIN_FILENO), STDIN_FILENO);
+    std::ostringstream out, err;
+    const int status = run_cli({"lumivex-cli", "frame"}, std::cin, out, err);
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    ::close(dir_fd);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(err.str(), "lumivex-cli: cannot read standard input: " +
+                             std::string(std::strerror(EISDIR)) + "\n");
+#endif
 }
 
 // Scratch files of one test, removed at its end.
@@ -149,6 +249,23 @@ TEST_F(CliJudge, RefusedFilesAndBadArgumentsFail) {
              wave});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("The test file cannot be read"), std::string::npos) << r.err;
+    // Whatever is no test file fails as the tester refuses it.
+    const std::string refused_keys[] = {
+        std::filesystem::path(keys).parent_path().string(),  // a folder
+        file("empty.txt", ""),
+        wave,
+        file("random.bin", std::string("\x7F"
+                                       "ELF\x02\x01\x00\xFF\xFE\x9C",
+                                       10)),
+    };
+    for (const std::string& not_keys : refused_keys) {
+        r = run({"judge", "--keys", not_keys, wave});
+        EXPECT_EQ(r.status, 1) << not_keys;
+        EXPECT_TRUE(r.out.empty()) << not_keys << ": " << r.out;
+        EXPECT_FALSE(r.err.empty()) << not_keys;
+    }
+    EXPECT_EQ(run({"judge", "--keys", file("e.txt", ""), wave}).err,
+              "Not a test file (no key record, no end_test line). The file was not opened.\n");
     EXPECT_EQ(run({"judge", wave}).status, 2);
     EXPECT_EQ(run({"judge", "--keys", keys}).status, 2);
     EXPECT_EQ(run({"judge", "--keys", keys, "--language", "fr", wave}).status, 2);

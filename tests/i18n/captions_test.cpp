@@ -9,6 +9,12 @@
 namespace lumivex {
 namespace {
 
+// No range is checked, so the message claims none.
+TEST(Captions, TheCoefficientMessageSaysOnlyNotAWholeNumber) {
+    EXPECT_EQ(kCoefficientNotWhole.en, "The proportional coefficient is not a whole number");
+    EXPECT_EQ(kCoefficientNotWhole.zh, "区分编码比例系数不是整数");
+}
+
 TEST(LanguageTable, ThirtyEightDistinctRowsWithBothTexts) {
     const auto rows = language_rows();
     EXPECT_EQ(rows.size(), 38u);

@@ -193,6 +193,13 @@ TEST(WaveLevelLine, ValuesFollowTheFirstUnderscoreOfTheirItem) {
         {"a last high level without its low level", "1H_9000 2L_4500 3H_560 ", {9000, 4500}, 2},
         {"an empty line holds no pair", "", {}, 1},
         {"one level only", "1H_9000 ", {}, 1},
+        {"a tab after the last value", "1H_9000 2L_560\t", {9000, 560}, 2},
+        {"a lone CR after the last value", "1H_9000 2L_560 \r", {9000, 560}, 2},
+        {"tabs between items", "1H_9000\t2L_4500\t3H_560\t4L_1690\t", {9000, 4500, 560, 1690}, 3},
+        {"a label inside a longer number is its first occurrence",
+         "1H_9000 12L_4500 ",
+         {9000, 4500},
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

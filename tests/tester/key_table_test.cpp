@@ -109,6 +109,31 @@ TEST(FlashTick, NameAndLimitFromTheBoxesAndTheColourAlternates) {
     }
 }
 
+// Line breaks and other control characters never reach a key's name.
+TEST(FlashTick, ANameLosesItsLineBreaksAndControlCharacters) {
+    struct Case {
+        const char* typed;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"VOL\r\n+", "VOL+"},
+        {"\tPOWER\x1B\x7F", "POWER"},
+        {"A\xC2\x85"
+         "B\xC2\x9F",
+         "AB"},                                              // NEL and another C1 control
+        {"上\xE2\x80\xA8下\xE2\x80\xA9", "上下"},            // line and paragraph separators
+        {"音量 W加 MAX", "音量 W加 MAX"},                    // blanks and letters stay
+        {"\xC2\xA0x\xE2\x80\xA6", "\xC2\xA0x\xE2\x80\xA6"},  // no-break space, ellipsis
+        {"\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clean_key_name(c.typed), c.name) << testing::PrintToString(c.typed);
+        Key key;
+        flash_tick(key, "72", c.typed);
+        EXPECT_EQ(key.name, c.name);
+    }
+}
+
 TEST(FlashTick, ALimitTextThatIsNoWholeNumberLeavesTheLimit) {
     for (const char* text : {"", "abc", "7a", "1.5", "99999999999", " "}) {
         Key key;

@@ -8,9 +8,15 @@
 
 #include "storage/text_file.h"
 #include "tester/judging.h"
+#include "tester/tester_texts.h"
 
 namespace lumivex {
 namespace {
+
+// The refusal in English, for failure messages ("" when the file was read).
+std::string why(const Result<TestFileContent, TestFileError>& content) {
+    return content ? std::string() : describe(content.failure(), Language::English);
+}
 
 void teach(KeyTable& table, int k, const std::vector<double>& levels, int limit,
            const std::string& name) {
@@ -142,9 +148,8 @@ TEST(TestFile, ALevelsLineLongerThanItsCountStoresEveryValueUpTo301) {
     std::string line;
     for (int i = 1; i <= 70; ++i)
         item(line, i, std::to_string(i * 10));
-    auto content =
-        parse_test_file("P2_test Nx W68 MAX72\r\n" + line + "\r\nend_test\r\n", Language::English);
-    ASSERT_TRUE(content) << content.error();
+    auto content = parse_test_file("P2_test Nx W68 MAX72\r\n" + line + "\r\nend_test\r\n");
+    ASSERT_TRUE(content) << why(content);
     ASSERT_EQ(content->records.size(), 1u);
     EXPECT_EQ(content->records[0].level_count, 68);
     ASSERT_EQ(content->records[0].levels.size(), 70u);
@@ -153,9 +158,8 @@ TEST(TestFile, ALevelsLineLongerThanItsCountStoresEveryValueUpTo301) {
     line.clear();
     for (int i = 1; i <= 320; ++i)
         item(line, i, std::to_string(i) + ".5");
-    content =
-        parse_test_file("P2_test Nx W301 MAX72\r\n" + line + "\r\nend_test\r\n", Language::English);
-    ASSERT_TRUE(content) << content.error();
+    content = parse_test_file("P2_test Nx W301 MAX72\r\n" + line + "\r\nend_test\r\n");
+    ASSERT_TRUE(content) << why(content);
     ASSERT_EQ(content->records[0].levels.size(), 301u);
     EXPECT_EQ(content->records[0].levels[300], 301.5);
 }
@@ -173,10 +177,9 @@ TEST(TestFile, TheLastValueRunsToTheEndOfTheLine) {
         {"   ", {}},
     };
     for (const Case& c : cases) {
-        auto content =
-            parse_test_file(std::string("P1_test N1 W2 MAX72\r\n") + c.line + "\r\nend_test\r\n",
-                            Language::English);
-        ASSERT_TRUE(content) << c.line << ": " << content.error();
+        const std::string header = "P1_test N1 W" + std::to_string(c.levels.size()) + " MAX72\r\n";
+        auto content = parse_test_file(header + c.line + "\r\nend_test\r\n");
+        ASSERT_TRUE(content) << c.line << ": " << why(content);
         EXPECT_EQ(content->records.at(0).levels, c.levels) << c.line;
     }
 }
@@ -212,13 +215,12 @@ TEST(TestFile, TheLineThatEndsTheRecordsDecidesTheImport) {
         {"P1_test N1 W2 MAX72\r\n1H_1 2L_2 \r\n\r\nend_test", 1, false},  // empty line
         {"P1_test N1 W2 MAX72\r\n1H_1 2L_2 \r\nxyz\r\n", 1, false},
         {"P1_test N1 W2 MAX72\r\n1H_1 2L_2 \r\ne\r\n", 1, true},
-        {"P1_test N1 W2 MAX72", 1, false},  // no levels line
+        {"P1_test N1 W0 MAX72", 1, false},  // no levels line: none counted
         {"end_test", 0, true},
-        {"", 0, false},
     };
     for (const Case& c : cases) {
-        auto content = parse_test_file(c.text, Language::English);
-        ASSERT_TRUE(content) << c.text << ": " << content.error();
+        auto content = parse_test_file(c.text);
+        ASSERT_TRUE(content) << c.text << ": " << why(content);
         EXPECT_EQ(content->records.size(), c.records) << c.text;
         EXPECT_EQ(content->imported, c.imported) << c.text;
     }
@@ -230,8 +232,8 @@ TEST(TestFile, AfterEightyRecordsTheNextLineEndsThem) {
         text.append("P")
             .append(std::to_string(i % 80 + 1))
             .append("_test Nk W2 MAX72\r\n1H_1 2L_2 \r\n");
-    auto content = parse_test_file(text + "end_test\r\n", Language::English);
-    ASSERT_TRUE(content) << content.error();
+    auto content = parse_test_file(text + "end_test\r\n");
+    ASSERT_TRUE(content) << why(content);
     EXPECT_EQ(content->records.size(), 80u);
     EXPECT_FALSE(content->imported);  // the 81st "P" line ended them
 }
@@ -259,6 +261,10 @@ TEST(TestFile, ARecordThatCannotBeReadRefusesTheFileNamingItsLine) {
         {"P1_test N1 W2 MAX72", "1H_ 2L_4500 ", "Test file line 4 cannot be read: a level"},
         {"P1_test N1 W2 MAX72", "1H_9,5 2L_4500 ", "Test file line 4 cannot be read: a level"},
         {"P1_test N1 W2 MAX72", "garbage", "Test file line 4 cannot be read: a level"},
+        // Every level a record counts must be on its line.
+        {"P1_test N1 W3 MAX72", good, "Test file line 4 cannot be read: the levels line holds"},
+        {"P1_test N1 W2 MAX72", "", "Test file line 4 cannot be read: the levels line holds"},
+        {"P1_test N1 W2 MAX72", "   ", "Test file line 4 cannot be read: the levels line holds"},
     };
     for (const Case& c : cases) {
         TesterState state;
@@ -277,9 +283,83 @@ TEST(TestFile, ARecordThatCannotBeReadRefusesTheFileNamingItsLine) {
         EXPECT_EQ(state.table.key(30).colour, PanelColour::Red);
         EXPECT_EQ(state.table.key(2).key_learned, 0);
     }
-    auto chinese = parse_test_file("P99_test N1 W2 MAX72\r\n\r\nend_test", Language::Chinese);
+    auto chinese = parse_test_file("P99_test N1 W2 MAX72\r\n\r\nend_test");
     ASSERT_FALSE(chinese);
-    EXPECT_EQ(chinese.error(), "测试文件第1行无法读取: 键号不是1到80的整数,文件未打开.");
+    EXPECT_EQ(describe(chinese.failure(), Language::Chinese),
+              "测试文件第1行无法读取: 键号不是1到80的整数,文件未打开.");
+    auto missing = parse_test_file("P9_test N1 W2 MAX72\r\n1H_1 \r\nend_test");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(describe(missing.failure(), Language::English),
+              "Test file line 2 cannot be read: the levels line holds fewer values than the level "
+              "count. The file was not opened.");
+    EXPECT_EQ(describe(missing.failure(), Language::Chinese),
+              "测试文件第2行无法读取: 电平值少于记录头的电平数量,文件未打开.");
+}
+
+// What holds no record and no end line is no test file: opening it leaves
+// the table, its colours and the mode as they were.
+TEST(TestFile, AFileWithNoRecordAndNoEndLineIsRefused) {
+    const char* const texts[] = {
+        "",
+        "\r\n\r\n",
+        "save_1\r\n1H_9000 2L_4500 \r\nend_save\r\n",  // a waveform file
+        "\x7F\x45\x4C\x46\x02\x01\x01\x00\xFF\xFE",    // random bytes
+        "LANGUAGE=1\r\nPASS_RANGE=20%\r\nSOUND=ON\r\n20\r\n",
+    };
+    for (const char* text : texts) {
+        TesterState state;
+        teach(state.table, 12, {9000, 4500}, 72, "POWER");
+        state.table.key(12).colour = PanelColour::Red;
+        const TesterState before = state;
+        TesterMode mode = TesterMode::Learn;
+        auto opened = open_test_file(state, mode, text);
+        ASSERT_FALSE(opened) << text;
+        EXPECT_EQ(opened.failure().fault, TestFileFault::NotATestFile);
+        EXPECT_EQ(mode, TesterMode::Learn);
+        expect_same_keys(before.table, state.table);
+        EXPECT_EQ(state.table.key(12).colour, PanelColour::Red);
+    }
+    EXPECT_EQ(test_file_refused(0, TestFileFault::NotATestFile, Language::English),
+              "Not a test file (no key record, no end_test line). The file was not opened.");
+    EXPECT_EQ(describe(TestFileError{TestFileFault::NotATestFile, 0}, Language::Chinese),
+              "不是测试文件(没有键记录,也没有end_test行),文件未打开.");
+}
+
+// Opening a file after another leaves exactly what opening it alone gives:
+// no level of the earlier table survives in a loaded key, and saving writes
+// the second file's keys only.
+TEST(TestFile, NothingOfTheTableOpenedBeforeSurvivesAnOpen) {
+    const std::string first =
+        "P5_test Nold W6 MAX72\r\n1H_1 2L_2 3H_3 4L_4 5H_5 6L_6 \r\nend_test\r\n";
+    const std::string second = "P5_test Nnew W2 MAX72\r\n1H_9000 2L_4500 \r\nend_test\r\n";
+    TesterState in_turn;
+    TesterMode mode = TesterMode::Learn;
+    ASSERT_TRUE(open_test_file(in_turn, mode, first));
+    ASSERT_TRUE(open_test_file(in_turn, mode, second));
+    TesterState alone;
+    ASSERT_TRUE(open_test_file(alone, mode, second));
+    EXPECT_EQ(in_turn.table.key(5).key_levels, alone.table.key(5).key_levels);
+    EXPECT_EQ(test_file_text(in_turn.table), second);
+
+    // A record counting more levels than its line holds is refused and
+    // borrows nothing.
+    TesterState refused;
+    ASSERT_TRUE(open_test_file(refused, mode, first));
+    const TesterState before = refused;
+    auto truncated =
+        open_test_file(refused, mode, "P5_test Nnew W6 MAX72\r\n1H_9 2L_8 \r\nend_test");
+    ASSERT_FALSE(truncated);
+    EXPECT_EQ(truncated.failure().fault, TestFileFault::MissingLevels);
+    EXPECT_EQ(truncated.failure().line, 2);
+    EXPECT_EQ(refused.table.key(5).key_levels, before.table.key(5).key_levels);
+    EXPECT_EQ(test_file_text(refused.table), first);
+}
+
+// A name that came in with a line break is saved on its one line.
+TEST(TestFile, ANameIsSavedWithoutLineBreaks) {
+    KeyTable table;
+    teach(table, 3, {9000, 4500}, 72, "VOL\r\n+");
+    EXPECT_EQ(test_file_text(table), "P3_test NVOL+ W2 MAX72\r\n1H_9000 2L_4500 \r\nend_test\r\n");
 }
 
 TEST(TestFile, AGbkFileReadsItsChineseNames) {
@@ -294,10 +374,25 @@ TEST(TestFile, AGbkFileReadsItsChineseNames) {
     auto text = read_text_file(path);
     std::filesystem::remove(path);
     ASSERT_TRUE(text) << text.error();
-    auto content = parse_test_file(*text, Language::English);
-    ASSERT_TRUE(content) << content.error();
+    auto content = parse_test_file(*text);
+    ASSERT_TRUE(content) << why(content);
     EXPECT_EQ(content->records.at(0).name, "电源");
     EXPECT_TRUE(content->imported);
+}
+
+TEST(TestFile, AFileWrittenWithAByteOrderMarkReadsItsRecords) {
+    const auto path = std::filesystem::temp_directory_path() / "lumivex_bom_test_file.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "\xEF\xBB\xBFP1_test N1 W2 MAX72\r\n1H_9000 2L_4500 \r\nend_test\r\n";
+    }
+    auto text = read_text_file(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(text) << text.error();
+    auto content = parse_test_file(*text);
+    ASSERT_TRUE(content) << why(content);
+    ASSERT_EQ(content->records.size(), 1u);
+    EXPECT_EQ(content->records[0].key, 1);
 }
 
 }  // namespace

@@ -32,15 +32,25 @@ TEST(RatioCode, ProductIsExactBeforeTruncation) {
     // Exact products land on the integer.
     EXPECT_EQ(ratio_code(100, 250), 25);
     EXPECT_EQ(ratio_code(3, 9), 30);
+    // Negative quotients are truncated toward zero, not floored.
+    EXPECT_EQ(ratio_code(-500, 1150), -22);
+    EXPECT_EQ(ratio_code(500, -1150), -22);
+    EXPECT_EQ(ratio_code(-500, 1000), -20);
+    EXPECT_EQ(ratio_code(-9000, 4500), -5);
+    EXPECT_EQ(ratio_code(-100, 1), 0);
 }
 
 TEST(RatioCode, AgreesWithAnExactProductOnManyQuotients) {
-    // Reference: floor of the exact 10 * q, decided with a fused multiply-add.
+    // Reference: the exact 10 * q truncated toward zero, decided with a fused
+    // multiply-add.
     const auto reference = [](double a, double b) {
         const double q = b / a;
-        double t = std::floor(10.0 * q);
-        if (std::fma(10.0, q, -t) < 0)
+        double t = std::trunc(10.0 * q);
+        const double rest = std::fma(10.0, q, -t);
+        if (t > 0 && rest < 0)
             t -= 1;
+        else if (t < 0 && rest > 0)
+            t += 1;
         return static_cast<std::int64_t>(t);
     };
     std::mt19937 rng(11);
@@ -49,11 +59,13 @@ TEST(RatioCode, AgreesWithAnExactProductOnManyQuotients) {
         const double a = tenths(rng) / 10.0;
         const double b = tenths(rng) / 10.0;
         ASSERT_EQ(ratio_code(a, b), reference(a, b)) << a << " " << b;
+        ASSERT_EQ(ratio_code(-a, b), reference(-a, b)) << -a << " " << b;
     }
     for (int a = 1; a <= 2000; ++a) {
         for (int m = 1; m <= 70; ++m) {  // b = a * m / 10 lands on integers of 10q
             const double b = a * m / 10.0;
             ASSERT_EQ(ratio_code(a, b), reference(a, b)) << a << " " << b;
+            ASSERT_EQ(ratio_code(-a, b), reference(-a, b)) << -a << " " << b;
         }
     }
 }
@@ -112,6 +124,9 @@ TEST(DecodeCode, ClassesAgainstTheCoefficient) {
         {"K 70: r 65 is 0 and not an end", 500, 3250, 70, "00"},
         {"K 70: r 71 ends", 500, 3560, 70, ""},
         {"a first level of 0 ends", 0, 500, 20, ""},
+        {"a negative first level is divided: r -30 is 0", -560, 1690, 20, "00"},
+        // Floored, -22.99.. would be -23, not above K; truncated it is -22.
+        {"at K -23, -500 and 1150 are r -22: 1", -500, 1150, -23, "11"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

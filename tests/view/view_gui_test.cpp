@@ -1,13 +1,13 @@
 // The waveform view read back from the pixels of Image1, the memo and the
 // readout box.
 #include <QApplication>
-#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "tests/gui_support.h"
 #include "view/wave_painter.h"
@@ -181,11 +181,10 @@ TEST_F(WaveView, ACoefficientThatIsNoWholeNumberStillDrawsAndStores) {
     EXPECT_EQ(pixel(126, 49), kRed);
     EXPECT_EQ(main_form().memo_lines(),
               (QStringList{QStringLiteral("1H_9000 2L_4500 3H_560 4L_1690 "),
-                           QStringLiteral("The proportional coefficient is not a whole number "
-                                          "from 1 to 60")}));
+                           QStringLiteral("The proportional coefficient is not a whole number")}));
     program->language.ui_english = Language::Chinese;
     capture(std::vector<double>{9000, 4500});
-    EXPECT_EQ(main_form().memo_lines().value(1), QStringLiteral("区分编码比例系数不是1到60的整数"));
+    EXPECT_EQ(main_form().memo_lines().value(1), QStringLiteral("区分编码比例系数不是整数"));
     // A zoom keeps the memo as it is.
     trigger("N501");
     EXPECT_EQ(main_form().memo_lines().size(), 2);
@@ -345,8 +344,8 @@ TEST_F(Readout, TheTextNamesTheLevelUnderThePointer) {
         QImage box(78, 41, QImage::Format_RGB32);
         box.fill(QColor(0, 192, 0));
         const QFont font = WavePainter::readout_font();
-        WavePainter::paint_text(box, font, 5, 5, qs(first), kBlack, QColor(0, 192, 0));
-        WavePainter::paint_text(box, font, 5, 22, qs(second), kBlack, QColor(0, 192, 0));
+        WavePainter::paint_text(box, font, 5, 5, qs(first), kBlack, QColor(0, 192, 0), 68);
+        WavePainter::paint_text(box, font, 5, 22, qs(second), kBlack, QColor(0, 192, 0), 68);
         EXPECT_EQ(main_form().Image4->canvas(), box) << x;
     }
 }
@@ -361,7 +360,7 @@ TEST(ReadoutText, TheUnderscoreAndTheLongestValueAreDrawnWholeInsideTheBox) {
         SCOPED_TRACE(text);
         QImage image(400, 100, QImage::Format_RGB32);
         image.fill(green);
-        WavePainter::paint_text(image, font, 5, 22, qs(text), kBlack, green);
+        WavePainter::paint_text(image, font, 5, 22, qs(text), kBlack, green, 78 - 2 * 5);
         QPainter probe(&image);
         probe.setFont(font);
         const int baseline = 22 + probe.fontMetrics().ascent();
