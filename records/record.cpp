@@ -330,13 +330,13 @@ std::optional<std::optional<KeyRef>> key_from_text(std::string_view text) {
     return std::optional<std::optional<KeyRef>>(std::in_place, std::move(keys->front()));
 }
 
-std::string number_text(double value) {
+std::string exact_number_text(double value) {
     std::array<char, 32> buffer{};
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
     return ec == std::errc{} ? std::string(buffer.data(), end) : std::string("0");
 }
 
-std::optional<double> number_from_text(std::string_view text) {
+std::optional<double> exact_number_from_text(std::string_view text) {
     double value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc{} || end != text.data() + text.size() || text.empty())
@@ -349,7 +349,7 @@ std::string levels_text(std::span<const double> levels) {
     for (const double level : levels) {
         if (!text.empty())
             text += ' ';
-        text += number_text(level);
+        text += exact_number_text(level);
     }
     return text;
 }
@@ -359,7 +359,7 @@ std::optional<std::vector<double>> levels_from_text(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t blank = std::min(text.find(' ', i), text.size());
-        const auto value = number_from_text(text.substr(i, blank - i));
+        const auto value = exact_number_from_text(text.substr(i, blank - i));
         if (!value)
             return std::nullopt;
         levels.push_back(*value);

@@ -133,7 +133,7 @@ std::optional<std::optional<KeyRef>> key_from_text(std::string_view text);
 // to the same double.
 std::string levels_text(std::span<const double> levels);
 std::optional<std::vector<double>> levels_from_text(std::string_view text);
-std::string number_text(double value);
-std::optional<double> number_from_text(std::string_view text);
+std::string exact_number_text(double value);
+std::optional<double> exact_number_from_text(std::string_view text);
 
 }  // namespace lumivex

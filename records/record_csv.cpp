@@ -113,10 +113,10 @@ std::vector<std::string> record_fields(const Record& record) {
     fields[kKeysMatched] = keys_text(record.keys_matched);
     fields[kKeysMissing] = keys_text(record.keys_missing);
     fields[kVerdict] = verdict_text(record.verdict);
-    fields[kWorstDeviation] = number_text(record.worst_deviation_percent);
+    fields[kWorstDeviation] = exact_number_text(record.worst_deviation_percent);
     fields[kWorstLevel] = std::to_string(record.worst_level);
     fields[kJudgedKey] = key_text(record.judged_key);
-    fields[kPassRange] = number_text(record.pass_range_percent);
+    fields[kPassRange] = exact_number_text(record.pass_range_percent);
     fields[kLevels] = levels_text(record.levels);
     return fields;
 }
@@ -162,10 +162,10 @@ RecordResult<Record> record_from_fields(const std::vector<std::string>& fields) 
     const auto matched = keys_from_text(fields[kKeysMatched]);
     const auto missing = keys_from_text(fields[kKeysMissing]);
     const auto verdict = verdict_from_text(fields[kVerdict]);
-    const auto worst = number_from_text(fields[kWorstDeviation]);
-    const auto worst_level = number_from_text(fields[kWorstLevel]);
+    const auto worst = exact_number_from_text(fields[kWorstDeviation]);
+    const auto worst_level = exact_number_from_text(fields[kWorstLevel]);
     const auto judged = key_from_text(fields[kJudgedKey]);
-    const auto range = number_from_text(fields[kPassRange]);
+    const auto range = exact_number_from_text(fields[kPassRange]);
     const auto levels = levels_from_text(fields[kLevels]);
     if (!expected)
         return bad(kKeyExpected, fields[kKeyExpected]);

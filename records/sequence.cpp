@@ -73,7 +73,7 @@ UnitOutcome SequenceRun::finish() {
             if (states_[i] == StepState::Waiting)
                 outcome_.missing.push_back(order_[i]);
         }
-        const bool fails = !outcome_.missing.empty() ||
+        const bool fails = order_.empty() || !outcome_.missing.empty() ||
                            (rules_.fail_on_repeat && !outcome_.repeated.empty()) ||
                            (rules_.fail_on_out_of_order && !outcome_.out_of_order.empty());
         outcome_.verdict = fails ? Verdict::Fail : Verdict::Pass;

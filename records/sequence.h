@@ -63,7 +63,8 @@ class SequenceRun {
     SequenceMark on_capture(std::span<const int> keys_matched);
 
     // Ends the unit ("unit done", or after the last key): keys still waiting
-    // are missing. A second call gives the same outcome.
+    // are missing. A unit with no keys to press fails. A second call gives
+    // the same outcome.
     UnitOutcome finish();
 
   private:
