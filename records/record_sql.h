@@ -16,7 +16,8 @@ namespace lumivex {
 
 enum class SqlDialect { Sqlite, Postgres };
 
-// Statements creating the tables when missing (records, outbox, meta).
+// Statements creating the tables when missing: meta, records and, in a
+// station's SQLite file, the outbox.
 std::vector<std::string> schema_sql(SqlDialect dialect);
 
 // The text that marks a database as ours, kept in the meta table.

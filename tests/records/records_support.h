@@ -10,12 +10,18 @@
 
 namespace lumivex::test {
 
+// "S" and 3 give "S3" (built by append: GCC 12 warns wrongly about
+// "literal" + std::string at -O3).
+inline std::string numbered(const char* prefix, long long number) {
+    return std::string(prefix).append(std::to_string(number));
+}
+
 // Key k learned from `levels` with the limit 72 and the name "K<k>".
 inline void teach_key(KeyTable& table, int k, const std::vector<double>& levels) {
     Key& key = table.key(k);
     learn_key(key, levels, static_cast<int>(levels.size()));
     key.key_level_limit = 72;
-    key.name = std::string("K").append(std::to_string(k));
+    key.name = numbered("K", k);
 }
 
 // NEC-like key k of a remote with address 0x10: command k.

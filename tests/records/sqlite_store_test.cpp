@@ -97,8 +97,8 @@ TEST_F(SqliteStoreTest, QueueKeepsOrderUntilEachRecordIsTakenOff) {
     {
         auto store = open_store(options);
         for (int i = 0; i < 5; ++i) {
-            records.push_back(sample_record(
-                "S1", kMay1 + 10 - i, std::string("U").append(std::to_string(i)), Verdict::Pass));
+            records.push_back(
+                sample_record("S1", kMay1 + 10 - i, test::numbered("U", i), Verdict::Pass));
             ASSERT_TRUE(store->commit(records.back()));
         }
     }
@@ -148,8 +148,8 @@ TEST_F(SqliteStoreTest, FullDiskFailsTheCommitAndKeepsEarlierRecords) {
     std::vector<Record> kept;
     RecordStatus committed = Ok{};
     for (int i = 0; i < 200 && committed; ++i) {
-        Record record = sample_record("S1", kMay1 + i, std::string("U").append(std::to_string(i)),
-                                      Verdict::Pass, RecordKind::Capture);
+        Record record = sample_record("S1", kMay1 + i, test::numbered("U", i), Verdict::Pass,
+                                      RecordKind::Capture);
         committed = store->commit(record);
         if (committed)
             kept.push_back(record);
