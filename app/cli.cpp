@@ -1,5 +1,7 @@
 #include "app/cli.h"
 
+#include "app/cli_records.h"
+
 #include <algorithm>
 #include <fstream>
 #include <istream>
@@ -38,9 +40,12 @@ constexpr const char* kUsage =
     "  judge --keys TESTFILE [--range P%] [--language en|zh] WAVEFILE\n"
     "                  open a test file as the tester does, judge each channel of the\n"
     "                  waveform file as one capture in test mode and print the report\n"
-    "                  lines (pass range 20% and English unless given)\n"
-    "\n"
-    "FILE of frame and encode defaults to standard input.\n";
+    "                  lines (pass range 20% and English unless given)\n";
+constexpr const char* kUsageTail = "\nFILE of frame and encode defaults to standard input.\n";
+
+std::string usage_text() {
+    return std::string(kUsage) + kRecordsUsage + kUsageTail;
+}
 
 // Opens FILE or falls back to standard input; reports an unreadable file.
 class Input {
@@ -129,7 +134,7 @@ int run_encode(const std::vector<std::string>& args, std::istream& in, std::ostr
 }
 
 int usage_error(std::ostream& err, const std::string& message) {
-    err << "lumivex-cli: " << message << "\n" << kUsage;
+    err << "lumivex-cli: " << message << "\n" << usage_text();
     return 2;
 }
 
@@ -261,7 +266,7 @@ int run_judge(const std::vector<std::string>& args, std::ostream& out, std::ostr
 int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
             std::ostream& err) {
     if (args.size() < 2 || args[1] == "--help" || args[1] == "-h" || args[1] == "help") {
-        (args.size() < 2 ? err : out) << kUsage;
+        (args.size() < 2 ? err : out) << usage_text();
         return args.size() < 2 ? 2 : 0;
     }
     const std::string& command = args[1];
@@ -273,7 +278,9 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
         return run_decode(args, out, err);
     if (command == "judge")
         return run_judge(args, out, err);
-    err << "lumivex-cli: unknown command \"" << command << "\"\n" << kUsage;
+    if (command == "records")
+        return run_records_command(args, out, err);
+    err << "lumivex-cli: unknown command \"" << command << "\"\n" << usage_text();
     return 2;
 }
 

@@ -10,9 +10,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
+#include "app/cli_records.h"
 #include "records/line_store.h"
+#include "records/record_csv.h"
 #include "tests/records/records_support.h"
 #include "tests/records/scratch_folder.h"
 
@@ -310,6 +313,34 @@ TEST_F(PostgresTest, SenderThreadEmptiesTheQueueWhileTheTesterOnlyCommitsLocally
     EXPECT_EQ(*tester.value()->queued_count(), 0);
     EXPECT_EQ(on_server(), made);
     EXPECT_FALSE(sender.server_error());
+}
+
+TEST_F(PostgresTest, CommandLineExportsAndSumsTheLinesRecords) {
+    const std::vector<Record> made = {
+        sample_record("S1", kMay1, "A", Verdict::Pass),
+        sample_record("S2", kMay1 + 1, "B", Verdict::Fail),
+    };
+    {
+        auto server = PostgresRecordStore::connect(settings());
+        ASSERT_TRUE(server);
+        for (const Record& record : made)
+            ASSERT_TRUE(server.value()->commit(record));
+    }
+    const std::string url =
+        test::numbered("postgresql://lumivex@127.0.0.1:", port) + "/" + database;
+    std::ostringstream csv, table, err;
+    ASSERT_EQ(run_records_export({{"2024-05-01", {}, {}, url}}, csv, err), 0) << err.str();
+    std::istringstream exported(csv.str());
+    EXPECT_EQ(*read_csv(exported), made);
+    ASSERT_EQ(run_records_yield({{{}, {}, {}, url}, YieldGroup::Station}, table, err), 0);
+    EXPECT_EQ(table.str(),
+              "station\ttested\tpassed\tfailed\tfirst pass\tyield\n"
+              "S1\t1\t1\t0\t1\t100.0%\nS2\t1\t0\t1\t0\t0.0%\n");
+    control("stop");
+    std::ostringstream none;
+    EXPECT_EQ(run_records_export({{"2024-05-01", {}, {}, url}}, none, err), 1);
+    EXPECT_NE(err.str().find("The records server cannot be reached"), std::string::npos)
+        << err.str();
 }
 
 }  // namespace
