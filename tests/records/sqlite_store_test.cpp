@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <fstream>
 
@@ -80,6 +81,33 @@ TEST_F(SqliteStoreTest, ScriptedSessionIsKeptAcrossAReopen) {
     EXPECT_EQ(units->front().verdict, Verdict::Pass);
     EXPECT_TRUE(store->query({kMay1 + 5, {}, {}, {}})->empty());
     EXPECT_TRUE(store->query({{}, "S2", {}, {}})->empty());
+}
+
+// The program killed right after its commits (no destructor, no close): every
+// committed record is in the file, also in the WalNormal mode.
+TEST_F(SqliteStoreTest, KilledProgramLosesNoCommittedRecord) {
+    SqliteOptions options;
+    options.queue_for_server = true;
+    std::vector<Record> made;
+    for (int i = 0; i < 25; ++i)
+        made.push_back(sample_record("S1", kMay1 + i, test::numbered("U", i), Verdict::Pass));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto store = SqliteRecordStore::open(db, options);
+        for (const Record& record : made) {
+            if (!store || !store.value()->commit(record))
+                _exit(1);
+        }
+        raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    auto store = open_store(options);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(*store->query({}), made);
+    EXPECT_EQ(*store->queued_count(), 25);
 }
 
 TEST_F(SqliteStoreTest, SameRecordCommittedTwiceIsKeptOnce) {
