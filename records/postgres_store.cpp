@@ -167,13 +167,8 @@ RecordResult<std::vector<Record>> PostgresRecordStore::query(const RecordQuery& 
         std::vector<std::string> fields;
         for (std::size_t i = 0; i < kRecordColumns.size(); ++i)
             fields.emplace_back(PQgetvalue(rows.get(), row, static_cast<int>(i)));
-        auto record = record_from_fields(fields);
-        if (!record) {
-            RecordError error = record.failure();
-            error.where = where_;
-            return error;
-        }
-        records.push_back(std::move(*record));
+        if (auto added = add_record_row(records, fields, where_); !added)
+            return added.failure();
     }
     return records;
 }

@@ -200,28 +200,52 @@ std::string new_record_id() {
     return id;
 }
 
+namespace {
+
+template <class E>
+struct EnumText {
+    E value;
+    std::string_view text;
+};
+constexpr std::array<EnumText<RecordKind>, 2> kKindTexts = {
+    {{RecordKind::Capture, "capture"}, {RecordKind::Unit, "unit"}}};
+constexpr std::array<EnumText<Verdict>, 2> kVerdictTexts = {
+    {{Verdict::Pass, "PASS"}, {Verdict::Fail, "FAIL"}}};
+
+template <class E, std::size_t N>
+std::string_view text_of(const std::array<EnumText<E>, N>& table, E value) {
+    for (const auto& row : table) {
+        if (row.value == value)
+            return row.text;
+    }
+    return {};
+}
+
+template <class E, std::size_t N>
+std::optional<E> value_of(const std::array<EnumText<E>, N>& table, std::string_view text) {
+    for (const auto& row : table) {
+        if (row.text == text)
+            return row.value;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::string_view kind_text(RecordKind kind) {
-    return kind == RecordKind::Unit ? "unit" : "capture";
+    return text_of(kKindTexts, kind);
 }
 
 std::optional<RecordKind> kind_from_text(std::string_view text) {
-    if (text == "unit")
-        return RecordKind::Unit;
-    if (text == "capture")
-        return RecordKind::Capture;
-    return std::nullopt;
+    return value_of(kKindTexts, text);
 }
 
 std::string_view verdict_text(Verdict verdict) {
-    return verdict == Verdict::Pass ? "PASS" : "FAIL";
+    return text_of(kVerdictTexts, verdict);
 }
 
 std::optional<Verdict> verdict_from_text(std::string_view text) {
-    if (text == "PASS")
-        return Verdict::Pass;
-    if (text == "FAIL")
-        return Verdict::Fail;
-    return std::nullopt;
+    return value_of(kVerdictTexts, text);
 }
 
 std::string utc_text(const Stamp& stamp) {

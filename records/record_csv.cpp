@@ -158,43 +158,49 @@ RecordResult<Record> record_from_fields(const std::vector<std::string>& fields) 
     record.serial = fields[kSerial];
     record.test_file = fields[kTestFile];
     record.test_file_sha256 = fields[kTestFileSha];
-    const auto expected = key_from_text(fields[kKeyExpected]);
-    const auto matched = keys_from_text(fields[kKeysMatched]);
-    const auto missing = keys_from_text(fields[kKeysMissing]);
-    const auto verdict = verdict_from_text(fields[kVerdict]);
-    const auto worst = exact_number_from_text(fields[kWorstDeviation]);
-    const auto worst_level = exact_number_from_text(fields[kWorstLevel]);
-    const auto judged = key_from_text(fields[kJudgedKey]);
-    const auto range = exact_number_from_text(fields[kPassRange]);
-    const auto levels = levels_from_text(fields[kLevels]);
-    if (!expected)
-        return bad(kKeyExpected, fields[kKeyExpected]);
-    if (!matched)
-        return bad(kKeysMatched, fields[kKeysMatched]);
-    if (!missing)
-        return bad(kKeysMissing, fields[kKeysMissing]);
-    if (!verdict)
-        return bad(kVerdict, fields[kVerdict]);
-    if (!worst)
-        return bad(kWorstDeviation, fields[kWorstDeviation]);
-    if (!worst_level || *worst_level != static_cast<int>(*worst_level))
-        return bad(kWorstLevel, fields[kWorstLevel]);
-    if (!judged)
-        return bad(kJudgedKey, fields[kJudgedKey]);
-    if (!range)
-        return bad(kPassRange, fields[kPassRange]);
-    if (!levels)
-        return bad(kLevels);
-    record.key_expected = *expected;
-    record.keys_matched = *matched;
-    record.keys_missing = *missing;
-    record.verdict = *verdict;
-    record.worst_deviation_percent = *worst;
-    record.worst_level = static_cast<int>(*worst_level);
-    record.judged_key = *judged;
-    record.pass_range_percent = *range;
-    record.levels = *levels;
+    // Each remaining column read into its field; the first that cannot be
+    // read is the error.
+    std::optional<RecordError> error;
+    const auto read = [&](Column column, auto parse, auto& into) {
+        if (error)
+            return;
+        auto value = parse(fields[column]);
+        if (value)
+            into = std::move(*value);
+        else
+            error = bad(column, column == kLevels ? std::string() : fields[column]);
+    };
+    const auto whole_number = [](std::string_view text) -> std::optional<int> {
+        const auto value = exact_number_from_text(text);
+        if (!value || *value != static_cast<int>(*value))
+            return std::nullopt;
+        return static_cast<int>(*value);
+    };
+    read(kKeyExpected, key_from_text, record.key_expected);
+    read(kKeysMatched, keys_from_text, record.keys_matched);
+    read(kKeysMissing, keys_from_text, record.keys_missing);
+    read(kVerdict, verdict_from_text, record.verdict);
+    read(kWorstDeviation, exact_number_from_text, record.worst_deviation_percent);
+    read(kWorstLevel, whole_number, record.worst_level);
+    read(kJudgedKey, key_from_text, record.judged_key);
+    read(kPassRange, exact_number_from_text, record.pass_range_percent);
+    read(kLevels, levels_from_text, record.levels);
+    if (error)
+        return *error;
     return record;
+}
+
+RecordStatus add_record_row(std::vector<Record>& records, const std::vector<std::string>& fields,
+                            const std::string& where, int line) {
+    auto record = record_from_fields(fields);
+    if (!record) {
+        RecordError error = record.failure();
+        error.where = where;
+        error.line = line;
+        return error;
+    }
+    records.push_back(std::move(*record));
+    return Ok{};
 }
 
 std::string csv_header() {
@@ -237,13 +243,8 @@ RecordResult<std::vector<Record>> read_csv(std::istream& in) {
         }
         if (fields.size() == 1 && fields.front().empty())
             continue;
-        auto record = record_from_fields(fields);
-        if (!record) {
-            RecordError error = record.failure();
-            error.line = row_line;
-            return error;
-        }
-        records.push_back(std::move(*record));
+        if (auto added = add_record_row(records, fields, {}, row_line); !added)
+            return added.failure();
     }
     return records;
 }

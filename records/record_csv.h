@@ -38,6 +38,10 @@ inline constexpr std::array<std::string_view, 18> kRecordColumns = {"id",
 std::vector<std::string> record_fields(const Record& record);
 RecordResult<Record> record_from_fields(const std::vector<std::string>& fields);
 
+// Reads one row into `records`; an error names `where` and `line` (0: none).
+RecordStatus add_record_row(std::vector<Record>& records, const std::vector<std::string>& fields,
+                            const std::string& where, int line = 0);
+
 // --- CSV
 std::string csv_header();
 std::string csv_row(const Record& record);

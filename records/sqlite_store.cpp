@@ -76,13 +76,8 @@ RecordResult<std::vector<Record>> read_records(Statement& statement,
         std::vector<std::string> fields;
         for (std::size_t i = 0; i < kRecordColumns.size(); ++i)
             fields.push_back(statement.text(static_cast<int>(i)));
-        auto record = record_from_fields(fields);
-        if (!record) {
-            RecordError error = record.failure();
-            error.where = path.string();
-            return error;
-        }
-        records.push_back(std::move(*record));
+        if (auto added = add_record_row(records, fields, path.string()); !added)
+            return added.failure();
     }
     if (step != SQLITE_DONE)
         return RecordError{code_of(step), path.string(), 0, {}, sqlite3_errstr(step)};
