@@ -47,6 +47,9 @@ void LineRecordStore::failed(RecordError error) {
 
 LineRecordStore::SendReport LineRecordStore::send_queued() {
     SendReport report;
+    // Nothing waiting: no connection is needed.
+    if (const auto waiting = local_->queued_count(); waiting && *waiting == 0 && !server_)
+        return report;
     if (next_attempt_ && clock_() < *next_attempt_) {
         report.not_due = true;
         report.error = server_error_;

@@ -47,8 +47,9 @@ class LineRecordStore : public RecordStore {
         std::optional<RecordError> error;  // why the attempt stopped early
         bool not_due = false;              // no attempt: the retry time has not come
     };
-    // One attempt to empty the queue, when one is due: connects when not
-    // connected (bounded by the connect timeout), then sends oldest first.
+    // One attempt to empty the queue, when one is due and records wait:
+    // connects when not connected (bounded by the connect timeout), then
+    // sends oldest first.
     SendReport send_queued();
     RecordResult<int> queued_count() { return local_->queued_count(); }
     // The error of the last failed attempt, until an attempt succeeds.
