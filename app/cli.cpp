@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include "app/cli_convert.h"
+#include "app/cli_records.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -336,6 +337,57 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     convert->footer("Formats: " + convert_format_names() + "; c and arduino are written only.");
     convert->callback(
         [&] { command = [&] { return run_convert(convert_options, in, out, err); }; });
+
+    CLI::App* records = app.add_subcommand("records", "The production records, without windows.");
+    records->require_subcommand(1);
+    const auto add_filter = [](CLI::App& command, RecordsFilter& filter) {
+        command.add_option("--station", filter.station, "only this station's records")
+            ->option_text("NAME");
+        command.add_option("--test-file", filter.test_file, "only records of this test file")
+            ->option_text("NAME");
+        command
+            .add_option("--db", filter.db,
+                        "a PostgreSQL URL (postgresql://user@host:port/database, the "
+                        "password from ~/.pgpass or PGPASSFILE) or an SQLite records file "
+                        "(the station's own file unless given)")
+            ->option_text("URL");
+    };
+    RecordsExportOptions export_options;
+    CLI::App* records_export = records->add_subcommand(
+        "export", "Print the records kept since DATE as CSV (UTF-8, a header line).");
+    records_export
+        ->add_option("--since", export_options.filter.since,
+                     "YYYY-MM-DD (midnight UTC) or a time as the CSV writes it")
+        ->required()
+        ->option_text("DATE");
+    add_filter(*records_export, export_options.filter);
+    records_export->callback(
+        [&] { command = [&] { return run_records_export(export_options, out, err); }; });
+    RecordsYieldOptions yield_options;
+    CLI::App* records_yield = records->add_subcommand(
+        "yield", "Print units tested, passed, failed and the first-pass yield per group.");
+    records_yield
+        ->add_option("--since", yield_options.filter.since,
+                     "YYYY-MM-DD (midnight UTC) or a time as the CSV writes it")
+        ->option_text("DATE");
+    add_filter(*records_yield, yield_options.filter);
+    static const std::map<std::string, YieldGroup> kGroups{{"file", YieldGroup::TestFile},
+                                                           {"key", YieldGroup::Key},
+                                                           {"day", YieldGroup::Day},
+                                                           {"station", YieldGroup::Station}};
+    std::string group = "file";
+    records_yield->add_option("--by", group, "the groups (file unless given)")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return kGroups.contains(value) ? std::string()
+                                               : std::string("takes file, key, day or station");
+            },
+            ""))
+        ->option_text("file|key|day|station");
+    records_yield->callback([&] {
+        yield_options.by = kGroups.at(group);
+        command = [&] { return run_records_yield(yield_options, out, err); };
+    });
 
     try {
         // The parser takes the arguments last first.

@@ -3,6 +3,7 @@
 //   lumivex-cli encode [FILE]   level lines -> report dump of their frames
 //   lumivex-cli decode [--coefficient K] [--language en|zh] FILE
 //                               waveform file -> memo lines (level line, bits, hex)
+//   lumivex-cli records export|yield ...   production records (app/cli_records.h)
 #pragma once
 
 #include <iosfwd>

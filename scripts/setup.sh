@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   nlohmann-json3-dev
   lirc lirc-compat-remotes
+  libsqlite3-dev libpq-dev postgresql
 )
 
 missing=()

@@ -1,0 +1,95 @@
+#include "app/cli_records.h"
+
+#include <algorithm>
+#include <iomanip>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+
+#include "records/postgres_store.h"
+#include "records/record_csv.h"
+#include "records/sqlite_store.h"
+#include "storage/settings_file.h"
+
+namespace lumivex {
+
+namespace {
+
+bool is_server_url(const std::string& db) {
+    return db.starts_with("postgresql://") || db.starts_with("postgres://");
+}
+
+int fail(std::ostream& err, const RecordError& error, Language language) {
+    err << "lumivex-cli: " << describe(error, language) << "\n";
+    return 1;
+}
+
+// The records of the filter, from the server or the SQLite file.
+RecordResult<std::vector<Record>> load(const RecordsFilter& filter) {
+    RecordQuery query;
+    if (filter.since) {
+        query.since_utc_ms = since_from_text(*filter.since);
+        if (!query.since_utc_ms)
+            return RecordError{RecordError::Code::BadDate, *filter.since, 0, {}, {}};
+    }
+    query.station = filter.station;
+    query.test_file = filter.test_file;
+    std::unique_ptr<RecordStore> store;
+    if (is_server_url(filter.db)) {
+        auto server = PostgresRecordStore::connect_url(filter.db);
+        if (!server)
+            return server.failure();
+        store = std::move(server.value());
+    } else {
+        SqliteOptions reading;
+        reading.read_only = true;
+        auto file =
+            SqliteRecordStore::open(filter.db.empty() ? station_records_path(settings_path())
+                                                      : std::filesystem::path(filter.db),
+                                    reading);
+        if (!file)
+            return file.failure();
+        store = std::move(file.value());
+    }
+    return store->query(query);
+}
+
+std::string percent_text(double share) {
+    std::ostringstream text;
+    text << std::fixed << std::setprecision(1) << share * 100 << "%";
+    return text.str();
+}
+
+}  // namespace
+
+int run_records_export(const RecordsExportOptions& options, std::ostream& out, std::ostream& err) {
+    const auto records = load(options.filter);
+    if (!records)
+        return fail(err, records.failure(), options.language);
+    write_csv(out, *records);
+    return 0;
+}
+
+int run_records_yield(const RecordsYieldOptions& options, std::ostream& out, std::ostream& err) {
+    const auto records = load(options.filter);
+    if (!records)
+        return fail(err, records.failure(), options.language);
+    constexpr Wording kGroupWords[] = {
+        {"测试文件", "test file"}, {"按键", "key"}, {"日期", "day"}, {"工位", "station"}};
+    const Wording header[] = {{"已测", "tested"},
+                              {"合格", "passed"},
+                              {"不合格", "failed"},
+                              {"一次合格", "first pass"},
+                              {"直通率", "yield"}};
+    out << kGroupWords[static_cast<int>(options.by)].in(options.language);
+    for (const Wording& word : header)
+        out << "\t" << word.in(options.language);
+    out << "\n";
+    for (const YieldRow& row : yield_rows(*records, options.by)) {
+        out << row.group << "\t" << row.tested << "\t" << row.passed << "\t" << row.failed << "\t"
+            << row.first_pass << "\t" << percent_text(row.first_pass_yield()) << "\n";
+    }
+    return 0;
+}
+
+}  // namespace lumivex

@@ -1,0 +1,239 @@
+#include "records/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include "records/record_csv.h"
+#include "records/record_sql.h"
+
+namespace lumivex {
+
+namespace {
+
+using Code = RecordError::Code;
+
+Code code_of(int result) {
+    switch (result & 0xFF) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return Code::NotADatabase;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return Code::ReadOnly;
+        case SQLITE_FULL:
+            return Code::DiskFull;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Code::Busy;
+        case SQLITE_CANTOPEN:
+            return Code::CannotOpen;
+        default:
+            return Code::StorageFailed;
+    }
+}
+
+// A prepared statement, finalized when it goes.
+class Statement {
+  public:
+    Statement(sqlite3* db, const std::string& sql) {
+        result_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    int prepared() const { return result_; }
+    sqlite3_stmt* get() const { return statement_; }
+    void bind(int index, const std::variant<std::int64_t, std::string>& value) {
+        if (const auto* number = std::get_if<std::int64_t>(&value))
+            sqlite3_bind_int64(statement_, index, *number);
+        else
+            bind(index, std::get<std::string>(value));
+    }
+    void bind(int index, const std::string& text) {
+        sqlite3_bind_text(statement_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT);
+    }
+    std::string text(int column) const {
+        const auto* bytes = sqlite3_column_text(statement_, column);
+        return bytes == nullptr
+                   ? std::string()
+                   : std::string(
+                         reinterpret_cast<const char*>(bytes),
+                         static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+    }
+
+  private:
+    sqlite3_stmt* statement_ = nullptr;
+    int result_ = SQLITE_OK;
+};
+
+// Reads every row of a SELECT of the kRecordColumns fields.
+RecordResult<std::vector<Record>> read_records(Statement& statement,
+                                               const std::filesystem::path& path) {
+    std::vector<Record> records;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        std::vector<std::string> fields;
+        for (std::size_t i = 0; i < kRecordColumns.size(); ++i)
+            fields.push_back(statement.text(static_cast<int>(i)));
+        if (auto added = add_record_row(records, fields, path.string()); !added)
+            return added.failure();
+    }
+    if (step != SQLITE_DONE)
+        return RecordError{code_of(step), path.string(), 0, {}, sqlite3_errstr(step)};
+    return records;
+}
+
+}  // namespace
+
+SqliteRecordStore::SqliteRecordStore(sqlite3* db, std::filesystem::path path, SqliteOptions options)
+    : db_(db), path_(std::move(path)), options_(options) {}
+
+SqliteRecordStore::~SqliteRecordStore() {
+    sqlite3_close_v2(db_);
+}
+
+RecordError SqliteRecordStore::error(int code, const char* doing) const {
+    std::string detail = doing;
+    detail += ": ";
+    detail += sqlite3_errmsg(db_);
+    return RecordError{code_of(code), path_.string(), 0, {}, std::move(detail)};
+}
+
+RecordStatus SqliteRecordStore::exec(const std::string& sql) {
+    const int result = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (result != SQLITE_OK)
+        return error(result, sql.substr(0, sql.find(' ', 8)).c_str());
+    return Ok{};
+}
+
+RecordResult<std::unique_ptr<SqliteRecordStore>> SqliteRecordStore::open(
+    const std::filesystem::path& path, const SqliteOptions& options) {
+    sqlite3* db = nullptr;
+    const int flags =
+        options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int opened =
+        sqlite3_open_v2(path.string().c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::unique_ptr<SqliteRecordStore> store(new SqliteRecordStore(db, path, options));
+    if (opened != SQLITE_OK)
+        return store->error(opened, "open");
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, options.busy_timeout_ms);
+
+    // The first read of the file finds out whether it is a database at all.
+    Statement tables(db, "SELECT count(*) FROM sqlite_master");
+    if (tables.prepared() != SQLITE_OK)
+        return store->error(tables.prepared(), "read");
+    if (const int step = sqlite3_step(tables.get()); step != SQLITE_ROW)
+        return store->error(step, "read");
+    const bool empty = sqlite3_column_int(tables.get(), 0) == 0;
+    sqlite3_reset(tables.get());
+
+    // A file with tables must carry our mark; another program's database
+    // is refused before anything is written to it.
+    const auto ours = [&] {
+        Statement format(db, "SELECT value FROM lumivex_meta WHERE name = 'format'");
+        return format.prepared() == SQLITE_OK && sqlite3_step(format.get()) == SQLITE_ROW &&
+               format.text(0) == kRecordsFormat;
+    };
+    if (empty ? options.read_only : !ours()) {
+        return RecordError{Code::NotADatabase,
+                           path.string(),
+                           0,
+                           {},
+                           empty ? "no records in it" : "tables of another program"};
+    }
+    if (!options.read_only) {
+        std::string pragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=";
+        pragmas += options.journal == JournalMode::WalFull ? "FULL" : "NORMAL";
+        if (options.max_pages)
+            pragmas.append("; PRAGMA max_page_count=").append(std::to_string(*options.max_pages));
+        if (auto done = store->exec(pragmas); !done)
+            return done.failure();
+        if (auto begun = store->exec("BEGIN IMMEDIATE"); !begun)
+            return begun.failure();
+        for (const std::string& sql : schema_sql(SqlDialect::Sqlite)) {
+            if (auto made = store->exec(sql); !made) {
+                (void)store->exec("ROLLBACK");
+                return made.failure();
+            }
+        }
+        if (auto done = store->exec("COMMIT"); !done)
+            return done.failure();
+    }
+    return store;
+}
+
+RecordStatus SqliteRecordStore::commit(const Record& record) {
+    Statement insert(db_, insert_sql(SqlDialect::Sqlite));
+    if (insert.prepared() != SQLITE_OK)
+        return error(insert.prepared(), "commit");
+    insert.bind(1, record.time.utc_ms);
+    const std::vector<std::string> fields = record_fields(record);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        insert.bind(static_cast<int>(i + 2), fields[i]);
+
+    if (auto begun = exec("BEGIN IMMEDIATE"); !begun)
+        return begun;
+    int step = sqlite3_step(insert.get());
+    if (step == SQLITE_DONE && options_.queue_for_server) {
+        Statement queue(db_, "INSERT INTO outbox (id) VALUES (?1) ON CONFLICT (id) DO NOTHING");
+        queue.bind(1, record.id);
+        step = queue.prepared() == SQLITE_OK ? sqlite3_step(queue.get()) : queue.prepared();
+    }
+    if (step != SQLITE_DONE) {
+        RecordError failure = error(step, "commit");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return failure;
+    }
+    if (const int done = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        done != SQLITE_OK) {
+        RecordError failure = error(done, "commit");
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return failure;
+    }
+    return Ok{};
+}
+
+RecordResult<std::vector<Record>> SqliteRecordStore::query(const RecordQuery& query) {
+    const SqlStatement sql = select_sql(SqlDialect::Sqlite, query);
+    Statement select(db_, sql.text);
+    if (select.prepared() != SQLITE_OK)
+        return error(select.prepared(), "query");
+    for (std::size_t i = 0; i < sql.parameters.size(); ++i)
+        select.bind(static_cast<int>(i + 1), sql.parameters[i]);
+    return read_records(select, path_);
+}
+
+RecordResult<std::vector<Record>> SqliteRecordStore::queued(int limit) {
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < kRecordColumns.size(); ++i)
+        sql += (i > 0 ? ", records." : "records.") + std::string(kRecordColumns[i]);
+    sql += " FROM outbox JOIN records ON records.id = outbox.id ORDER BY outbox.seq LIMIT ?1";
+    Statement select(db_, sql);
+    if (select.prepared() != SQLITE_OK)
+        return error(select.prepared(), "queue");
+    sqlite3_bind_int(select.get(), 1, limit);
+    return read_records(select, path_);
+}
+
+RecordResult<int> SqliteRecordStore::queued_count() {
+    Statement count(db_, "SELECT count(*) FROM outbox");
+    if (count.prepared() != SQLITE_OK)
+        return error(count.prepared(), "queue");
+    if (const int step = sqlite3_step(count.get()); step != SQLITE_ROW)
+        return error(step, "queue");
+    return sqlite3_column_int(count.get(), 0);
+}
+
+RecordStatus SqliteRecordStore::dequeue(const std::string& id) {
+    Statement remove(db_, "DELETE FROM outbox WHERE id = ?1");
+    if (remove.prepared() != SQLITE_OK)
+        return error(remove.prepared(), "queue");
+    remove.bind(1, id);
+    if (const int step = sqlite3_step(remove.get()); step != SQLITE_DONE)
+        return error(step, "queue");
+    return Ok{};
+}
+
+}  // namespace lumivex

@@ -1,0 +1,70 @@
+// Records in an SQLite file (libsqlite3): the station's own store, and the
+// queue of records waiting for the shared server. Each commit is one
+// transaction, finished before commit() returns.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/record_store.h"
+
+struct sqlite3;
+
+namespace lumivex {
+
+// How a commit reaches the disk (see docs/records.md for what survives a
+// crash of the program and a power cut with each).
+enum class JournalMode {
+    WalNormal,  // write-ahead log, synced at checkpoints: survives a program crash
+    WalFull,    // write-ahead log synced at every commit: also survives a power cut
+};
+
+struct SqliteOptions {
+    JournalMode journal = JournalMode::WalNormal;
+    // Commits also queue the record for the shared server (outbox).
+    bool queue_for_server = false;
+    // Opens an existing file for reading only (export, yield); never creates.
+    bool read_only = false;
+    // A limit on the file's size in pages of 4 KiB: a full disk for tests.
+    std::optional<int> max_pages;
+    int busy_timeout_ms = 2000;
+};
+
+// The station's records file: "records.sqlite" beside the settings file.
+inline std::filesystem::path station_records_path(const std::filesystem::path& settings_file) {
+    return settings_file.parent_path() / "records.sqlite";
+}
+
+class SqliteRecordStore : public RecordStore {
+  public:
+    static RecordResult<std::unique_ptr<SqliteRecordStore>> open(const std::filesystem::path& path,
+                                                                 const SqliteOptions& options = {});
+    ~SqliteRecordStore() override;
+    SqliteRecordStore(const SqliteRecordStore&) = delete;
+    SqliteRecordStore& operator=(const SqliteRecordStore&) = delete;
+
+    RecordStatus commit(const Record& record) override;
+    RecordResult<std::vector<Record>> query(const RecordQuery& query) override;
+
+    // --- the queue for the shared server, oldest first
+    RecordResult<std::vector<Record>> queued(int limit);
+    RecordResult<int> queued_count();
+    // Takes a record off the queue once the server has it.
+    RecordStatus dequeue(const std::string& id);
+
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    SqliteRecordStore(sqlite3* db, std::filesystem::path path, SqliteOptions options);
+    RecordError error(int code, const char* doing) const;
+    RecordStatus exec(const std::string& sql);
+
+    sqlite3* db_;
+    std::filesystem::path path_;
+    SqliteOptions options_;
+};
+
+}  // namespace lumivex
