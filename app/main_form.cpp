@@ -283,6 +283,24 @@ QAction* TmainForm::menu_item(std::string_view name) const {
     return nullptr;
 }
 
+TmainForm::MenuPair TmainForm::add_menu(std::string_view object_name, const Wording& caption) {
+    MenuPair menus{MainMenu1->addMenu(qs(caption.zh)), MainMenu2->addMenu(qs(caption.en))};
+    for (QMenu* menu : {menus.chinese, menus.english}) {
+        menu->setObjectName(qs(object_name));
+        menu->menuAction()->setObjectName(qs(object_name));
+    }
+    return menus;
+}
+
+void TmainForm::add_menu_item(const MenuPair& menus, std::string_view object_name,
+                              const Wording& caption, std::function<void()> run) {
+    for (QMenu* menu : {menus.chinese, menus.english}) {
+        QAction* action = menu->addAction(qs(menu == menus.chinese ? caption.zh : caption.en));
+        action->setObjectName(qs(object_name));
+        connect(action, &QAction::triggered, this, [run] { run(); });
+    }
+}
+
 void TmainForm::run_menu_command(MenuCommand command) {
     switch (command) {
         case MenuCommand::Exit:

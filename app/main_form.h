@@ -104,6 +104,18 @@ class TmainForm : public QMainWindow {
     // Menu item by its object name ("N4", "MenuItem23", ...).
     QAction* menu_item(std::string_view name) const;
 
+    // Menus of our own, after the fixed menus of the bars: one menu on each
+    // bar, named `object_name` on both, with the bar's caption.
+    struct MenuPair {
+        QMenu* chinese = nullptr;  // on MainMenu1
+        QMenu* english = nullptr;  // on MainMenu2
+    };
+    MenuPair add_menu(std::string_view object_name, const Wording& caption);
+    // An item on both menus of a pair; both run `run`. The item of MainMenu1
+    // is found by menu_item(object_name).
+    void add_menu_item(const MenuPair& menus, std::string_view object_name,
+                       const Wording& caption, std::function<void()> run);
+
     // ---- the parts
     DeviceLink& device_link() { return *device_link_; }
     WaveView& wave_view() { return *wave_view_; }
