@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <filesystem>
 
@@ -19,6 +21,7 @@
 #include "tester/tone.h"
 #include "widgets/file_dialog.h"
 #include "widgets/qt_text.h"
+#include "widgets/status_label.h"
 #include "widgets/widget_style.h"
 
 namespace lumivex {
@@ -59,6 +62,7 @@ void set_text_style(QLabel* label, const QColor& colour, int pixel_size) {
 
 KeyPanel::KeyPanel(int key, QWidget* parent) : QLabel(parent), key_(key) {
     setObjectName(QStringLiteral("Panel%1").arg(key));
+    setTextFormat(Qt::PlainText);  // the key's name as typed
     setAlignment(Qt::AlignCenter);
     setFrameStyle(QFrame::Panel | QFrame::Raised);
     setLineWidth(2);
@@ -148,6 +152,10 @@ void TForm1::build_controls() {
     Edit2 =
         named(new QLineEdit(qs(kLevelLimitAtCreation), GroupBox3), "Edit2", QRect(160, 18, 65, 21));
     Edit2->installEventFilter(this);
+    // Pasted or composed text reaches the box without a key press: only
+    // digits may enter.
+    Edit2->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit2));
     Label1 = make_label(GroupBox3, "Label1", 8, 50, captions.pass_range_caption.zh);
     ComboBox1 = named(new QComboBox(GroupBox3), "ComboBox1", QRect(160, 46, 65, 21));
     ComboBox1->setEditable(true);
@@ -184,8 +192,10 @@ void TForm1::build_controls() {
     Label7 = make_label(this, "Label7", 325, 616, kModeTitleAtCreation);
     Label7->resize(324, 25);
     set_text_style(Label7, kModeTitleColour, 13);
-    Label3 = make_label(this, "Label3", 327, 640, kLearnModePrompt.zh);
-    Label3->resize(634, 16);
+    // The status line quotes key names and file reasons: plain text, and a
+    // message longer than the line is elided with the whole text as tooltip.
+    Label3 = named(new StatusLabel(this), "Label3", QRect(327, 640, 634, 16));
+    Label3->setText(qs(kLearnModePrompt.zh));
     set_text_style(Label3, kStatusColour, 13);
 
     Timer1 = new QTimer(this);
@@ -256,6 +266,11 @@ void TForm1::Timer2Timer() {
     Label3->setText(qs(kFlashingHint.in(language_.language())));
     flash_tick(tester.table.selected(), to_std(Edit2->text()), to_std(Edit1->text()));
     show_key(tester.table.selected_key);
+    // The name box shows the name as kept, without line breaks or control
+    // characters.
+    const QString kept = qs(tester.table.selected().name);
+    if (Edit1->text() != kept)
+        Edit1->setText(kept);
 }
 
 void TForm1::start_flashing() {
@@ -421,7 +436,10 @@ void TForm1::open_test_file_at(const QString& path) {
 // --- what the other windows ask of the tester
 
 void TForm1::capture_handed_over() {
-    Timer1->start();
+    // A capture arriving while the tick is pending joins it instead of
+    // postponing it.
+    if (!Timer1->isActive())
+        Timer1->start();
 }
 
 void TForm1::apply_settings(const QString& pass_range, const QString& sound_line) {

@@ -7,7 +7,10 @@
 namespace lumivex {
 
 QLabel* make_label(QWidget* parent, std::string_view name, int x, int y, std::string_view text) {
-    auto* label = new QLabel(qs(text), parent);
+    auto* label = new QLabel(parent);
+    // Labels show messages and names as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(qs(text));
     label->setObjectName(qs(name));
     label->move(x, y);
     label->adjustSize();

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace lumivex {
 
-// A label with its object name at (x, y), sized to its text.
+// A plain-text label with its object name at (x, y), sized to its text.
 QLabel* make_label(QWidget* parent, std::string_view name, int x, int y,
                    std::string_view text = {});
 

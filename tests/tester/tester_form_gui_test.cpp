@@ -14,6 +14,7 @@
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
 #include "widgets/qt_text.h"
+#include "widgets/status_label.h"
 
 namespace lumivex {
 namespace {
@@ -436,6 +437,77 @@ TEST_F(TesterFile, AFileWithoutTheEndLineLoadsItsKeysSilently) {
     EXPECT_EQ(store().tester_mode, TesterMode::Learn);
     EXPECT_EQ(form().Label3->text(), status);
     EXPECT_TRUE(form().Timer2->isActive());
+}
+
+// ---- user text, long messages and typed input
+
+// A label's picture as the user sees it.
+QImage picture_of(QWidget* widget) {
+    return widget->grab().toImage();
+}
+
+TEST_F(TesterWindow, AKeyNameWithMarkupIsShownAsTypedOnItsPanelAndInTheStatusLine) {
+    const QString name = QStringLiteral("<b>MUTE</b>");
+    learn(9, name, 50, standard_code());
+    EXPECT_EQ(form().Panel(9)->text(), name);
+    // Each label looks exactly like a label that shows the same text as
+    // plain text; read as markup it would be bold and without the tags.
+    for (QLabel* shown : std::initializer_list<QLabel*>{form().Panel(9), form().Label3}) {
+        SCOPED_TRACE(shown->objectName().toStdString());
+        QLabel plain(shown->parentWidget());
+        plain.setTextFormat(Qt::PlainText);
+        plain.setFont(shown->font());
+        plain.setPalette(shown->palette());
+        plain.setAutoFillBackground(shown->autoFillBackground());
+        plain.setAlignment(shown->alignment());
+        plain.setFrameStyle(shown->frameStyle());
+        plain.setLineWidth(shown->lineWidth());
+        plain.setGeometry(shown->geometry());
+        plain.setText(shown->text());
+        EXPECT_EQ(picture_of(shown), picture_of(&plain));
+    }
+}
+
+TEST_F(TesterWindow, AStatusMessageWiderThanTheLineIsElidedWithTheWholeTextKept) {
+    const QString whole = QStringLiteral(
+        "Test file line 12 cannot be read: the record header is not "
+        "\"P<key>_test N<name> W<count> MAX<limit>\". The file was not opened.");
+    form().Label3->setText(whole);
+    const auto* status = static_cast<StatusLabel*>(form().Label3);
+    EXPECT_EQ(status->text(), whole);
+    EXPECT_TRUE(status->shown_text().endsWith(QChar(0x2026))) << status->shown_text().toStdString();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->shown_text()), status->width());
+    // A message that fits is shown whole.
+    form().Label3->setText(qs(kTestModePrompt.en));
+    EXPECT_EQ(status->shown_text(), qs(kTestModePrompt.en));
+}
+
+TEST_F(TesterWindow, ANameWithLineBreaksIsKeptOnOneLine) {
+    learn(4, QStringLiteral("VOL\r\n+"), 60, standard_code());
+    EXPECT_EQ(key(4).name, "VOL+");
+    EXPECT_EQ(form().Edit1->text(), QStringLiteral("VOL+"));
+    EXPECT_EQ(form().Panel(4)->text(), QStringLiteral("VOL+"));
+}
+
+TEST_F(TesterWindow, OnlyDigitsEnterTheLevelLimitBoxAlsoWhenPasted) {
+    form().Edit2->clear();
+    form().Edit2->insert(QStringLiteral("72ab五"));
+    EXPECT_EQ(form().Edit2->text(), QString());
+    form().Edit2->insert(QStringLiteral("68"));
+    EXPECT_EQ(form().Edit2->text(), QStringLiteral("68"));
+}
+
+TEST_F(TesterWindow, ACaptureWhileTheHandOffIsPendingDoesNotPostponeIt) {
+    // The tick comes 100 ms after the first capture; a second one 60 ms
+    // later leaves at most 40 ms to wait (a restart would leave 100).
+    capture(standard_code());
+    ASSERT_TRUE(form().Timer1->isActive());
+    QTest::qWait(60);
+    capture(standard_code());
+    if (form().Timer1->isActive()) {
+        EXPECT_LT(form().Timer1->remainingTime(), 70);
+    }
+    QTRY_VERIFY(!form().Timer1->isActive());
 }
 
 }  // namespace
