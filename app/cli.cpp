@@ -1,16 +1,20 @@
 #include "app/cli.h"
 
+#include "app/cli_identify.h"
+
 #include <algorithm>
 #include <fstream>
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <span>
 
 #include "capture/channel_store.h"
 #include "capture/frame_decoder.h"
 #include "capture/frame_encoder.h"
 #include "capture/level_line.h"
 #include "capture/report_dump.h"
+#include "protocols/coefficient.h"
 #include "storage/text_file.h"
 #include "storage/waveform_file.h"
 #include "tester/judging.h"
@@ -34,11 +38,18 @@ constexpr const char* kUsage =
     "                  open a waveform file as File/Open does and print what the memo\n"
     "                  then holds: the last level line read, then for each channel in\n"
     "                  the file an empty line, its bit line and its hex line\n"
-    "                  (coefficient 20 and English unless given)\n"
+    "                  (coefficient 20 and English unless given; --coefficient auto\n"
+    "                  proposes one from the channels' low/high ratios)\n"
     "  judge --keys TESTFILE [--range P%] [--language en|zh] WAVEFILE\n"
     "                  open a test file as the tester does, judge each channel of the\n"
     "                  waveform file as one capture in test mode and print the report\n"
     "                  lines (pass range 20% and English unless given)\n"
+    "  identify [--json] FILE...\n"
+    "                  name the protocol, address and command of each frame of each\n"
+    "                  ready channel of the waveform files\n"
+    "  identify --jsonl [FILE]\n"
+    "                  read JSON lines {\"id\", \"durations_us\"} and write one JSON line\n"
+    "                  with the protocol, address, command and frames per line\n"
     "\n"
     "FILE of frame and encode defaults to standard input.\n";
 
@@ -143,6 +154,7 @@ bool parse_language(const std::string& value, Language& language) {
 
 int run_decode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     int coefficient = 20;
+    bool automatic = false;
     Language language = Language::English;
     std::string file;
     for (std::size_t i = 2; i < args.size(); ++i) {
@@ -151,7 +163,9 @@ int run_decode(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (i + 1 >= args.size())
                 return usage_error(err, arg + " needs a value");
             const std::string& value = args[++i];
-            if (arg == "--coefficient") {
+            if (arg == "--coefficient" && value == "auto") {
+                automatic = true;
+            } else if (arg == "--coefficient") {
                 const auto parsed = parse_coefficient(value);
                 if (!parsed)
                     return usage_error(err,
@@ -179,6 +193,20 @@ int run_decode(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string notice = open_notice(read.content, language);
     if (!notice.empty())
         err << "lumivex-cli: " << notice << "\n";
+    if (automatic) {
+        std::vector<std::span<const double>> captures;
+        for (int ch = 1; ch <= kChannelCount; ++ch) {
+            const Channel& channel = store.channel(ch);
+            if (channel.channel_ready == 1)
+                captures.emplace_back(channel.wave_levels.data(),
+                                      static_cast<std::size_t>(channel.level_count()));
+        }
+        const std::optional<int> proposal = propose_coefficient(captures);
+        if (proposal)
+            coefficient = *proposal;
+        else
+            err << "lumivex-cli: no coefficient separates the bits; using " << coefficient << "\n";
+    }
     out << read.content.memo_line << "\n";
     for (const std::string& line : decoded_memo_lines(store, coefficient, language))
         out << line << "\n";
@@ -273,6 +301,13 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
         return run_decode(args, out, err);
     if (command == "judge")
         return run_judge(args, out, err);
+    if (command == "identify") {
+        IdentifyOptions options;
+        std::string message;
+        if (!parse_identify_arguments(args, 2, options, message))
+            return usage_error(err, message);
+        return run_identify(options, in, out, err);
+    }
     err << "lumivex-cli: unknown command \"" << command << "\"\n" << kUsage;
     return 2;
 }

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   fonts-wqy-microhei xvfb xauth
   clang libclang-rt-14-dev
+  nlohmann-json3-dev
 )
 
 missing=()

@@ -1,0 +1,29 @@
+// lumivex-cli identify: protocol, address and command of captures.
+//   identify [--json] FILE...   each waveform file's ready channels, one line
+//                               (or JSON object) per frame
+//   identify --jsonl [FILE]     JSON lines {"id", "durations_us"} in, one
+//                               JSON line per input line out
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace lumivex {
+
+struct IdentifyOptions {
+    bool json = false;   // one JSON object per frame instead of a text line
+    bool jsonl = false;  // JSON lines in and out
+    std::vector<std::string> files;
+};
+
+// Runs the command; the exit status (0, or 1 when a file or a line failed).
+int run_identify(const IdentifyOptions& options, std::istream& in, std::ostream& out,
+                 std::ostream& err);
+
+// Reads `identify`'s arguments (after the command word); the message of a
+// usage error otherwise.
+bool parse_identify_arguments(const std::vector<std::string>& args, std::size_t first,
+                              IdentifyOptions& options, std::string& message);
+
+}  // namespace lumivex

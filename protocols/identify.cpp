@@ -1,0 +1,373 @@
+#include "protocols/identify.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace lumivex::protocols {
+
+namespace {
+
+constexpr double kStartGap = 2000;  // frames are looked for after spaces this long
+
+// Timing windows: a level may lie this far from its nominal duration
+// (receivers stretch marks by up to 200 us, clocks run 10 % off, sampled
+// receivers round to 50 or 100 us).
+bool level_near(double x, double nominal, double& dev) {
+    const double d = std::abs(x - nominal);
+    if (d > 0.3 * nominal + 210)
+        return false;
+    dev = std::max(dev, d / nominal);
+    return true;
+}
+bool lead_near(double x, double nominal, double& dev) {
+    const double d = std::abs(x - nominal);
+    if (d > 0.22 * nominal + 250)
+        return false;
+    dev = std::max(dev, d / nominal);
+    return true;
+}
+// A mark and space taken together: a stretched mark shortens its space.
+bool pair_near(double sum, double nominal) {
+    return std::abs(sum - nominal) <= 0.2 * nominal + 200;
+}
+
+struct Parse {
+    int end = 0;  // index of the level after the frame's last mark
+    double dev = 0;
+    std::uint64_t bits = 0;
+    int bit_count = 0;
+};
+
+bool gap_after(std::span<const double> levels, int end, double min_gap) {
+    return end >= static_cast<int>(levels.size()) ||
+           levels[static_cast<std::size_t>(end)] >= min_gap;
+}
+
+bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
+    const ProtocolRow& r = *c.row;
+    const int n = static_cast<int>(levels.size());
+    auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
+    int i = p;
+    double dev = 0;
+    if (r.lead.mark > 0) {
+        if (i + 1 >= n || !lead_near(at(i), r.lead.mark, dev) ||
+            !lead_near(at(i + 1), r.lead.space, dev))
+            return false;
+        i += 2;
+    }
+    const int symbols = r.bits / r.symbol_bits;
+    const int classes = 1 << r.symbol_bits;
+    const bool same_mark = r.symbols[0].mark == r.symbols[1].mark &&
+                           (classes == 2 || r.symbols[2].mark == r.symbols[3].mark);
+    const bool same_space = classes == 2 && r.symbols[0].space == r.symbols[1].space;
+    std::uint64_t bits = 0;
+    int bit_count = 0;
+    for (int k = 0; k < symbols; ++k) {
+        if (c.layout.sync_after == bit_count) {
+            if (i + 1 >= n || !level_near(at(i), r.sync.mark, dev) ||
+                !lead_near(at(i + 1), r.sync.space, dev))
+                return false;
+            i += 2;
+        }
+        const bool open_end = k == symbols - 1 && r.stop_mark == 0;
+        if (i >= n || (!open_end && i + 1 >= n))
+            return false;
+        const double m = at(i);
+        const double s = open_end ? 0 : at(i + 1);
+        int best = 0;
+        double best_err = 1e300;
+        for (int j = 0; j < classes; ++j) {
+            const Symbol& y = r.symbols[j];
+            double err;
+            if (open_end)
+                err = std::abs(m - y.mark);
+            else if (same_mark || same_space)
+                err = std::abs(m + s - y.mark - y.space);
+            else
+                err = std::abs(m - y.mark) / y.mark + std::abs(s - y.space) / y.space;
+            if (err < best_err) {
+                best_err = err;
+                best = j;
+            }
+        }
+        const Symbol& y = r.symbols[best];
+        if (!level_near(m, y.mark, dev))
+            return false;
+        if (!open_end) {
+            if (!level_near(s, y.space, dev))
+                return false;
+            if ((same_mark || same_space) && !pair_near(m + s, y.mark + y.space))
+                return false;
+        }
+        if (r.symbol_bits == 2) {
+            bits |= static_cast<std::uint64_t>((best >> 1) & 1) << bit_count;
+            bits |= static_cast<std::uint64_t>(best & 1) << (bit_count + 1);
+        } else {
+            bits |= static_cast<std::uint64_t>(best) << bit_count;
+        }
+        bit_count += r.symbol_bits;
+        i += 2;
+    }
+    int end;
+    if (r.stop_mark > 0) {
+        if (i >= n || !level_near(at(i), r.stop_mark, dev))
+            return false;
+        end = i + 1;
+    } else {
+        end = i - 1;
+    }
+    if (!gap_after(levels, end, c.min_gap))
+        return false;
+    out = Parse{end, dev, bits, bit_count};
+    return true;
+}
+
+bool parse_biphase(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
+    const ProtocolRow& r = *c.row;
+    const int n = static_cast<int>(levels.size());
+    auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
+    const double u = r.unit;
+    const int max_units = r.long_bit >= 0 ? 3 : 2;
+    const int need = 2 * r.bits + (r.long_bit >= 0 ? 2 : 0);
+    std::array<std::uint8_t, 160> halves{};
+    int count = 0;
+    double dev = 0;
+    int i = p;
+    if (r.lead.mark > 0) {
+        if (i + 1 >= n || !lead_near(at(i), r.lead.mark, dev))
+            return false;
+        const double extra = at(i + 1) - r.lead.space;
+        const int k = extra > 0.5 * u ? 1 : 0;
+        if (!lead_near(at(i + 1), r.lead.space + k * u, dev))
+            return false;
+        if (k == 1)
+            halves[static_cast<std::size_t>(count++)] = 0;
+        i += 2;
+    } else {
+        halves[static_cast<std::size_t>(count++)] =
+            0;  // the first half is a space before the capture
+    }
+    // Marks stretched by the receiver: in a bi-phase frame marks and spaces
+    // take the same time, so their difference per level is the stretch.
+    double mark_sum = 0, space_sum = 0;
+    int levels_seen = 0;
+    for (int j = i; j < n && j < i + need; ++j) {
+        const double x = at(j);
+        if (x > (max_units + 0.5) * u)
+            break;
+        ((j - p) % 2 == 0 ? mark_sum : space_sum) += x;
+        ++levels_seen;
+    }
+    double stretch = levels_seen > 3 ? (mark_sum - space_sum) / levels_seen : 0;
+    stretch = std::clamp(stretch, -0.35 * u, 0.35 * u);
+
+    int j = i;
+    bool ended_in_gap = false;
+    while (count < need) {
+        if (j >= n)
+            break;
+        const bool mark = (j - p) % 2 == 0;
+        const double x = at(j);
+        const double adjusted = mark ? x - stretch : x + stretch;
+        if (!mark && adjusted > (max_units + 0.5) * u) {
+            if (x < c.min_gap)
+                return false;
+            ended_in_gap = true;
+            break;
+        }
+        const int k = static_cast<int>(std::lround(adjusted / u));
+        if (k < 1 || k > max_units || std::abs(adjusted - k * u) > 0.42 * u)
+            return false;
+        dev = std::max(dev, std::abs(x - k * u) / (k * u));
+        if (count + k > need)
+            return false;
+        for (int q = 0; q < k; ++q)
+            halves[static_cast<std::size_t>(count++)] = mark ? 1 : 0;
+        ++j;
+    }
+    int end;
+    if (count == need) {
+        if (halves[static_cast<std::size_t>(need - 1)] == 1) {
+            end = j;
+            if (!gap_after(levels, end, c.min_gap))
+                return false;
+        } else {
+            end = j - 1;  // the last space level, which must end the signal
+            if (j < n)
+                return false;
+        }
+    } else if (count == need - 1 && (ended_in_gap || j >= n)) {
+        halves[static_cast<std::size_t>(count++)] = 0;  // the last half: space, in the gap
+        end = j;
+    } else {
+        return false;
+    }
+    // Halves to bits.
+    const bool one_is_mark_first = r.coding == Coding::BiPhaseInverted;
+    std::uint64_t bits = 0;
+    int h = 0;
+    for (int b = 0; b < r.bits; ++b) {
+        const int len = b == r.long_bit ? 2 : 1;
+        const std::uint8_t first = halves[static_cast<std::size_t>(h)];
+        const std::uint8_t second = halves[static_cast<std::size_t>(h + len)];
+        if (first == second)
+            return false;
+        if (len == 2 && (halves[static_cast<std::size_t>(h + 1)] != first ||
+                         halves[static_cast<std::size_t>(h + 3)] != second))
+            return false;
+        const int bit = one_is_mark_first ? first : second;
+        bits |= static_cast<std::uint64_t>(bit) << b;
+        h += 2 * len;
+    }
+    out = Parse{end, dev, bits, r.bits};
+    return true;
+}
+
+std::string_view family_of(const ProtocolRow& row) {
+    return row.family.empty() ? row.name : row.family;
+}
+
+// The checks and names a layout cannot say; false rejects the frame.
+bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
+                    const std::vector<IdentifiedFrame>& before) {
+    FieldValues& f = frame.fields;
+    auto& v = f.value;
+    switch (row.special) {
+        case Special::None:
+            return true;
+        case Special::Kaseikyo: {
+            const std::uint32_t vendor = v[kVendor];
+            std::uint32_t nibble = (vendor ^ (vendor >> 8)) & 0xFF;
+            nibble = (nibble ^ (nibble >> 4)) & 0xF;
+            if (nibble != v[kCheckX])
+                return false;
+            const std::uint64_t raw = frame.raw;
+            const auto byte = [raw](int k) {
+                return static_cast<std::uint32_t>((raw >> (8 * k)) & 0xFF);
+            };
+            if ((byte(2) ^ byte(3) ^ byte(4)) != v[kCheckY])
+                return false;
+            f.set(kAddress, (v[kId] << 24) | (vendor << 8) | (v[kGenre1] << 4) | v[kGenre2]);
+            return true;
+        }
+        case Special::DenonSharp: {
+            const std::uint32_t x = v[kCheckX];
+            frame.protocol = (x == 1 || x == 2) ? "Sharp" : "Denon";
+            if (x == 2 || x == 3) {  // the twin frame, command inverted
+                f.set(kCommand, ~v[kCommand] & 0xFF);
+                frame.repeat = true;
+            }
+            return true;
+        }
+        case Special::DirecTv: {
+            const std::uint32_t cmd = v[kCommand];
+            const std::uint32_t sum =
+                7 * ((cmd >> 6) & 3) + 5 * ((cmd >> 4) & 3) + 3 * ((cmd >> 2) & 3) + (cmd & 3);
+            return (sum & 0xF) == v[kCheckX];
+        }
+        case Special::Rc6:
+        case Special::Rc6Mode6:
+            // bits 1..3 after the start bit, most significant first
+            f.set(kMode,
+                  static_cast<std::uint32_t>(((frame.raw >> 1) & 1) << 2 |
+                                             ((frame.raw >> 2) & 1) << 1 | ((frame.raw >> 3) & 1)));
+            if (row.special == Special::Rc6Mode6 && v[kVendor] == 0x80)
+                frame.protocol = "MCE";
+            return true;
+        case Special::Rc5x:
+            f.set(kCommand, v[kCommand] + 64);
+            return true;
+        case Special::Sirc20:
+            f.set(kExtension, v[kAddress] >> 5);
+            return true;
+        case Special::NecRepeat:
+            frame.repeat = true;
+            if (!before.empty() && before.back().protocol.starts_with("NEC")) {
+                frame.protocol = before.back().protocol;
+                frame.fields = before.back().fields;
+            }
+            return true;
+        case Special::NrcStart:
+            if (v[kCommand] == 254 && v[kAddress] == (row.bits == 17 ? 0xFU : 0x7FU))
+                frame.preamble = true;
+            return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+const IdentifiedFrame* Identification::key_frame() const {
+    for (const IdentifiedFrame& f : frames)
+        if (!f.preamble)
+            return &f;
+    return nullptr;
+}
+
+bool is_protocol_name(std::string_view name) {
+    for (const ProtocolRow& row : protocol_rows())
+        if (row.name == name)
+            return true;
+    return name == "Sharp" || name == "MCE";
+}
+
+Identification identify(std::span<const double> levels) {
+    Identification result;
+    const int n = static_cast<int>(levels.size());
+    const auto rows = compiled_rows();
+    std::string_view last_family;
+    int p = 0;
+    while (p < n) {
+        if (p > 0 && levels[static_cast<std::size_t>(p - 1)] < kStartGap) {
+            p += 2;
+            continue;
+        }
+        IdentifiedFrame best;
+        const ProtocolRow* best_row = nullptr;
+        int best_end = -1;
+        for (const CompiledRow& c : rows) {
+            const ProtocolRow& row = *c.row;
+            if (row.follows_only && family_of(row) != last_family)
+                continue;
+            Parse parse;
+            const bool ok = row.coding == Coding::Pairs ? parse_pairs(c, levels, p, parse)
+                                                        : parse_biphase(c, levels, p, parse);
+            if (!ok || parse.end < best_end ||
+                (parse.end == best_end && parse.dev >= best.deviation_percent / 100))
+                continue;
+            IdentifiedFrame frame;
+            frame.protocol = row.name;
+            frame.first_level = p;
+            frame.level_count = parse.end - p;
+            frame.deviation_percent = parse.dev * 100;
+            frame.bits = parse.bit_count;
+            frame.raw = parse.bits;
+            frame.preamble = row.preamble;
+            if (!read_fields(c, parse.bits, frame.fields) ||
+                !finish_special(row, frame, result.frames))
+                continue;
+            if (row.follows_only)
+                frame.repeat = true;
+            best = frame;
+            best_row = &row;
+            best_end = parse.end;
+        }
+        if (best_row == nullptr) {
+            p += 2;
+            continue;
+        }
+        if (!best.repeat && !best.preamble && !result.frames.empty()) {
+            const IdentifiedFrame& prev = result.frames.back();
+            best.repeat = prev.protocol == best.protocol &&
+                          prev.fields.value == best.fields.value &&
+                          prev.fields.present == best.fields.present;
+        }
+        last_family = family_of(*best_row);
+        result.frames.push_back(best);
+        p = best_end + 1;
+    }
+    return result;
+}
+
+}  // namespace lumivex::protocols

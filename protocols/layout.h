@@ -1,0 +1,59 @@
+// The field layout of a protocol row, read once into operations, and the
+// reading and writing of a frame's bits through it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "protocols/protocol_table.h"
+
+namespace lumivex::protocols {
+
+enum class OpKind : std::uint8_t { Field, Inverse, Copy, Constant, Skip, Sync };
+
+struct LayoutOp {
+    OpKind kind = OpKind::Skip;
+    Field field = kAddress;
+    int width = 0;
+    std::uint32_t value = 0;
+};
+
+struct Layout {
+    std::array<LayoutOp, 12> ops{};
+    int count = 0;
+    int sync_after = -1;  // bits read before the sync pair; -1: none
+};
+
+// Field values of one frame; `present` has bit f set for each field f given.
+struct FieldValues {
+    std::array<std::uint32_t, kFieldCount> value{};
+    std::uint32_t present = 0;
+
+    bool has(Field f) const { return (present >> f) & 1U; }
+    void set(Field f, std::uint32_t v) {
+        value[f] = v;
+        present |= 1U << f;
+    }
+};
+
+// A row with its layout read.
+struct CompiledRow {
+    const ProtocolRow* row = nullptr;
+    Layout layout;
+    double min_gap = 0;  // the shortest space that ends a frame
+};
+
+std::span<const CompiledRow> compiled_rows();
+
+// Reads `bits` (bit i = i-th bit received) through the layout; false when a
+// check (inverse, copy, constant) fails.
+bool read_fields(const CompiledRow& row, std::uint64_t bits, FieldValues& fields);
+
+// Writes the fields into the bits of a frame (the inverse of read_fields);
+// false when a field the layout needs is missing or does not fit its width
+// (that field in *failed when given).
+bool write_fields(const CompiledRow& row, const FieldValues& fields, std::uint64_t& bits,
+                  Field* failed = nullptr);
+
+}  // namespace lumivex::protocols
