@@ -77,7 +77,8 @@ Json identification_json(const Json& id, const protocols::Identification& found)
     o["id"] = id;
     const IdentifiedFrame* key = found.key_frame();
     if (key == nullptr) {
-        o["protocol"] = nullptr;
+        // Start frames alone still tell the protocol, not the key.
+        o["protocol"] = found.frames.empty() ? Json(nullptr) : Json(found.frames.front().protocol);
         o["address"] = nullptr;
         o["command"] = nullptr;
     } else {

@@ -39,8 +39,10 @@ struct Parse {
     int bit_count = 0;
 };
 
+// The frame ends at `end`: the capture ends there (its last level may be a
+// cut-off gap), or a space at least min_gap long follows.
 bool gap_after(std::span<const double> levels, int end, double min_gap) {
-    return end >= static_cast<int>(levels.size()) ||
+    return end >= static_cast<int>(levels.size()) - 1 ||
            levels[static_cast<std::size_t>(end)] >= min_gap;
 }
 
@@ -58,11 +60,13 @@ bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Pa
     }
     const int symbols = r.bits / r.symbol_bits;
     const int classes = 1 << r.symbol_bits;
-    const bool same_mark = r.symbols[0].mark == r.symbols[1].mark &&
-                           (classes == 2 || r.symbols[2].mark == r.symbols[3].mark);
+    bool same_mark = true;
+    for (int j = 1; j < classes; ++j)
+        same_mark = same_mark && r.symbols[j].mark == r.symbols[0].mark;
     const bool same_space = classes == 2 && r.symbols[0].space == r.symbols[1].space;
     std::uint64_t bits = 0;
     int bit_count = 0;
+    double first_mark = r.stop_mark;
     for (int k = 0; k < symbols; ++k) {
         if (c.layout.sync_after == bit_count) {
             if (i + 1 >= n || !level_near(at(i), r.sync.mark, dev) ||
@@ -92,10 +96,15 @@ bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Pa
             }
         }
         const Symbol& y = r.symbols[best];
-        if (!level_near(m, y.mark, dev))
+        // Pulse distance is read from whole pairs: some senders use wider
+        // marks with shorter spaces (RECS80 at 500 us instead of 158 us).
+        const bool by_pair = same_mark && !open_end;
+        if (!level_near(m, y.mark, dev) && !(by_pair && m < 0.25 * (y.mark + y.space)))
             return false;
+        if (k == 0)
+            first_mark = m;
         if (!open_end) {
-            if (!level_near(s, y.space, dev))
+            if (!level_near(s, y.space, dev) && !by_pair)
                 return false;
             if ((same_mark || same_space) && !pair_near(m + s, y.mark + y.space))
                 return false;
@@ -111,7 +120,8 @@ bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Pa
     }
     int end;
     if (r.stop_mark > 0) {
-        if (i >= n || !level_near(at(i), r.stop_mark, dev))
+        if (i >= n || (!level_near(at(i), r.stop_mark, dev) &&
+                       std::abs(at(i) - first_mark) > 0.35 * first_mark))
             return false;
         end = i + 1;
     } else {

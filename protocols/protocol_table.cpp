@@ -169,8 +169,8 @@ constexpr ProtocolRow kRows[] = {
                              "#1:1 #6:3 -:1 V:8 S:8 T:1 A:7 C:8"),
                      4),
             Special::Rc6Mode6),
-    biphase("Blaupunkt", Coding::BiPhaseInverted, 528, {528, 2640}, 9, "#1:1 C:6 A:2"),
     preamble(biphase("Blaupunkt", Coding::BiPhaseInverted, 528, {528, 2640}, 10, "#1023:10")),
+    lsb(biphase("Blaupunkt", Coding::BiPhaseInverted, 528, {528, 2640}, 10, "#1:1 C:7 A:2")),
     special(
         lsb(biphase("NRC17", Coding::BiPhaseInverted, 500, {500, 2500}, 17, "#1:1 C:8 A:4 S:4")),
         Special::NrcStart),
