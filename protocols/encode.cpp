@@ -46,9 +46,9 @@ std::vector<double> pairs_durations(const CompiledRow& c, std::uint64_t bits) {
             out.push_back(r.sync.mark);
             out.push_back(r.sync.space);
         }
-        int symbol = static_cast<int>((bits >> b) & 1U);
-        if (r.symbol_bits == 2)
-            symbol = (symbol << 1) | static_cast<int>((bits >> (b + 1)) & 1U);
+        int symbol = 0;
+        for (int k = 0; k < r.symbol_bits; ++k)
+            symbol = (symbol << 1) | static_cast<int>((bits >> (b + k)) & 1U);
         out.push_back(r.symbols[symbol].mark);
         out.push_back(r.symbols[symbol].space);
     }
@@ -80,6 +80,38 @@ std::vector<double> biphase_durations(const CompiledRow& c, std::uint64_t bits) 
     }
     if (out.size() % 2 == 0)
         out.pop_back();  // a trailing space belongs to the gap
+    return out;
+}
+
+std::vector<double> grundig16_durations(const CompiledRow& c, std::uint64_t bits) {
+    const ProtocolRow& r = *c.row;
+    const double u = r.unit;
+    std::vector<double> out{r.lead.mark, r.lead.space, 1346};
+    for (int b = 0; b < r.bits; b += 2) {
+        const int symbol = static_cast<int>(((bits >> b) & 1U) << 1 | ((bits >> (b + 1)) & 1U));
+        if (symbol == 0) {
+            out.insert(out.end(), {4 * u, 2 * u});
+        } else {
+            const double first = 4 - symbol;
+            out.insert(out.end(), {first * u, u, (4 - first) * u, u});
+        }
+    }
+    return out;
+}
+
+std::vector<double> bang_olufsen_durations(const CompiledRow& c, std::uint64_t bits) {
+    const ProtocolRow& r = *c.row;
+    const double u = r.unit;
+    const double mark = r.lead.mark;
+    std::vector<double> out{mark, u, mark, u, mark, 5 * u};
+    int previous = -1;
+    for (int b = 0; b < r.bits; ++b) {
+        const int bit = static_cast<int>((bits >> b) & 1U);
+        out.push_back(mark);
+        out.push_back((bit == previous ? 2 : bit == 1 ? 3 : 1) * u);
+        previous = bit;
+    }
+    out.insert(out.end(), {mark, 4 * u, mark});
     return out;
 }
 
@@ -168,7 +200,13 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
                 return failure(ProtocolError::Code::FieldTooWide, protocol, "command");
             f.set(kCommand, v[kCommand] - 64);
             break;
+        case Special::Xmp:
+            for (Field extra : {kCheckX, kExtension})
+                if (!f.has(extra))
+                    f.set(extra, 0);
+            break;
         case Special::None:
+        case Special::Ir60Start:
         case Special::Sirc20:
         case Special::NecRepeat:
         case Special::NrcStart:
@@ -178,8 +216,18 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
     Field failed = kCommand;
     if (!write_fields(*c, f, bits, &failed))
         return failure(ProtocolError::Code::FieldTooWide, protocol, field_name(failed));
-    return c->row->coding == Coding::Pairs ? pairs_durations(*c, bits)
-                                           : biphase_durations(*c, bits);
+    switch (c->row->coding) {
+        case Coding::Pairs:
+            return pairs_durations(*c, bits);
+        case Coding::BiPhase:
+        case Coding::BiPhaseInverted:
+            return biphase_durations(*c, bits);
+        case Coding::Grundig16:
+            return grundig16_durations(*c, bits);
+        case Coding::BangOlufsen:
+            return bang_olufsen_durations(*c, bits);
+    }
+    return std::vector<double>{};
 }
 
 }  // namespace lumivex::protocols

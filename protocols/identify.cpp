@@ -53,9 +53,18 @@ bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Pa
     int i = p;
     double dev = 0;
     if (r.lead.mark > 0) {
-        if (i + 1 >= n || !lead_near(at(i), r.lead.mark, dev) ||
-            !lead_near(at(i + 1), r.lead.space, dev))
+        if (i + 1 >= n)
             return false;
+        if (!lead_near(at(i), r.lead.mark, dev) || !lead_near(at(i + 1), r.lead.space, dev)) {
+            // A damaged lead (a receiver missing its start) is let pass
+            // before 32 bits or more: the whole frame must still fit.
+            const double sum = at(i) + at(i + 1);
+            const double nominal = r.lead.mark + r.lead.space;
+            if (r.bits < 32 || sum < 0.4 * nominal || sum > 1.5 * nominal)
+                return false;
+            dev = std::max({dev, std::abs(at(i) - r.lead.mark) / r.lead.mark,
+                            std::abs(at(i + 1) - r.lead.space) / r.lead.space});
+        }
         i += 2;
     }
     const int symbols = r.bits / r.symbol_bits;
@@ -109,12 +118,9 @@ bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Pa
             if ((same_mark || same_space) && !pair_near(m + s, y.mark + y.space))
                 return false;
         }
-        if (r.symbol_bits == 2) {
-            bits |= static_cast<std::uint64_t>((best >> 1) & 1) << bit_count;
-            bits |= static_cast<std::uint64_t>(best & 1) << (bit_count + 1);
-        } else {
-            bits |= static_cast<std::uint64_t>(best) << bit_count;
-        }
+        for (int b = 0; b < r.symbol_bits; ++b)  // most significant bit of the symbol first
+            bits |= static_cast<std::uint64_t>((best >> (r.symbol_bits - 1 - b)) & 1)
+                    << (bit_count + b);
         bit_count += r.symbol_bits;
         i += 2;
     }
@@ -234,6 +240,116 @@ bool parse_biphase(const CompiledRow& c, std::span<const double> levels, int p, 
     return true;
 }
 
+// Grundig16-30: after the lead (mark, space, mark) each two bits take six
+// units, space first: -4,2 | -3,1,-1,1 | -2,1,-2,1 | -1,1,-3,1.
+bool parse_grundig16(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
+    const ProtocolRow& r = *c.row;
+    const int n = static_cast<int>(levels.size());
+    auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
+    const double u = r.unit;
+    double dev = 0;
+    if (p + 2 >= n || !lead_near(at(p), r.lead.mark, dev) || !lead_near(at(p + 1), r.lead.space, dev) ||
+        !lead_near(at(p + 2), 1346, dev))
+        return false;
+    auto units = [&](int i, int& k) {
+        if (i >= n)
+            return false;
+        const double x = at(i);
+        k = static_cast<int>(std::lround(x / u));
+        if (k < 1 || k > 4 || std::abs(x - k * u) > 0.3 * u + 150)
+            return false;
+        dev = std::max(dev, std::abs(x - k * u) / (k * u));
+        return true;
+    };
+    int i = p + 3;
+    std::uint64_t bits = 0;
+    for (int b = 0; b < r.bits; b += 2) {
+        int s1 = 0, m1 = 0;
+        if (!units(i, s1) || !units(i + 1, m1))
+            return false;
+        int symbol;
+        if (m1 == 2 && s1 == 4) {
+            symbol = 0;
+            i += 2;
+        } else {
+            int s2 = 0, m2 = 0;
+            if (m1 != 1 || s1 > 3 || !units(i + 2, s2) || !units(i + 3, m2) || m2 != 1 || s1 + s2 != 4)
+                return false;
+            symbol = 4 - s1;
+            i += 4;
+        }
+        bits |= static_cast<std::uint64_t>((symbol >> 1) & 1) << b;
+        bits |= static_cast<std::uint64_t>(symbol & 1) << (b + 1);
+    }
+    if (!gap_after(levels, i, c.min_gap))
+        return false;
+    out = Parse{i, dev, bits, r.bits};
+    return true;
+}
+
+// Bang & Olufsen: two lead pairs and a start space of five units, then one
+// mark per bit whose space says 0 (1 unit), the bit before again (2) or 1
+// (3); a space of 4 units before the last mark ends the frame.
+bool parse_bang_olufsen(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
+    const ProtocolRow& r = *c.row;
+    const int n = static_cast<int>(levels.size());
+    auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
+    const double u = r.unit;
+    double dev = 0;
+    auto mark_ok = [&](int i) { return i < n && at(i) < 600; };
+    auto space_units = [&](int i) {
+        if (i >= n)
+            return -1;
+        const double x = at(i);
+        const int k = static_cast<int>(std::lround(x / u));
+        if (k < 1 || std::abs(x - k * u) > 0.15 * k * u)
+            return -1;
+        dev = std::max(dev, std::abs(x - k * u) / (k * u));
+        return k;
+    };
+    if (!mark_ok(p) || space_units(p + 1) != 1 || !mark_ok(p + 2) || space_units(p + 3) != 1 ||
+        !mark_ok(p + 4) || space_units(p + 5) != 5)
+        return false;
+    int i = p + 6;
+    std::uint64_t bits = 0;
+    int count = 0;
+    int previous = 0;
+    while (true) {
+        if (!mark_ok(i))
+            return false;
+        const int k = space_units(i + 1);
+        if (k == 4)
+            break;
+        if (k < 1 || k > 3 || (k == 2 && count == 0) || count >= r.bits)
+            return false;
+        const int bit = k == 1 ? 0 : k == 3 ? 1 : previous;
+        bits |= static_cast<std::uint64_t>(bit) << count;
+        previous = bit;
+        ++count;
+        i += 2;
+    }
+    i += 2;
+    if (count != r.bits || !mark_ok(i) || !gap_after(levels, i + 1, c.min_gap))
+        return false;
+    out = Parse{i + 1, dev, bits, count};
+    return true;
+}
+
+bool parse_row(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
+    switch (c.row->coding) {
+    case Coding::Pairs:
+        return parse_pairs(c, levels, p, out);
+    case Coding::BiPhase:
+    case Coding::BiPhaseInverted:
+        return parse_biphase(c, levels, p, out);
+    case Coding::Grundig16:
+        return parse_grundig16(c, levels, p, out);
+    case Coding::BangOlufsen:
+        return parse_bang_olufsen(c, levels, p, out);
+    }
+    return false;
+}
+
 std::string_view family_of(const ProtocolRow& row) {
     return row.family.empty() ? row.name : row.family;
 }
@@ -298,7 +414,15 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
                 frame.fields = before.back().fields;
             }
             return true;
-        case Special::NrcStart:
+        case Special::Ir60Start:
+        frame.preamble = v[kCommand] == 0x1F;
+        return true;
+    case Special::Xmp:
+        if (v[kCheckX] < 8)
+            return true;  // the device frame
+        f.set(kCommand, (v[kExtension] & 0xFF));
+        return true;
+    case Special::NrcStart:
             if (v[kCommand] == 254 && v[kAddress] == (row.bits == 17 ? 0xFU : 0x7FU))
                 frame.preamble = true;
             return true;
@@ -341,8 +465,7 @@ Identification identify(std::span<const double> levels) {
             if (row.follows_only && family_of(row) != last_family)
                 continue;
             Parse parse;
-            const bool ok = row.coding == Coding::Pairs ? parse_pairs(c, levels, p, parse)
-                                                        : parse_biphase(c, levels, p, parse);
+            const bool ok = parse_row(c, levels, p, parse);
             if (!ok || parse.end < best_end ||
                 (parse.end == best_end && parse.dev >= best.deviation_percent / 100))
                 continue;
@@ -372,6 +495,14 @@ Identification identify(std::span<const double> levels) {
             best.repeat = prev.protocol == best.protocol &&
                           prev.fields.value == best.fields.value &&
                           prev.fields.present == best.fields.present;
+        }
+        if (best_row->special == Special::Xmp && best.fields.value[kCheckX] >= 8 &&
+            !result.frames.empty() && result.frames.back().protocol == "XMP") {
+            // The command frame carries the key; the device frame before it is its start.
+            IdentifiedFrame& device = result.frames.back();
+            device.preamble = true;
+            best.fields.set(kAddress, device.fields.value[kAddress]);
+            best.fields.set(kSubdevice, device.fields.value[kSubdevice]);
         }
         last_family = family_of(*best_row);
         result.frames.push_back(best);

@@ -44,6 +44,15 @@ constexpr ProtocolRow biphase(std::string_view name, Coding coding, double unit,
     return row;
 }
 
+// Mark and space both change with the bit.
+constexpr ProtocolRow mixed(std::string_view name, Symbol lead, Symbol zero, Symbol one, double stop,
+                            int bits, std::string_view layout) {
+    ProtocolRow row = width(name, lead, zero.mark, one.mark, zero.space, bits, layout);
+    row.symbols[1].space = one.space;
+    row.stop_mark = stop;
+    return row;
+}
+
 constexpr ProtocolRow msb(ProtocolRow row) {
     row.msb_first = true;
     return row;
@@ -78,6 +87,34 @@ constexpr ProtocolRow family(ProtocolRow row, std::string_view f) {
 }
 constexpr ProtocolRow gap(ProtocolRow row, double g) {
     row.min_gap = g;
+    return row;
+}
+
+// Four bits per pair: one mark, sixteen spaces 136 us apart (XMP).
+constexpr ProtocolRow nibbles(std::string_view name, double mark, double space0, double step,
+                              int bits, std::string_view layout) {
+    ProtocolRow row;
+    row.name = name;
+    for (int k = 0; k < 16; ++k)
+        row.symbols[k] = {mark, space0 + k * step};
+    row.symbol_bits = 4;
+    row.stop_mark = mark;
+    row.bits = bits;
+    row.msb_first = true;
+    row.layout = layout;
+    return row;
+}
+
+constexpr ProtocolRow own(std::string_view name, Coding coding, Symbol lead, double unit, int bits,
+                          std::string_view layout) {
+    ProtocolRow row;
+    row.name = name;
+    row.coding = coding;
+    row.lead = lead;
+    row.unit = unit;
+    row.bits = bits;
+    row.msb_first = true;
+    row.layout = layout;
     return row;
 }
 
@@ -123,6 +160,8 @@ constexpr ProtocolRow kRows[] = {
     distance("Samsung32", kSamsungLead, 560, 560, 1690, 32, "A:8 =A:8 C:8 ~C:8"),
     with_sync(distance("Samsung36", kSamsungLead, 500, 500, 1500, 36, "A:16 | S:4 C:8 ~C:8"),
               {500, 4500}),
+    // NEC's extended frame behind Samsung's lead (DecodeIR's NECx).
+    distance("NECext", kSamsungLead, 560, 560, 1690, 32, "A:16 C:16"),
     distance("Samsung48", kSamsungLead, 560, 560, 1690, 48, "A:16 C:8 ~C:8 E:8 ~E:8"),
     distance("JVC", {8400, 4200}, 526, 526, 1574, 16, "A:8 C:8"),
     follows(distance("JVC", kNoLead, 526, 526, 1574, 16, "A:8 C:8")),
@@ -137,18 +176,23 @@ constexpr ProtocolRow kRows[] = {
     msb(distance("RECS80", kNoLead, 158, 4902, 7432, 11, "#1:1 T:1 A:3 C:6")),
     msb(with_sync(distance("Pace MSS", {630, 3150}, 630, 4410, 6930, 10, "| T:1 A:1 C:8"),
                   {630, 3150})),
+    distance("FDC", {2085, 966}, 300, 220, 715, 40, "A:8 -:16 C:8 ~C:8"),
+    msb(distance("Telefunken", {600, 1500}, 600, 450, 1500, 15, "C:15")),
     distance("Mitsubishi", kNoLead, 300, 900, 2100, 16, "A:8 C:8"),
     // Sony SIRC: pulse width, 600 us unit.
     width("SIRC", {2400, 600}, 600, 1200, 600, 12, "C:7 A:5"),
     width("SIRC15", {2400, 600}, 600, 1200, 600, 15, "C:7 A:8"),
     special(width("SIRC20", {2400, 600}, 600, 1200, 600, 20, "C:7 A:13"), Special::Sirc20),
-    msb(width("GXB", {500, 500}, 500, 1500, 500, 14, "A:4 C:8 -:2")),
+    // GXB: short or long mark, the pair always 2080 us.
+    msb(mixed("GXB", {520, 520}, {520, 1560}, {1560, 520}, 520, 13, "A:4 C:8 -:1")),
+    mixed("F12", kNoLead, {422, 1266}, {1266, 422}, 0, 12, "A:3 S:1 C:8"),
     // Two bits per pair.
     special(quad("DirecTV", {6000, 1200}, kTv0, kTv1, kTv2, kTv3, 600, 16, "A:4 C:8 X:4"),
             Special::DirecTv),
     special(family(quad("DirecTV", {3000, 1200}, kTv0, kTv1, kTv2, kTv3, 600, 16, "A:4 C:8 X:4"),
                    "DirecTV"),
             Special::DirecTv),
+    special(nibbles("XMP", 210, 760, 136.7, 32, "S:4 X:4 E:16 A:8"), Special::Xmp),
     quad("Nokia32", kRcmmLead, kRcmm0, kRcmm1, kRcmm2, kRcmm3, kRcmmMark, 32,
          "A:8 S:8 T:1 -:7 C:8"),
     quad("RC-MM", kRcmmLead, kRcmm0, kRcmm1, kRcmm2, kRcmm3, kRcmmMark, 24, "A:8 S:8 C:8"),
@@ -176,6 +220,10 @@ constexpr ProtocolRow kRows[] = {
         Special::NrcStart),
     special(lsb(biphase("NRC16", Coding::BiPhaseInverted, 500, {500, 2500}, 16, "#1:1 C:8 A:7")),
             Special::NrcStart),
+    special(biphase("IR60", Coding::BiPhaseInverted, 500, {500, 2500}, 7, "C:7"), Special::Ir60Start),
+    // Own codings.
+    own("Grundig16-30", Coding::Grundig16, {806, 2960}, 578, 16, "T:1 C:8 A:7"),
+    own("Bang Olu", Coding::BangOlufsen, {200, 3125}, 3125, 17, "-:1 A:8 C:8"),
 };
 
 }  // namespace
