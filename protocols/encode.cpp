@@ -143,6 +143,8 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
         row_name = "Denon";
     else if (protocol == "MCE")
         row_name = "RC6-6-32";
+    else if (protocol == "Pioneer")
+        row_name = "NEC";
     const CompiledRow* c = row_named(row_name);
     if (c == nullptr)
         return failure(ProtocolError::Code::UnknownProtocol, protocol);

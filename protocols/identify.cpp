@@ -313,14 +313,14 @@ bool parse_bang_olufsen(const CompiledRow& c, std::span<const double> levels, in
     int i = p + 6;
     std::uint64_t bits = 0;
     int count = 0;
-    int previous = 0;
+    int previous = 0;  // a frame may start with "the bit before again": a 0
     while (true) {
         if (!mark_ok(i))
             return false;
         const int k = space_units(i + 1);
         if (k == 4)
             break;
-        if (k < 1 || k > 3 || (k == 2 && count == 0) || count >= r.bits)
+        if (k < 1 || k > 3 || count >= r.bits)
             return false;
         const int bit = k == 1 ? 0 : k == 3 ? 1 : previous;
         bits |= static_cast<std::uint64_t>(bit) << count;
@@ -430,6 +430,27 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
     return true;
 }
 
+// Pioneer sends NEC frames with an 8.5 ms lead, 25 ms apart, and many keys
+// as two frames (a prefix, then the key). NEC frames that follow each other
+// that closely are Pioneer's; the first of two different ones is the prefix.
+void name_pioneer(std::span<const double> levels, std::vector<IdentifiedFrame>& frames) {
+    constexpr double kPioneerLeadBelow = 8800;
+    constexpr double kPioneerGapBelow = 30000;
+    if (frames.size() < 2 || frames[0].protocol != "NEC" ||
+        (frames[1].protocol != "NEC" && frames[1].protocol != "NECext"))
+        return;
+    const auto gap_index =
+        static_cast<std::size_t>(frames[0].first_level + frames[0].level_count);
+    if (levels[static_cast<std::size_t>(frames[0].first_level)] >= kPioneerLeadBelow ||
+        gap_index >= levels.size() || levels[gap_index] >= kPioneerGapBelow)
+        return;
+    for (IdentifiedFrame& f : frames)
+        if (f.protocol == "NEC")
+            f.protocol = "Pioneer";
+    if (frames[1].bits > 0 && frames[0].fields.value != frames[1].fields.value)
+        frames[0].preamble = true;
+}
+
 }  // namespace
 
 const IdentifiedFrame* Identification::key_frame() const {
@@ -443,7 +464,7 @@ bool is_protocol_name(std::string_view name) {
     for (const ProtocolRow& row : protocol_rows())
         if (row.name == name)
             return true;
-    return name == "Sharp" || name == "MCE";
+    return name == "Sharp" || name == "MCE" || name == "Pioneer";
 }
 
 Identification identify(std::span<const double> levels) {
@@ -508,6 +529,7 @@ Identification identify(std::span<const double> levels) {
         result.frames.push_back(best);
         p = best_end + 1;
     }
+    name_pioneer(levels, result.frames);
     return result;
 }
 

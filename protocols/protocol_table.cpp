@@ -169,7 +169,8 @@ constexpr ProtocolRow kRows[] = {
     special(distance("Kaseikyo", {3456, 1728}, 432, 432, 1296, 48, "V:16 X:4 G:4 H:4 C:10 I:2 Y:8"),
             Special::Kaseikyo),
     distance("Panasonic_Old", {3332, 3332}, 833, 833, 2499, 22, "A:5 C:6 ~A:5 ~C:6"),
-    msb(distance("RCA", {4000, 4000}, 500, 1000, 2000, 24, "A:4 C:8 ~A:4 ~C:8")),
+    // RCA fields least significant bit first, as Flipper reads them.
+    distance("RCA", {4000, 4000}, 500, 1000, 2000, 24, "A:4 C:8 ~A:4 ~C:8"),
     distance("Bose", {1000, 1500}, 500, 500, 1500, 16, "C:8 ~C:8"),
     special(distance("Denon", kNoLead, 264, 792, 1848, 15, "A:5 C:8 X:2"), Special::DenonSharp),
     msb(distance("Thomson", kNoLead, 500, 2000, 4500, 12, "A:4 T:1 C:7")),
@@ -223,7 +224,7 @@ constexpr ProtocolRow kRows[] = {
     special(biphase("IR60", Coding::BiPhaseInverted, 500, {500, 2500}, 7, "C:7"), Special::Ir60Start),
     // Own codings.
     own("Grundig16-30", Coding::Grundig16, {806, 2960}, 578, 16, "T:1 C:8 A:7"),
-    own("Bang Olu", Coding::BangOlufsen, {200, 3125}, 3125, 17, "-:1 A:8 C:8"),
+    own("Bang Olu", Coding::BangOlufsen, {200, 3125}, 3125, 17, "-:1 C:16"),
 };
 
 }  // namespace
