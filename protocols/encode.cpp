@@ -1,6 +1,7 @@
 #include "protocols/encode.h"
 
 #include <array>
+#include <optional>
 
 namespace lumivex::protocols {
 
@@ -154,13 +155,15 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
     for (Field extra : {kToggle, kSubdevice, kExtension, kGenre1, kGenre2, kId})
         if (!f.has(extra))
             f.set(extra, 0);
-    for (Field needed : {kAddress, kCommand}) {
-        const bool bose_address = needed == kAddress && c->row->name == "Bose";
-        if (!f.has(needed) && !bose_address)
-            return failure(ProtocolError::Code::MissingField, protocol, field_name(needed));
-    }
+    const auto need = [&](Field field) -> std::optional<ProtocolError> {
+        if (f.has(field))
+            return std::nullopt;
+        return failure(ProtocolError::Code::MissingField, protocol, field_name(field));
+    };
     switch (c->row->special) {
         case Special::Kaseikyo: {
+            if (auto missing = need(kAddress))
+                return *missing;
             const std::uint32_t a = v[kAddress];
             if (a >> 26 != 0)
                 return failure(ProtocolError::Code::FieldTooWide, protocol, "address");
@@ -173,8 +176,11 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
             f.set(kCheckY, 0);
             std::uint64_t bits = 0;
             Field failed = kCommand;
-            if (!write_fields(*c, f, bits, &failed))
+            if (!write_fields(*c, f, bits, &failed)) {
+                if (auto missing = need(failed))
+                    return *missing;
                 return failure(ProtocolError::Code::FieldTooWide, protocol, field_name(failed));
+            }
             const auto byte = [&bits](int k) {
                 return static_cast<std::uint32_t>((bits >> (8 * k)) & 0xFF);
             };
@@ -185,6 +191,8 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
             f.set(kCheckX, protocol == "Sharp" ? 1 : 0);
             break;
         case Special::DirecTv: {
+            if (auto missing = need(kCommand))
+                return *missing;
             const std::uint32_t cmd = v[kCommand];
             f.set(kCheckX,
                   (7 * ((cmd >> 6) & 3) + 5 * ((cmd >> 4) & 3) + 3 * ((cmd >> 2) & 3) + (cmd & 3)) &
@@ -198,6 +206,8 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
                 f.set(kVendor, protocol == "MCE" ? 0x80 : 0);
             break;
         case Special::Rc5x:
+            if (auto missing = need(kCommand))
+                return *missing;
             if (v[kCommand] < 64 || v[kCommand] > 127)
                 return failure(ProtocolError::Code::FieldTooWide, protocol, "command");
             f.set(kCommand, v[kCommand] - 64);
@@ -216,8 +226,11 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
     }
     std::uint64_t bits = 0;
     Field failed = kCommand;
-    if (!write_fields(*c, f, bits, &failed))
+    if (!write_fields(*c, f, bits, &failed)) {
+        if (auto missing = need(failed))
+            return *missing;
         return failure(ProtocolError::Code::FieldTooWide, protocol, field_name(failed));
+    }
     switch (c->row->coding) {
         case Coding::Pairs:
             return pairs_durations(*c, bits);

@@ -153,8 +153,12 @@ bool parse_biphase(const CompiledRow& c, std::span<const double> levels, int p, 
     if (r.lead.mark > 0) {
         if (i + 1 >= n || !lead_near(at(i), r.lead.mark, dev))
             return false;
-        const double extra = at(i + 1) - r.lead.space;
-        const int k = extra > 0.5 * u ? 1 : 0;
+        // The first bit is a constant: when it starts with a space, that
+        // half lengthens the lead's space.
+        const LayoutOp& first = c.layout.ops[0];
+        const bool first_bit = first.kind == OpKind::Constant &&
+                               ((first.value >> (r.msb_first ? first.width - 1 : 0)) & 1U) != 0;
+        const int k = first_bit == (r.coding == Coding::BiPhaseInverted) ? 0 : 1;
         if (!lead_near(at(i + 1), r.lead.space + k * u, dev))
             return false;
         if (k == 1)
@@ -248,8 +252,8 @@ bool parse_grundig16(const CompiledRow& c, std::span<const double> levels, int p
     auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
     const double u = r.unit;
     double dev = 0;
-    if (p + 2 >= n || !lead_near(at(p), r.lead.mark, dev) || !lead_near(at(p + 1), r.lead.space, dev) ||
-        !lead_near(at(p + 2), 1346, dev))
+    if (p + 2 >= n || !lead_near(at(p), r.lead.mark, dev) ||
+        !lead_near(at(p + 1), r.lead.space, dev) || !lead_near(at(p + 2), 1346, dev))
         return false;
     auto units = [&](int i, int& k) {
         if (i >= n)
@@ -273,7 +277,8 @@ bool parse_grundig16(const CompiledRow& c, std::span<const double> levels, int p
             i += 2;
         } else {
             int s2 = 0, m2 = 0;
-            if (m1 != 1 || s1 > 3 || !units(i + 2, s2) || !units(i + 3, m2) || m2 != 1 || s1 + s2 != 4)
+            if (m1 != 1 || s1 > 3 || !units(i + 2, s2) || !units(i + 3, m2) || m2 != 1 ||
+                s1 + s2 != 4)
                 return false;
             symbol = 4 - s1;
             i += 4;
@@ -294,9 +299,12 @@ bool parse_bang_olufsen(const CompiledRow& c, std::span<const double> levels, in
     const ProtocolRow& r = *c.row;
     const int n = static_cast<int>(levels.size());
     auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
-    const double u = r.unit;
     double dev = 0;
     auto mark_ok = [&](int i) { return i < n && at(i) < 600; };
+    // The unit as this sender's clock makes it: the first lead space.
+    const double u = p + 1 < n ? at(p + 1) : 0;
+    if (std::abs(u - r.unit) > 0.12 * r.unit)
+        return false;
     auto space_units = [&](int i) {
         if (i >= n)
             return -1;
@@ -337,15 +345,15 @@ bool parse_bang_olufsen(const CompiledRow& c, std::span<const double> levels, in
 
 bool parse_row(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
     switch (c.row->coding) {
-    case Coding::Pairs:
-        return parse_pairs(c, levels, p, out);
-    case Coding::BiPhase:
-    case Coding::BiPhaseInverted:
-        return parse_biphase(c, levels, p, out);
-    case Coding::Grundig16:
-        return parse_grundig16(c, levels, p, out);
-    case Coding::BangOlufsen:
-        return parse_bang_olufsen(c, levels, p, out);
+        case Coding::Pairs:
+            return parse_pairs(c, levels, p, out);
+        case Coding::BiPhase:
+        case Coding::BiPhaseInverted:
+            return parse_biphase(c, levels, p, out);
+        case Coding::Grundig16:
+            return parse_grundig16(c, levels, p, out);
+        case Coding::BangOlufsen:
+            return parse_bang_olufsen(c, levels, p, out);
     }
     return false;
 }
@@ -415,14 +423,14 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
             }
             return true;
         case Special::Ir60Start:
-        frame.preamble = v[kCommand] == 0x1F;
-        return true;
-    case Special::Xmp:
-        if (v[kCheckX] < 8)
-            return true;  // the device frame
-        f.set(kCommand, (v[kExtension] & 0xFF));
-        return true;
-    case Special::NrcStart:
+            frame.preamble = v[kCommand] == 0x1F;
+            return true;
+        case Special::Xmp:
+            if (v[kCheckX] < 8)
+                return true;  // the device frame
+            f.set(kCommand, (v[kExtension] & 0xFF));
+            return true;
+        case Special::NrcStart:
             if (v[kCommand] == 254 && v[kAddress] == (row.bits == 17 ? 0xFU : 0x7FU))
                 frame.preamble = true;
             return true;
@@ -439,8 +447,7 @@ void name_pioneer(std::span<const double> levels, std::vector<IdentifiedFrame>& 
     if (frames.size() < 2 || frames[0].protocol != "NEC" ||
         (frames[1].protocol != "NEC" && frames[1].protocol != "NECext"))
         return;
-    const auto gap_index =
-        static_cast<std::size_t>(frames[0].first_level + frames[0].level_count);
+    const auto gap_index = static_cast<std::size_t>(frames[0].first_level + frames[0].level_count);
     if (levels[static_cast<std::size_t>(frames[0].first_level)] >= kPioneerLeadBelow ||
         gap_index >= levels.size() || levels[gap_index] >= kPioneerGapBelow)
         return;

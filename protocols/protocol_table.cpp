@@ -45,8 +45,8 @@ constexpr ProtocolRow biphase(std::string_view name, Coding coding, double unit,
 }
 
 // Mark and space both change with the bit.
-constexpr ProtocolRow mixed(std::string_view name, Symbol lead, Symbol zero, Symbol one, double stop,
-                            int bits, std::string_view layout) {
+constexpr ProtocolRow mixed(std::string_view name, Symbol lead, Symbol zero, Symbol one,
+                            double stop, int bits, std::string_view layout) {
     ProtocolRow row = width(name, lead, zero.mark, one.mark, zero.space, bits, layout);
     row.symbols[1].space = one.space;
     row.stop_mark = stop;
@@ -179,7 +179,6 @@ constexpr ProtocolRow kRows[] = {
                   {630, 3150})),
     distance("FDC", {2085, 966}, 300, 220, 715, 40, "A:8 -:16 C:8 ~C:8"),
     msb(distance("Telefunken", {600, 1500}, 600, 450, 1500, 15, "C:15")),
-    distance("Mitsubishi", kNoLead, 300, 900, 2100, 16, "A:8 C:8"),
     // Sony SIRC: pulse width, 600 us unit.
     width("SIRC", {2400, 600}, 600, 1200, 600, 12, "C:7 A:5"),
     width("SIRC15", {2400, 600}, 600, 1200, 600, 15, "C:7 A:8"),
@@ -221,7 +220,8 @@ constexpr ProtocolRow kRows[] = {
         Special::NrcStart),
     special(lsb(biphase("NRC16", Coding::BiPhaseInverted, 500, {500, 2500}, 16, "#1:1 C:8 A:7")),
             Special::NrcStart),
-    special(biphase("IR60", Coding::BiPhaseInverted, 500, {500, 2500}, 7, "C:7"), Special::Ir60Start),
+    special(biphase("IR60", Coding::BiPhaseInverted, 500, {500, 2500}, 7, "#0:1 C:6"),
+            Special::Ir60Start),
     // Own codings.
     own("Grundig16-30", Coding::Grundig16, {806, 2960}, 578, 16, "T:1 C:8 A:7"),
     own("Bang Olu", Coding::BangOlufsen, {200, 3125}, 3125, 17, "-:1 C:16"),

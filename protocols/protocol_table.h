@@ -23,11 +23,11 @@
 namespace lumivex::protocols {
 
 enum class Coding : std::uint8_t {
-    Pairs,           // each mark/space pair is one symbol of the row's symbol table
-    BiPhase,         // Manchester, 1 = space then mark (RC5)
-    BiPhaseInverted, // Manchester, 1 = mark then space (RC6, Blaupunkt, NRC17)
-    Grundig16,       // two bits in six units: where the mark stands (Grundig16-30)
-    BangOlufsen,     // spaces of 1, 2 or 3 units: 0, same again, 1 (B&O)
+    Pairs,            // each mark/space pair is one symbol of the row's symbol table
+    BiPhase,          // Manchester, 1 = space then mark (RC5)
+    BiPhaseInverted,  // Manchester, 1 = mark then space (RC6, Blaupunkt, NRC17)
+    Grundig16,        // two bits in six units: where the mark stands (Grundig16-30)
+    BangOlufsen,      // spaces of 1, 2 or 3 units: 0, same again, 1 (B&O)
 };
 
 // What a row's special step does after the layout is read (checks and names
@@ -73,7 +73,7 @@ struct ProtocolRow {
     std::string_view name;
     Coding coding = Coding::Pairs;
     Symbol lead;           // mark 0: no lead
-    Symbol symbols[16];     // Pairs: 2, 4 or 16 symbols (1, 2 or 4 bits, msb first)
+    Symbol symbols[16];    // Pairs: 2, 4 or 16 symbols (1, 2 or 4 bits, msb first)
     int symbol_bits = 1;   // bits per symbol of a Pairs row
     double unit = 0;       // half-bit time of a bi-phase row
     int long_bit = -1;     // bi-phase bit sent at twice the unit (RC6 trailer)
