@@ -139,7 +139,9 @@ bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Pa
     return true;
 }
 
-bool parse_biphase(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
+// `absorbed`: 1 when the lead's space holds the first bit's first half.
+bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, int p, int absorbed,
+                        Parse& out) {
     const ProtocolRow& r = *c.row;
     const int n = static_cast<int>(levels.size());
     auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
@@ -151,22 +153,15 @@ bool parse_biphase(const CompiledRow& c, std::span<const double> levels, int p, 
     double dev = 0;
     int i = p;
     if (r.lead.mark > 0) {
-        if (i + 1 >= n || !lead_near(at(i), r.lead.mark, dev))
+        if (i + 1 >= n || !lead_near(at(i), r.lead.mark, dev) ||
+            !lead_near(at(i + 1), r.lead.space + absorbed * u, dev))
             return false;
-        // The first bit is a constant: when it starts with a space, that
-        // half lengthens the lead's space.
-        const LayoutOp& first = c.layout.ops[0];
-        const bool first_bit = first.kind == OpKind::Constant &&
-                               ((first.value >> (r.msb_first ? first.width - 1 : 0)) & 1U) != 0;
-        const int k = first_bit == (r.coding == Coding::BiPhaseInverted) ? 0 : 1;
-        if (!lead_near(at(i + 1), r.lead.space + k * u, dev))
-            return false;
-        if (k == 1)
+        if (absorbed == 1)
             halves[static_cast<std::size_t>(count++)] = 0;
         i += 2;
     } else {
-        halves[static_cast<std::size_t>(count++)] =
-            0;  // the first half is a space before the capture
+        // The first half is a space before the capture.
+        halves[static_cast<std::size_t>(count++)] = 0;
     }
     // Marks stretched by the receiver: in a bi-phase frame marks and spaces
     // take the same time, so their difference per level is the stretch.
@@ -242,6 +237,26 @@ bool parse_biphase(const CompiledRow& c, std::span<const double> levels, int p, 
     }
     out = Parse{end, dev, bits, r.bits};
     return true;
+}
+
+bool parse_biphase(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
+    const ProtocolRow& r = *c.row;
+    if (r.lead.mark == 0)
+        return parse_biphase_from(c, levels, p, 0, out);
+    // A constant first bit tells whether its first half (a space) lengthens
+    // the lead's space; otherwise the nearer reading is tried first.
+    const LayoutOp& first = c.layout.ops[0];
+    if (first.kind == OpKind::Constant) {
+        const bool one = ((first.value >> (r.msb_first ? first.width - 1 : 0)) & 1U) != 0;
+        return parse_biphase_from(c, levels, p,
+                                  one == (r.coding == Coding::BiPhaseInverted) ? 0 : 1, out);
+    }
+    if (static_cast<std::size_t>(p + 1) >= levels.size())
+        return false;
+    const int nearer =
+        levels[static_cast<std::size_t>(p + 1)] > r.lead.space + 0.5 * r.unit ? 1 : 0;
+    return parse_biphase_from(c, levels, p, nearer, out) ||
+           parse_biphase_from(c, levels, p, 1 - nearer, out);
 }
 
 // Grundig16-30: after the lead (mark, space, mark) each two bits take six
@@ -423,7 +438,7 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
             }
             return true;
         case Special::Ir60Start:
-            frame.preamble = v[kCommand] == 0x1F;
+            frame.preamble = v[kCommand] == 0x7C;
             return true;
         case Special::Xmp:
             if (v[kCheckX] < 8)

@@ -220,7 +220,7 @@ constexpr ProtocolRow kRows[] = {
         Special::NrcStart),
     special(lsb(biphase("NRC16", Coding::BiPhaseInverted, 500, {500, 2500}, 16, "#1:1 C:8 A:7")),
             Special::NrcStart),
-    special(biphase("IR60", Coding::BiPhaseInverted, 500, {500, 2500}, 7, "#0:1 C:6"),
+    special(lsb(biphase("IR60", Coding::BiPhaseInverted, 500, {500, 2500}, 7, "C:7")),
             Special::Ir60Start),
     // Own codings.
     own("Grundig16-30", Coding::Grundig16, {806, 2960}, 578, 16, "T:1 C:8 A:7"),

@@ -43,7 +43,7 @@ enum class Special : std::uint8_t {
     Sirc20,      // address = device + 32 x extension
     NecRepeat,   // repeat frame: fields of the frame before
     NrcStart,    // command 254 with all-ones address is the start frame
-    Ir60Start,   // command 0x1F is the start frame
+    Ir60Start,   // command 0x7C is the start frame
     Xmp,         // the device frame, then the command frame (second nibble 8 or more)
 };
 
