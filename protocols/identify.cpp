@@ -148,7 +148,7 @@ bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, in
     const double u = r.unit;
     const int max_units = r.long_bit >= 0 ? 3 : 2;
     const int need = 2 * r.bits + (r.long_bit >= 0 ? 2 : 0);
-    std::array<std::uint8_t, 160> halves{};
+    std::array<std::uint8_t, 160> halves;  // written before read, up to `count`
     int count = 0;
     double dev = 0;
     int i = p;
@@ -191,8 +191,8 @@ bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, in
             ended_in_gap = true;
             break;
         }
-        const int k = static_cast<int>(std::lround(adjusted / u));
-        if (k < 1 || k > max_units || std::abs(adjusted - k * u) > 0.42 * u)
+        const int k = static_cast<int>(adjusted / u + 0.5);
+        if (adjusted < 0.5 * u || k > max_units || std::abs(adjusted - k * u) > 0.42 * u)
             return false;
         dev = std::max(dev, std::abs(x - k * u) / (k * u));
         if (count + k > need)
@@ -494,6 +494,12 @@ Identification identify(std::span<const double> levels) {
     const int n = static_cast<int>(levels.size());
     const auto rows = compiled_rows();
     std::string_view last_family;
+    struct GroupResult {
+        int position = -1;
+        bool ok = false;
+        Parse parse;
+    };
+    std::array<GroupResult, 64> groups{};
     int p = 0;
     while (p < n) {
         if (p > 0 && levels[static_cast<std::size_t>(p - 1)] < kStartGap) {
@@ -507,8 +513,20 @@ Identification identify(std::span<const double> levels) {
             const ProtocolRow& row = *c.row;
             if (row.follows_only && family_of(row) != last_family)
                 continue;
-            Parse parse;
-            const bool ok = parse_row(c, levels, p, parse);
+            if (n - p < c.min_levels)
+                continue;
+            const double first = levels[static_cast<std::size_t>(p)];
+            const double pair = p + 1 < n ? first + levels[static_cast<std::size_t>(p + 1)] : first;
+            if (first < c.first_min || first > c.first_max || pair < c.pair_min || pair > c.pair_max)
+                continue;
+            // Rows of one timing read the same bits: read them once here.
+            GroupResult& group = groups[static_cast<std::size_t>(c.timing_group)];
+            if (group.position != p) {
+                group.position = p;
+                group.ok = parse_row(c, levels, p, group.parse);
+            }
+            const Parse& parse = group.parse;
+            const bool ok = group.ok;
             if (!ok || parse.end < best_end ||
                 (parse.end == best_end && parse.dev >= best.deviation_percent / 100))
                 continue;

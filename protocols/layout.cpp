@@ -98,6 +98,59 @@ double default_gap(const ProtocolRow& row) {
     return std::max(2.0 * longest, 2000.0);
 }
 
+bool same_symbol(const Symbol& a, const Symbol& b) {
+    return a.mark == b.mark && a.space == b.space;
+}
+
+bool same_timing(const CompiledRow& a, const CompiledRow& b) {
+    const ProtocolRow& x = *a.row;
+    const ProtocolRow& y = *b.row;
+    if (x.coding != y.coding || !same_symbol(x.lead, y.lead) || x.symbol_bits != y.symbol_bits ||
+        x.unit != y.unit || x.long_bit != y.long_bit || x.stop_mark != y.stop_mark ||
+        !same_symbol(x.sync, y.sync) || x.bits != y.bits || a.min_gap != b.min_gap ||
+        a.layout.sync_after != b.layout.sync_after || x.coding != Coding::Pairs)
+        return false;
+    for (int k = 0; k < 16; ++k)
+        if (!same_symbol(x.symbols[k], y.symbols[k]))
+            return false;
+    return true;
+}
+
+// Windows a little wider than the engines' own (identify.cpp).
+void set_windows(CompiledRow& c) {
+    const ProtocolRow& r = *c.row;
+    auto widen = [](double n) { return 0.35 * n + 260; };
+    if (r.lead.mark > 0) {
+        const double sum = r.lead.mark + r.lead.space;
+        if (r.coding == Coding::Pairs && r.bits >= 32) {  // a damaged lead may pass
+            c.pair_min = 0.4 * sum - 1;
+            c.pair_max = 1.5 * sum + 1;
+        } else {
+            c.first_min = r.lead.mark - widen(r.lead.mark);
+            c.first_max = r.lead.mark + widen(r.lead.mark);
+        }
+    } else if (r.coding == Coding::Pairs) {
+        double low = 1e300, high = 0, sum_high = 0;
+        for (int k = 0; k < (1 << r.symbol_bits); ++k) {
+            low = std::min(low, r.symbols[k].mark);
+            high = std::max(high, r.symbols[k].mark);
+            sum_high = std::max(sum_high, r.symbols[k].mark + r.symbols[k].space);
+        }
+        c.first_min = low - widen(low);
+        c.first_max = std::max(high + widen(high), 0.3 * sum_high);
+    } else if (r.coding == Coding::BiPhase || r.coding == Coding::BiPhaseInverted) {
+        c.first_min = 0.3 * r.unit;
+        c.first_max = 3 * r.unit;
+    }
+    if (r.coding == Coding::Pairs) {
+        c.min_levels = (r.lead.mark > 0 ? 2 : 0) + (c.layout.sync_after >= 0 ? 2 : 0) +
+                       2 * (r.bits / r.symbol_bits) + (r.stop_mark > 0 ? 1 : -1);
+    } else if (r.coding != Coding::BangOlufsen) {
+        // Bi-phase levels hold one or two halves (the RC6 trailer up to three).
+        c.min_levels = (r.lead.mark > 0 ? 2 : 0) + (2 * r.bits) / (r.long_bit >= 0 ? 3 : 2) - 1;
+    }
+}
+
 std::vector<CompiledRow> compile() {
     std::vector<CompiledRow> rows;
     for (const ProtocolRow& row : protocol_rows()) {
@@ -105,6 +158,13 @@ std::vector<CompiledRow> compile() {
         c.row = &row;
         c.layout = parse_layout(row.layout);
         c.min_gap = row.min_gap > 0 ? row.min_gap : default_gap(row);
+        set_windows(c);
+        c.timing_group = static_cast<int>(rows.size());
+        for (const CompiledRow& before : rows)
+            if (same_timing(before, c)) {
+                c.timing_group = before.timing_group;
+                break;
+            }
         rows.push_back(c);
     }
     return rows;

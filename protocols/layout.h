@@ -42,6 +42,12 @@ struct CompiledRow {
     const ProtocolRow* row = nullptr;
     Layout layout;
     double min_gap = 0;  // the shortest space that ends a frame
+    // Quick refusal before the engine runs: the frame's first level and the
+    // sum of its first two levels must lie in these windows.
+    double first_min = 0, first_max = 1e300;
+    double pair_min = 0, pair_max = 1e300;
+    int min_levels = 1;    // the fewest levels a frame of the row has
+    int timing_group = 0;  // rows of one timing (NEC and NECext) read the same bits
 };
 
 std::span<const CompiledRow> compiled_rows();
