@@ -195,12 +195,8 @@ int run_decode(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "lumivex-cli: " << notice << "\n";
     if (automatic) {
         std::vector<std::span<const double>> captures;
-        for (int ch = 1; ch <= kChannelCount; ++ch) {
-            const Channel& channel = store.channel(ch);
-            if (channel.channel_ready == 1)
-                captures.emplace_back(channel.wave_levels.data(),
-                                      static_cast<std::size_t>(channel.level_count()));
-        }
+        for (const ReadyChannel& ready : ready_channels(store))
+            captures.push_back(ready.levels);
         const std::optional<int> proposal = propose_coefficient(captures);
         if (proposal)
             coefficient = *proposal;

@@ -201,12 +201,7 @@ int run_files(const IdentifyOptions& options, std::ostream& out, std::ostream& e
             out << name << ":\n";
         ChannelStore store;
         apply_waveform_file(store, read.content);
-        for (int ch = 1; ch <= kChannelCount; ++ch) {
-            const Channel& channel = store.channel(ch);
-            if (channel.channel_ready != 1)
-                continue;
-            const std::span<const double> levels(channel.wave_levels.data(),
-                                                 static_cast<std::size_t>(channel.level_count()));
+        for (const auto& [ch, levels] : ready_channels(store)) {
             const protocols::Identification found = protocols::identify(levels);
             const std::size_t count = found.frames.size();
             if (count == 0) {
@@ -241,6 +236,18 @@ int run_files(const IdentifyOptions& options, std::ostream& out, std::ostream& e
 }
 
 }  // namespace
+
+std::vector<ReadyChannel> ready_channels(const ChannelStore& store) {
+    std::vector<ReadyChannel> ready;
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        const Channel& channel = store.channel(ch);
+        if (channel.channel_ready == 1)
+            ready.push_back(
+                {ch, std::span<const double>(channel.wave_levels.data(),
+                                             static_cast<std::size_t>(channel.level_count()))});
+    }
+    return ready;
+}
 
 bool parse_identify_arguments(const std::vector<std::string>& args, std::size_t first,
                               IdentifyOptions& options, std::string& message) {

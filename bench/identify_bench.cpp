@@ -1,34 +1,20 @@
 // Protocol identification over every capture of the real-capture corpus
 // (../shared/corpus beside the project), reported per signal.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
-#include <filesystem>
-#include <nlohmann/json.hpp>
-#include <string>
 #include <vector>
 
 #include "protocols/identify.h"
+#include "tests/corpus_reader.h"
 
 namespace lumivex {
 namespace {
 
 std::vector<std::vector<double>> load_corpus() {
     std::vector<std::vector<double>> signals;
-    const auto path = std::filesystem::path(LUMIVEX_SHARED_DIR) / "corpus" / "ir_signals.jsonl.gz";
-    gzFile gz = gzopen(path.string().c_str(), "rb");
-    if (gz == nullptr)
-        return signals;
-    std::string line;
-    char buf[65536];
-    while (gzgets(gz, buf, sizeof buf) != nullptr) {
-        line += buf;
-        if (line.back() != '\n')
-            continue;
-        signals.push_back(nlohmann::json::parse(line)["durations_us"].get<std::vector<double>>());
-        line.clear();
-    }
-    gzclose(gz);
+    for (const auto& record : test::read_corpus(LUMIVEX_SHARED_DIR, "ir_signals.jsonl.gz")
+                                  .value_or(std::vector<nlohmann::json>{}))
+        signals.push_back(record["durations_us"].get<std::vector<double>>());
     return signals;
 }
 

@@ -35,13 +35,16 @@ void push(std::vector<double>& out, bool mark, double duration) {
         out.push_back(duration);
 }
 
+// The lead pair, when the row has one.
+std::vector<double> lead_of(const ProtocolRow& r) {
+    if (r.lead.mark > 0)
+        return {r.lead.mark, r.lead.space};
+    return {};
+}
+
 std::vector<double> pairs_durations(const CompiledRow& c, std::uint64_t bits) {
     const ProtocolRow& r = *c.row;
-    std::vector<double> out;
-    if (r.lead.mark > 0) {
-        out.push_back(r.lead.mark);
-        out.push_back(r.lead.space);
-    }
+    std::vector<double> out = lead_of(r);
     for (int b = 0; b < r.bits; b += r.symbol_bits) {
         if (c.layout.sync_after == b) {
             out.push_back(r.sync.mark);
@@ -62,11 +65,7 @@ std::vector<double> pairs_durations(const CompiledRow& c, std::uint64_t bits) {
 
 std::vector<double> biphase_durations(const CompiledRow& c, std::uint64_t bits) {
     const ProtocolRow& r = *c.row;
-    std::vector<double> out;
-    if (r.lead.mark > 0) {
-        out.push_back(r.lead.mark);
-        out.push_back(r.lead.space);
-    }
+    std::vector<double> out = lead_of(r);
     const bool one_is_mark_first = r.coding == Coding::BiPhaseInverted;
     for (int b = 0; b < r.bits; ++b) {
         const bool bit = ((bits >> b) & 1U) != 0;
@@ -160,6 +159,15 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
             return std::nullopt;
         return failure(ProtocolError::Code::MissingField, protocol, field_name(field));
     };
+    // The fields into the frame's bits; the missing or too wide field otherwise.
+    const auto write = [&](std::uint64_t& bits) -> std::optional<ProtocolError> {
+        Field failed = kCommand;
+        if (write_fields(*c, f, bits, &failed))
+            return std::nullopt;
+        if (auto missing = need(failed))
+            return missing;
+        return failure(ProtocolError::Code::FieldTooWide, protocol, field_name(failed));
+    };
     switch (c->row->special) {
         case Special::Kaseikyo: {
             if (auto missing = need(kAddress))
@@ -171,34 +179,22 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
             f.set(kGenre1, (a >> 4) & 0xF);
             f.set(kGenre2, a & 0xF);
             f.set(kId, a >> 24);
-            std::uint32_t nibble = (v[kVendor] ^ (v[kVendor] >> 8)) & 0xFF;
-            f.set(kCheckX, (nibble ^ (nibble >> 4)) & 0xF);
+            f.set(kCheckX, kaseikyo_vendor_parity(v[kVendor]));
             f.set(kCheckY, 0);
             std::uint64_t bits = 0;
-            Field failed = kCommand;
-            if (!write_fields(*c, f, bits, &failed)) {
-                if (auto missing = need(failed))
-                    return *missing;
-                return failure(ProtocolError::Code::FieldTooWide, protocol, field_name(failed));
-            }
-            const auto byte = [&bits](int k) {
-                return static_cast<std::uint32_t>((bits >> (8 * k)) & 0xFF);
-            };
-            f.set(kCheckY, byte(2) ^ byte(3) ^ byte(4));
+            if (auto error = write(bits))
+                return *error;
+            f.set(kCheckY, kaseikyo_data_parity(bits));
             break;
         }
         case Special::DenonSharp:
             f.set(kCheckX, protocol == "Sharp" ? 1 : 0);
             break;
-        case Special::DirecTv: {
+        case Special::DirecTv:
             if (auto missing = need(kCommand))
                 return *missing;
-            const std::uint32_t cmd = v[kCommand];
-            f.set(kCheckX,
-                  (7 * ((cmd >> 6) & 3) + 5 * ((cmd >> 4) & 3) + 3 * ((cmd >> 2) & 3) + (cmd & 3)) &
-                      0xF);
+            f.set(kCheckX, directv_checksum(v[kCommand]));
             break;
-        }
         case Special::Rc6:
             break;
         case Special::Rc6Mode6:
@@ -225,12 +221,8 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
             break;
     }
     std::uint64_t bits = 0;
-    Field failed = kCommand;
-    if (!write_fields(*c, f, bits, &failed)) {
-        if (auto missing = need(failed))
-            return *missing;
-        return failure(ProtocolError::Code::FieldTooWide, protocol, field_name(failed));
-    }
+    if (auto error = write(bits))
+        return *error;
     switch (c->row->coding) {
         case Coding::Pairs:
             return pairs_durations(*c, bits);

@@ -13,19 +13,18 @@ constexpr double kStartGap = 2000;  // frames are looked for after spaces this l
 // Timing windows: a level may lie this far from its nominal duration
 // (receivers stretch marks by up to 200 us, clocks run 10 % off, sampled
 // receivers round to 50 or 100 us).
-bool level_near(double x, double nominal, double& dev) {
+bool within(double x, double nominal, double relative, double absolute, double& dev) {
     const double d = std::abs(x - nominal);
-    if (d > 0.3 * nominal + 210)
+    if (d > relative * nominal + absolute)
         return false;
     dev = std::max(dev, d / nominal);
     return true;
 }
+bool level_near(double x, double nominal, double& dev) {
+    return within(x, nominal, 0.3, 210, dev);
+}
 bool lead_near(double x, double nominal, double& dev) {
-    const double d = std::abs(x - nominal);
-    if (d > 0.22 * nominal + 250)
-        return false;
-    dev = std::max(dev, d / nominal);
-    return true;
+    return within(x, nominal, 0.22, 250, dev);
 }
 // A mark and space taken together: a stretched mark shortens its space.
 bool pair_near(double sum, double nominal) {
@@ -385,21 +384,12 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
     switch (row.special) {
         case Special::None:
             return true;
-        case Special::Kaseikyo: {
-            const std::uint32_t vendor = v[kVendor];
-            std::uint32_t nibble = (vendor ^ (vendor >> 8)) & 0xFF;
-            nibble = (nibble ^ (nibble >> 4)) & 0xF;
-            if (nibble != v[kCheckX])
+        case Special::Kaseikyo:
+            if (kaseikyo_vendor_parity(v[kVendor]) != v[kCheckX] ||
+                kaseikyo_data_parity(frame.raw) != v[kCheckY])
                 return false;
-            const std::uint64_t raw = frame.raw;
-            const auto byte = [raw](int k) {
-                return static_cast<std::uint32_t>((raw >> (8 * k)) & 0xFF);
-            };
-            if ((byte(2) ^ byte(3) ^ byte(4)) != v[kCheckY])
-                return false;
-            f.set(kAddress, (v[kId] << 24) | (vendor << 8) | (v[kGenre1] << 4) | v[kGenre2]);
+            f.set(kAddress, (v[kId] << 24) | (v[kVendor] << 8) | (v[kGenre1] << 4) | v[kGenre2]);
             return true;
-        }
         case Special::DenonSharp: {
             const std::uint32_t x = v[kCheckX];
             frame.protocol = (x == 1 || x == 2) ? "Sharp" : "Denon";
@@ -409,12 +399,8 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
             }
             return true;
         }
-        case Special::DirecTv: {
-            const std::uint32_t cmd = v[kCommand];
-            const std::uint32_t sum =
-                7 * ((cmd >> 6) & 3) + 5 * ((cmd >> 4) & 3) + 3 * ((cmd >> 2) & 3) + (cmd & 3);
-            return (sum & 0xF) == v[kCheckX];
-        }
+        case Special::DirecTv:
+            return directv_checksum(v[kCommand]) == v[kCheckX];
         case Special::Rc6:
         case Special::Rc6Mode6:
             // bits 1..3 after the start bit, most significant first
@@ -517,7 +503,8 @@ Identification identify(std::span<const double> levels) {
                 continue;
             const double first = levels[static_cast<std::size_t>(p)];
             const double pair = p + 1 < n ? first + levels[static_cast<std::size_t>(p + 1)] : first;
-            if (first < c.first_min || first > c.first_max || pair < c.pair_min || pair > c.pair_max)
+            if (first < c.first_min || first > c.first_max || pair < c.pair_min ||
+                pair > c.pair_max)
                 continue;
             // Rows of one timing read the same bits: read them once here.
             GroupResult& group = groups[static_cast<std::size_t>(c.timing_group)];

@@ -201,6 +201,21 @@ std::span<const CompiledRow> compiled_rows() {
     return rows;
 }
 
+std::uint32_t kaseikyo_vendor_parity(std::uint32_t vendor) {
+    const std::uint32_t x = (vendor ^ (vendor >> 8)) & 0xFF;
+    return (x ^ (x >> 4)) & 0xF;
+}
+
+std::uint32_t kaseikyo_data_parity(std::uint64_t bits) {
+    return static_cast<std::uint32_t>(((bits >> 16) ^ (bits >> 24) ^ (bits >> 32)) & 0xFF);
+}
+
+std::uint32_t directv_checksum(std::uint32_t command) {
+    return (7 * ((command >> 6) & 3) + 5 * ((command >> 4) & 3) + 3 * ((command >> 2) & 3) +
+            (command & 3)) &
+           0xF;
+}
+
 bool read_fields(const CompiledRow& row, std::uint64_t bits, FieldValues& fields) {
     std::array<int, kFieldCount> filled{};
     int at = 0;

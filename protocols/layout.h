@@ -52,6 +52,11 @@ struct CompiledRow {
 
 std::span<const CompiledRow> compiled_rows();
 
+// Check values some protocols send beside their fields.
+std::uint32_t kaseikyo_vendor_parity(std::uint32_t vendor);  // xor of the vendor's nibbles
+std::uint32_t kaseikyo_data_parity(std::uint64_t bits);      // xor of bytes 2, 3 and 4
+std::uint32_t directv_checksum(std::uint32_t command);       // 4 bits over the command's pairs
+
 // Reads `bits` (bit i = i-th bit received) through the layout; false when a
 // check (inverse, copy, constant) fails.
 bool read_fields(const CompiledRow& row, std::uint64_t bits, FieldValues& fields);

@@ -4,43 +4,43 @@ namespace lumivex::protocols {
 
 namespace {
 
-// Pulse distance: one mark, two spaces.
-constexpr ProtocolRow distance(std::string_view name, Symbol lead, double mark, double zero,
-                               double one, int bits, std::string_view layout) {
+// The fields every row has.
+constexpr ProtocolRow row_of(std::string_view name, Symbol lead, int bits,
+                             std::string_view layout) {
     ProtocolRow row;
     row.name = name;
     row.lead = lead;
+    row.bits = bits;
+    row.layout = layout;
+    return row;
+}
+
+// Pulse distance: one mark, two spaces.
+constexpr ProtocolRow distance(std::string_view name, Symbol lead, double mark, double zero,
+                               double one, int bits, std::string_view layout) {
+    ProtocolRow row = row_of(name, lead, bits, layout);
     row.symbols[0] = {mark, zero};
     row.symbols[1] = {mark, one};
     row.stop_mark = mark;
-    row.bits = bits;
-    row.layout = layout;
     return row;
 }
 
 // Pulse width: two marks, one space; no stop mark.
 constexpr ProtocolRow width(std::string_view name, Symbol lead, double zero, double one,
                             double space, int bits, std::string_view layout) {
-    ProtocolRow row;
-    row.name = name;
-    row.lead = lead;
+    ProtocolRow row = row_of(name, lead, bits, layout);
     row.symbols[0] = {zero, space};
     row.symbols[1] = {one, space};
-    row.bits = bits;
-    row.layout = layout;
     return row;
 }
 
+// A row read in units of `unit`: bi-phase, and the own codings.
 constexpr ProtocolRow biphase(std::string_view name, Coding coding, double unit, Symbol lead,
                               int bits, std::string_view layout) {
-    ProtocolRow row;
-    row.name = name;
+    ProtocolRow row = row_of(name, lead, bits, layout);
     row.coding = coding;
     row.unit = unit;
-    row.lead = lead;
-    row.bits = bits;
     row.msb_first = true;
-    row.layout = layout;
     return row;
 }
 
@@ -53,68 +53,46 @@ constexpr ProtocolRow mixed(std::string_view name, Symbol lead, Symbol zero, Sym
     return row;
 }
 
+// One member of a row set to a value.
+template <class T>
+constexpr ProtocolRow with(ProtocolRow row, T ProtocolRow::*member, T value) {
+    row.*member = value;
+    return row;
+}
 constexpr ProtocolRow msb(ProtocolRow row) {
-    row.msb_first = true;
-    return row;
-}
-constexpr ProtocolRow special(ProtocolRow row, Special s) {
-    row.special = s;
-    return row;
-}
-constexpr ProtocolRow with_sync(ProtocolRow row, Symbol sync) {
-    row.sync = sync;
-    return row;
+    return with(row, &ProtocolRow::msb_first, true);
 }
 constexpr ProtocolRow lsb(ProtocolRow row) {
-    row.msb_first = false;
-    return row;
+    return with(row, &ProtocolRow::msb_first, false);
+}
+constexpr ProtocolRow special(ProtocolRow row, Special s) {
+    return with(row, &ProtocolRow::special, s);
+}
+constexpr ProtocolRow with_sync(ProtocolRow row, Symbol sync) {
+    return with(row, &ProtocolRow::sync, sync);
 }
 constexpr ProtocolRow long_bit(ProtocolRow row, int bit) {
-    row.long_bit = bit;
-    return row;
+    return with(row, &ProtocolRow::long_bit, bit);
 }
 constexpr ProtocolRow follows(ProtocolRow row) {
-    row.follows_only = true;
-    return row;
+    return with(row, &ProtocolRow::follows_only, true);
 }
 constexpr ProtocolRow preamble(ProtocolRow row) {
-    row.preamble = true;
-    return row;
+    return with(row, &ProtocolRow::preamble, true);
 }
 constexpr ProtocolRow family(ProtocolRow row, std::string_view f) {
-    row.family = f;
-    return row;
-}
-constexpr ProtocolRow gap(ProtocolRow row, double g) {
-    row.min_gap = g;
-    return row;
+    return with(row, &ProtocolRow::family, f);
 }
 
 // Four bits per pair: one mark, sixteen spaces 136 us apart (XMP).
 constexpr ProtocolRow nibbles(std::string_view name, double mark, double space0, double step,
                               int bits, std::string_view layout) {
-    ProtocolRow row;
-    row.name = name;
+    ProtocolRow row = row_of(name, {}, bits, layout);
     for (int k = 0; k < 16; ++k)
         row.symbols[k] = {mark, space0 + k * step};
     row.symbol_bits = 4;
     row.stop_mark = mark;
-    row.bits = bits;
     row.msb_first = true;
-    row.layout = layout;
-    return row;
-}
-
-constexpr ProtocolRow own(std::string_view name, Coding coding, Symbol lead, double unit, int bits,
-                          std::string_view layout) {
-    ProtocolRow row;
-    row.name = name;
-    row.coding = coding;
-    row.lead = lead;
-    row.unit = unit;
-    row.bits = bits;
-    row.msb_first = true;
-    row.layout = layout;
     return row;
 }
 
@@ -122,18 +100,14 @@ constexpr ProtocolRow own(std::string_view name, Coding coding, Symbol lead, dou
 // mark and four spaces (RC-MM).
 constexpr ProtocolRow quad(std::string_view name, Symbol lead, Symbol s0, Symbol s1, Symbol s2,
                            Symbol s3, double stop, int bits, std::string_view layout) {
-    ProtocolRow row;
-    row.name = name;
-    row.lead = lead;
+    ProtocolRow row = row_of(name, lead, bits, layout);
     row.symbols[0] = s0;
     row.symbols[1] = s1;
     row.symbols[2] = s2;
     row.symbols[3] = s3;
     row.symbol_bits = 2;
     row.stop_mark = stop;
-    row.bits = bits;
     row.msb_first = true;
-    row.layout = layout;
     return row;
 }
 
@@ -223,8 +197,8 @@ constexpr ProtocolRow kRows[] = {
     special(lsb(biphase("IR60", Coding::BiPhaseInverted, 500, {500, 2500}, 7, "C:7")),
             Special::Ir60Start),
     // Own codings.
-    own("Grundig16-30", Coding::Grundig16, {806, 2960}, 578, 16, "T:1 C:8 A:7"),
-    own("Bang Olu", Coding::BangOlufsen, {200, 3125}, 3125, 17, "-:1 C:16"),
+    biphase("Grundig16-30", Coding::Grundig16, 578, {806, 2960}, 16, "T:1 C:8 A:7"),
+    biphase("Bang Olu", Coding::BangOlufsen, 3125, {200, 3125}, 17, "-:1 C:16"),
 };
 
 }  // namespace

@@ -11,23 +11,13 @@
 
 #include "capture/level_line.h"
 #include "protocols/encode.h"
+#include "tests/app/cli_run.h"
 
 namespace lumivex {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(std::vector<std::string> args, const std::string& input = {}) {
-    args.insert(args.begin(), "lumivex-cli");
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = run_cli(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::CliRun;
+using test::run;
 
 std::vector<double> nec(std::uint32_t address, std::uint32_t command) {
     protocols::FieldValues f;

@@ -3,7 +3,6 @@
 // proposed coefficient), and the labelled records of all collections are
 // named in their label's protocol family.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <filesystem>
 #include <map>
@@ -14,28 +13,14 @@
 
 #include "protocols/coefficient.h"
 #include "protocols/identify.h"
+#include "tests/corpus_reader.h"
 #include "view/code_decoder.h"
 
 namespace lumivex::protocols {
 namespace {
 
 std::optional<std::vector<nlohmann::json>> read_corpus(const char* file) {
-    const auto path = std::filesystem::path(LUMIVEX_SHARED_DIR) / "corpus" / file;
-    gzFile gz = gzopen(path.string().c_str(), "rb");
-    if (gz == nullptr)
-        return std::nullopt;
-    std::vector<nlohmann::json> records;
-    std::string line;
-    char buf[65536];
-    while (gzgets(gz, buf, sizeof buf) != nullptr) {
-        line += buf;
-        if (line.back() != '\n')
-            continue;
-        records.push_back(nlohmann::json::parse(line));
-        line.clear();
-    }
-    gzclose(gz);
-    return records;
+    return test::read_corpus(LUMIVEX_SHARED_DIR, file);
 }
 
 std::vector<double> durations(const nlohmann::json& record) {
