@@ -432,7 +432,7 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
             f.set(kCommand, (v[kExtension] & 0xFF));
             return true;
         case Special::NrcStart:
-            if (v[kCommand] == 254 && v[kAddress] == (row.bits == 17 ? 0xFU : 0x7FU))
+            if (v[kCommand] == 254 && v[kAddress] == (row.bits == 17 ? 0xFFU : 0x7FU))
                 frame.preamble = true;
             return true;
     }
@@ -495,6 +495,7 @@ Identification identify(std::span<const double> levels) {
         IdentifiedFrame best;
         const ProtocolRow* best_row = nullptr;
         int best_end = -1;
+        double best_dev = 0;
         for (const CompiledRow& c : rows) {
             const ProtocolRow& row = *c.row;
             if (row.follows_only && family_of(row) != last_family)
@@ -514,8 +515,7 @@ Identification identify(std::span<const double> levels) {
             }
             const Parse& parse = group.parse;
             const bool ok = group.ok;
-            if (!ok || parse.end < best_end ||
-                (parse.end == best_end && parse.dev >= best.deviation_percent / 100))
+            if (!ok || parse.end < best_end || (parse.end == best_end && parse.dev >= best_dev))
                 continue;
             IdentifiedFrame frame;
             frame.protocol = row.name;
@@ -533,6 +533,7 @@ Identification identify(std::span<const double> levels) {
             best = frame;
             best_row = &row;
             best_end = parse.end;
+            best_dev = parse.dev;
         }
         if (best_row == nullptr) {
             p += 2;

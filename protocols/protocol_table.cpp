@@ -189,9 +189,8 @@ constexpr ProtocolRow kRows[] = {
             Special::Rc6Mode6),
     preamble(biphase("Blaupunkt", Coding::BiPhaseInverted, 528, {528, 2640}, 10, "#1023:10")),
     lsb(biphase("Blaupunkt", Coding::BiPhaseInverted, 528, {528, 2640}, 10, "#1:1 C:7 A:2")),
-    special(
-        lsb(biphase("NRC17", Coding::BiPhaseInverted, 500, {500, 2500}, 17, "#1:1 C:8 A:4 S:4")),
-        Special::NrcStart),
+    special(lsb(biphase("NRC17", Coding::BiPhaseInverted, 500, {500, 2500}, 17, "#1:1 C:8 A:8")),
+            Special::NrcStart),
     special(lsb(biphase("NRC16", Coding::BiPhaseInverted, 500, {500, 2500}, 16, "#1:1 C:8 A:7")),
             Special::NrcStart),
     special(lsb(biphase("IR60", Coding::BiPhaseInverted, 500, {500, 2500}, 7, "C:7")),

@@ -81,7 +81,7 @@ const Case kCases[] = {
     {"RC6-6-20", {{kAddress, 0x00}, {kToggle, 0}, {kCommand, 0x123}}, 150},
     {"MCE", {{kAddress, 0x04}, {kSubdevice, 0x0F}, {kToggle, 1}, {kCommand, 0x0D}}, 150},
     {"Blaupunkt", {{kAddress, 0x01}, {kCommand, 0x11}}, 200},
-    {"NRC17", {{kAddress, 0x0A}, {kSubdevice, 0x04}, {kCommand, 0x01}}, 200},
+    {"NRC17", {{kAddress, 0x4A}, {kCommand, 0x01}}, 200},
     {"NRC16", {{kAddress, 0x01}, {kCommand, 0x02}}, 200},
     {"IR60", {{kCommand, 0x22}}, 200},
     {"Grundig16-30", {{kAddress, 0x7F}, {kToggle, 0}, {kCommand, 0x16}}, 150},
