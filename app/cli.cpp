@@ -14,18 +14,21 @@
 #include <optional>
 #include <ostream>
 #include "app/cli_convert.h"
+#include "app/cli_identify.h"
 #include "app/cli_records.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#include <span>
 
 #include "capture/channel_store.h"
 #include "capture/frame_decoder.h"
 #include "capture/frame_encoder.h"
 #include "capture/level_line.h"
 #include "capture/report_dump.h"
+#include "protocols/coefficient.h"
 #include "storage/text_file.h"
 #include "storage/waveform_file.h"
 #include "tester/judging.h"
@@ -160,6 +163,7 @@ int run_encode(const std::string& file, std::istream& in, std::ostream& out, std
 
 struct DecodeOptions {
     int coefficient = 20;
+    bool automatic = false;
     Language language = Language::English;
     std::string file;
 };
@@ -167,7 +171,7 @@ struct DecodeOptions {
 int run_decode(const DecodeOptions& options, std::ostream& out, std::ostream& err) {
     const std::string& file = options.file;
     const Language language = options.language;
-    const int coefficient = options.coefficient;
+    int coefficient = options.coefficient;
     const WaveFileRead read = read_waveform_file(file);
     if (!read.ok()) {
         err << "lumivex-cli: " << describe(*read.error, language) << "\n";
@@ -178,6 +182,16 @@ int run_decode(const DecodeOptions& options, std::ostream& out, std::ostream& er
     const std::string notice = open_notice(read.content, language);
     if (!notice.empty())
         err << "lumivex-cli: " << notice << "\n";
+    if (options.automatic) {
+        std::vector<std::span<const double>> captures;
+        for (const ReadyChannel& ready : ready_channels(store))
+            captures.push_back(ready.levels);
+        const std::optional<int> proposal = propose_coefficient(captures);
+        if (proposal)
+            coefficient = *proposal;
+        else
+            err << "lumivex-cli: no coefficient separates the bits; using " << coefficient << "\n";
+    }
     out << read.content.memo_line << "\n";
     for (const std::string& line : decoded_memo_lines(store, coefficient, language))
         out << line << "\n";
@@ -295,7 +309,7 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
                      "given)")
         ->check(CLI::Validator(
             [](std::string& value) {
-                return parse_coefficient(value)
+                return value == "auto" || parse_coefficient(value)
                            ? std::string()
                            : "the coefficient \"" + value + "\" is not a whole number";
             },
@@ -303,7 +317,9 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     add_language_option(*decode, decode_options.language);
     decode->add_option("FILE", decode_options.file, "the waveform file")->required();
     decode->callback([&] {
-        decode_options.coefficient = *parse_coefficient(coefficient_text);
+        decode_options.automatic = coefficient_text == "auto";
+        if (!decode_options.automatic)
+            decode_options.coefficient = *parse_coefficient(coefficient_text);
         command = [&] { return run_decode(decode_options, out, err); };
     });
 
@@ -387,6 +403,28 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     records_yield->callback([&] {
         yield_options.by = kGroups.at(group);
         command = [&] { return run_records_yield(yield_options, out, err); };
+    });
+
+    IdentifyOptions identify_options;
+    CLI::App* identify = app.add_subcommand(
+        "identify",
+        "Name the protocol, address and command of every frame in each ready channel of the "
+        "waveform files, or of JSON lines ({\"id\": ..., \"durations_us\": [...]} in, one "
+        "JSON line out per line in).");
+    identify->add_flag("--json", identify_options.json, "one JSON object per frame");
+    identify->add_flag("--jsonl", identify_options.jsonl,
+                       "JSON lines in (FILE or standard input) and out, one per line");
+    identify->add_option("FILE", identify_options.files,
+                         "waveform files (one JSON lines file "
+                         "with --jsonl)");
+    identify->callback([&] {
+        if (identify_options.jsonl && identify_options.json)
+            throw CLI::ValidationError("--jsonl", "goes without --json");
+        if (identify_options.jsonl && identify_options.files.size() > 1)
+            throw CLI::ValidationError("--jsonl", "takes at most one FILE");
+        if (!identify_options.jsonl && identify_options.files.empty())
+            throw CLI::RequiredError("FILE");
+        command = [&] { return run_identify(identify_options, in, out, err); };
     });
 
     try {

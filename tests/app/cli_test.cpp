@@ -20,23 +20,13 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/app/cli_run.h"
 
 namespace lumivex {
 namespace {
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(std::vector<std::string> args, const std::string& input = {}) {
-    args.insert(args.begin(), "lumivex-cli");
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = run_cli(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
+using test::CliRun;
+using test::run;
 
 TEST(Cli, EncodeThenFrameGivesBackTheLevelLines) {
     const std::string lines = "1H_9000 2L_4500 3H_560 4L_1690 \n1H_2400 2L_600 \n";

@@ -1,0 +1,34 @@
+// lumivex-cli identify: protocol, address and command of captures.
+//   identify [--json] FILE...   each waveform file's ready channels, one line
+//                               (or JSON object) per frame
+//   identify --jsonl [FILE]     JSON lines {"id", "durations_us"} in, one
+//                               JSON line per input line out
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "capture/channel_store.h"
+
+namespace lumivex {
+
+struct IdentifyOptions {
+    bool json = false;   // one JSON object per frame instead of a text line
+    bool jsonl = false;  // JSON lines in and out
+    std::vector<std::string> files;
+};
+
+// Runs the command; the exit status (0, or 1 when a file or a line failed).
+// The levels of each ready channel of a store, in channel order.
+struct ReadyChannel {
+    int number;
+    std::span<const double> levels;
+};
+std::vector<ReadyChannel> ready_channels(const ChannelStore& store);
+
+int run_identify(const IdentifyOptions& options, std::istream& in, std::ostream& out,
+                 std::ostream& err);
+
+}  // namespace lumivex

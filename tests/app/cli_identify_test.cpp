@@ -1,0 +1,167 @@
+#include "app/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "capture/level_line.h"
+#include "protocols/encode.h"
+#include "tests/app/cli_run.h"
+
+namespace lumivex {
+namespace {
+
+using test::CliRun;
+using test::run;
+
+std::vector<double> nec(std::uint32_t address, std::uint32_t command) {
+    protocols::FieldValues f;
+    f.set(protocols::kAddress, address);
+    f.set(protocols::kCommand, command);
+    return *protocols::encode_protocol("NEC", f);
+}
+
+std::string durations_json(const std::vector<double>& levels) {
+    return nlohmann::json(levels).dump();
+}
+
+std::vector<nlohmann::json> json_lines(const std::string& text) {
+    std::vector<nlohmann::json> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+TEST(CliIdentify, JsonLinesAnswerEveryLineInOrder) {
+    std::vector<double> with_repeat = nec(0x04, 0x08);
+    with_repeat.insert(with_repeat.end(), {40000, 9000, 2250, 560});
+    const std::string input = "{\"id\": 7, \"durations_us\": " + durations_json(with_repeat) +
+                              "}\n" + "{\"durations_us\": [100, 200, 300]}\n" + "not json\n" +
+                              "{\"id\": \"x\", \"durations_us\": [9000, -1]}\n" + "[1, 2]\n";
+    const CliRun r = run({"identify", "--jsonl"}, input);
+    EXPECT_EQ(r.status, 1);
+    const auto lines = json_lines(r.out);
+    ASSERT_EQ(lines.size(), 5u);
+
+    EXPECT_EQ(lines[0]["id"], 7);
+    EXPECT_EQ(lines[0]["protocol"], "NEC");
+    EXPECT_EQ(lines[0]["address"], 4);
+    EXPECT_EQ(lines[0]["command"], 8);
+    ASSERT_EQ(lines[0]["frames"].size(), 2u);
+    EXPECT_EQ(lines[0]["frames"][1]["repeat"], true);
+    EXPECT_EQ(
+        r.out.rfind("{\"id\":7,\"protocol\":\"NEC\",\"address\":4,\"command\":8,\"frames\":", 0),
+        0u);  // the fields in the documented order
+
+    EXPECT_TRUE(lines[1]["id"].is_null());
+    EXPECT_TRUE(lines[1]["protocol"].is_null());
+    EXPECT_TRUE(lines[1]["address"].is_null());
+    EXPECT_TRUE(lines[1]["frames"].empty());
+
+    EXPECT_EQ(lines[2]["error"], "line 3: not JSON");
+    EXPECT_TRUE(lines[2]["protocol"].is_null());
+    EXPECT_EQ(lines[3]["id"], "x");
+    EXPECT_EQ(lines[3]["error"], "line 4: durations_us item 1 is not a number of 0 or more");
+    EXPECT_EQ(lines[4]["error"], "line 5: not a JSON object");
+}
+
+TEST(CliIdentify, ArgumentsAreChecked) {
+    EXPECT_EQ(run({"identify"}).status, 2);
+    EXPECT_EQ(run({"identify", "--jsonl", "a", "b"}).status, 2);
+    EXPECT_EQ(run({"identify", "--jsonl", "--json"}).status, 2);
+    EXPECT_EQ(run({"identify", "--fast", "a"}).status, 2);
+    const CliRun missing = run({"identify", "--jsonl", "/nonexistent/lines.jsonl"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+}
+
+// Waveform files in a scratch folder, removed at the end of the test.
+class CliIdentifyFiles : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("lumivex_cli_identify_" +
+               std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string wave_file(const std::string& name,
+                          const std::vector<std::vector<double>>& channels) {
+        std::string text;
+        for (std::size_t ch = 0; ch < channels.size(); ++ch)
+            text += "save_" + std::to_string(ch + 1) + "\r\n" + level_line(channels[ch]) + "\r\n";
+        text += "end_save\r\n";
+        const auto path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(CliIdentifyFiles, OneLinePerFrameOfEachReadyChannel) {
+    std::vector<double> key = nec(0x04, 0x08);
+    key.insert(key.end(), {40000, 9000, 2250, 560, 40000, 9000, 2250, 560, 40000});
+    const std::vector<double> noise{300, 800, 1200, 150, 400, 90000};
+    const std::string path = wave_file("wave.txt", {key, noise});
+    const CliRun text = run({"identify", path});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "channel 1: NEC address 0x04 command 0x08 (frame 1 of 3)\n"
+              "channel 1: NEC address 0x04 command 0x08 (frame 2 of 3, repeat)\n"
+              "channel 1: NEC address 0x04 command 0x08 (frame 3 of 3, repeat)\n"
+              "channel 2: unknown\n");
+
+    const CliRun json = run({"identify", "--json", path});
+    ASSERT_EQ(json.status, 0);
+    const auto lines = json_lines(json.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1]["channel"], 1);
+    EXPECT_EQ(lines[1]["frame"], 2);
+    EXPECT_EQ(lines[1]["frames"], 3);
+    EXPECT_EQ(lines[1]["command"], 8);
+    EXPECT_EQ(lines[1]["repeat"], true);
+    EXPECT_TRUE(lines[3]["protocol"].is_null());
+}
+
+TEST_F(CliIdentifyFiles, SeveralFilesAreHeadedByTheirNames) {
+    std::vector<double> key = nec(1, 2);
+    key.push_back(40000);  // a file holds whole pairs: the last mark needs its gap
+    const std::string a = wave_file("a.txt", {key});
+    const std::string bad = (dir / "missing.txt").string();
+    const CliRun r = run({"identify", a, bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, a + ":\nchannel 1: NEC address 0x01 command 0x02 (frame 1 of 1)\n");
+    EXPECT_FALSE(r.err.empty());
+}
+
+TEST_F(CliIdentifyFiles, DecodeWithTheProposedCoefficient) {
+    // Marks stretched by 250 us: at 20 the 1-bits (ratio 1.6) read as 0.
+    std::vector<double> stretched = nec(0x04, 0x08);
+    for (std::size_t i = 2; i + 1 < stretched.size(); i += 2) {
+        stretched[i] += 250;
+        stretched[i + 1] -= 250;
+    }
+    stretched.push_back(40000);
+    const std::string path = wave_file("wave.txt", {stretched});
+    const CliRun fixed = run({"decode", path});
+    const CliRun automatic = run({"decode", "--coefficient", "auto", path});
+    ASSERT_EQ(automatic.status, 0) << automatic.err;
+    EXPECT_EQ(fixed.out.find("04       FB       08       F7"), std::string::npos);
+    EXPECT_NE(automatic.out.find("04       FB       08       F7"), std::string::npos)
+        << automatic.out;
+
+    const std::string flat = wave_file("flat.txt", {{9000, 4500, 560, 560, 560, 560, 560, 40000}});
+    const CliRun none = run({"decode", "--coefficient", "auto", flat});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.err, "lumivex-cli: no coefficient separates the bits; using 20\n");
+}
+
+}  // namespace
+}  // namespace lumivex

@@ -1,0 +1,167 @@
+// The identifier on real captures from public collections: the NEC-type
+// records give their labelled bytes (through the identifier and through the
+// proposed coefficient), and the labelled records of all collections are
+// named in their label's protocol family.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "protocols/coefficient.h"
+#include "protocols/identify.h"
+#include "tests/corpus_reader.h"
+#include "view/code_decoder.h"
+
+namespace lumivex::protocols {
+namespace {
+
+std::optional<std::vector<nlohmann::json>> read_corpus(const char* file) {
+    return test::read_corpus(LUMIVEX_SHARED_DIR, file);
+}
+
+std::vector<double> durations(const nlohmann::json& record) {
+    return record["durations_us"].get<std::vector<double>>();
+}
+
+// The four bytes LSB first that a frame of the NEC family carries.
+std::optional<std::vector<int>> nec_bytes(const IdentifiedFrame& f) {
+    const int a = static_cast<int>(f.fields.value[kAddress]);
+    const int c = static_cast<int>(f.fields.value[kCommand]);
+    if (f.protocol == "NEC" || f.protocol == "Pioneer")
+        return std::vector<int>{a & 0xFF, ~a & 0xFF, c & 0xFF, ~c & 0xFF};
+    if (f.protocol == "NECext")
+        return std::vector<int>{a & 0xFF, (a >> 8) & 0xFF, c & 0xFF, (c >> 8) & 0xFF};
+    if (f.protocol == "Samsung32")
+        return std::vector<int>{a & 0xFF, a & 0xFF, c & 0xFF, ~c & 0xFF};
+    return std::nullopt;
+}
+
+std::vector<int> expected_bytes(const nlohmann::json& record) {
+    std::vector<int> bytes;
+    for (const auto& b : record["expected_bytes"])
+        bytes.push_back(std::stoi(b.get<std::string>(), nullptr, 16));
+    return bytes;
+}
+
+TEST(CorpusIdentify, EveryNecTypeRecordGivesItsBytes) {
+    const auto records = read_corpus("ir_signals_nec_expected.jsonl.gz");
+    if (!records)
+        GTEST_SKIP() << "no corpus beside the project";
+    ASSERT_EQ(records->size(), 624u);
+    int right = 0;
+    for (const auto& r : *records) {
+        const Identification found = identify(durations(r));
+        const IdentifiedFrame* key = found.key_frame();
+        const auto bytes = key ? nec_bytes(*key) : std::nullopt;
+        if (bytes && *bytes == expected_bytes(r))
+            ++right;
+        else
+            ADD_FAILURE() << r["name"] << ": " << (key ? key->protocol : "nothing");
+    }
+    EXPECT_EQ(right, 624);
+}
+
+TEST(CorpusIdentify, TheProposedCoefficientReadsEveryNecTypeRecordWithALead) {
+    const auto records = read_corpus("ir_signals_nec_expected.jsonl.gz");
+    if (!records)
+        GTEST_SKIP() << "no corpus beside the project";
+    int judged = 0;
+    int right = 0;
+    for (const auto& r : *records) {
+        const std::vector<double> levels = durations(r);
+        if (levels.empty() || levels[0] < 2000)
+            continue;  // no lead code to decode from
+        ++judged;
+        const std::optional<int> k = propose_coefficient(levels);
+        ASSERT_TRUE(k.has_value()) << r["name"];
+        const CodeDecoding code = decode_code(levels, static_cast<int>(levels.size() / 2), *k);
+        std::vector<int> bytes(code.bytes.begin(),
+                               code.bytes.begin() + std::min<std::size_t>(4, code.bytes.size()));
+        if (bytes == expected_bytes(r))
+            ++right;
+        else
+            ADD_FAILURE() << r["name"] << ": K " << *k;
+    }
+    EXPECT_GT(judged, 600);
+    EXPECT_EQ(right, judged);
+}
+
+// Label names of the collections and the names the identifier gives, by
+// protocol family (one physical framing).
+const std::map<std::string, std::string> kLabelFamily = {
+    {"NEC", "NEC"},           {"NEC1", "NEC"},
+    {"NEC2", "NEC"},          {"NECext", "NEC"},
+    {"Pioneer", "NEC"},       {"APPLE", "NEC"},
+    {"Tivo unit=0", "NEC"},   {"Samsung32", "S32"},
+    {"SAMSG32", "S32"},       {"SIRC", "SIRC"},
+    {"SIRC15", "SIRC"},       {"SIRC20", "SIRC"},
+    {"Sony12", "SIRC"},       {"Sony15", "SIRC"},
+    {"Sony20", "SIRC"},       {"SIRCS", "SIRC"},
+    {"RC5", "RC5"},           {"RC5X", "RC5"},
+    {"RC5x", "RC5"},          {"RC6", "RC6"},
+    {"RC6A", "RC6"},          {"RC6-6-20", "RC6"},
+    {"MCE", "RC6"},           {"Kaseikyo", "KAS"},
+    {"KASEIKYO", "KAS"},      {"Panasonic", "KAS"},
+    {"Proton", "NEC16"},      {"NEC16", "NEC16"},
+    {"Blaupunkt", "GRUNDIG"}, {"GRUNDIG", "GRUNDIG"},
+    {"DirecTV", "DirecTV"},   {"Panasonic_Old", "TECH"},
+    {"TECHNICS", "TECH"},     {"Nokia32", "RCMM"},
+    {"Nokia", "RCMM"},        {"RCMM32", "RCMM"},
+    {"NRC17", "NRC17"},       {"NOKIA", "NRC17"},
+    {"Denon", "DENON"},       {"DENON", "DENON"},
+    {"Sharp", "DENON"},       {"JVC", "JVC"},
+    {"Samsung36", "S36"},     {"SAMSUNG", "S36"},
+    {"FDC", "FDC"},           {"IR60", "IR60"},
+    {"BANG OLU", "B&O"},      {"Bang Olu", "B&O"},
+    {"Grundig16-30", "G16"},  {"XMP-1", "XMP"},
+    {"XMP", "XMP"},           {"RECS80", "RECS80"},
+    {"Pace MSS", "PACE"},     {"NRC16", "NRC16"},
+    {"TELEFUNKEN", "TELE"},   {"Telefunken", "TELE"},
+    {"F12", "F12"},           {"NEC42", "NEC42"},
+    {"Aiwa", "NEC42"},        {"NEC42ext", "NEC42"},
+    {"THOMSON", "THOMSON"},   {"Thomson", "THOMSON"},
+    {"GXB", "GXB"},           {"RCA", "RCA"},
+    {"SAMSG48", "S48"},       {"Samsung48", "S48"},
+    {"BOSE", "BOSE"},         {"Bose", "BOSE"},
+};
+
+TEST(CorpusIdentify, LabelledRecordsAreNamedInTheirFamily) {
+    const auto records = read_corpus("ir_signals.jsonl.gz");
+    if (!records)
+        GTEST_SKIP() << "no corpus beside the project";
+    // Per collection: labelled records of a family this identifier knows,
+    // and how many it names right.
+    std::map<std::string, std::pair<int, int>> score;
+    for (const auto& r : *records) {
+        if (!r["protocol"].is_string())
+            continue;
+        const auto label = kLabelFamily.find(r["protocol"].get<std::string>());
+        if (label == kLabelFamily.end())
+            continue;
+        const Identification found = identify(durations(r));
+        const std::string name =
+            found.frames.empty() ? "" : std::string(found.frames.front().protocol);
+        const auto named = kLabelFamily.find(name);
+        auto& [total, right] = score[r["corpus"].get<std::string>()];
+        ++total;
+        right += named != kLabelFamily.end() && named->second == label->second ? 1 : 0;
+    }
+    // Floors a little under what the identifier reaches today.
+    const std::map<std::string, double> kFloor = {{"lirc-remotes", 0.98},
+                                                  {"irmp-ir-data", 0.97},
+                                                  {"flipper-irdb", 0.99},
+                                                  {"flipper-irtest", 0.99}};
+    for (const auto& [corpus, floor] : kFloor) {
+        const auto [total, right] = score[corpus];
+        ASSERT_GT(total, 0) << corpus;
+        EXPECT_GE(static_cast<double>(right) / total, floor)
+            << corpus << ": " << right << " of " << total;
+    }
+}
+
+}  // namespace
+}  // namespace lumivex::protocols

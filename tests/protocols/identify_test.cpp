@@ -1,0 +1,341 @@
+// Every protocol row round trip: encode a frame, distort it the way real
+// receivers do, and identify it again. Then the cases that must not be named:
+// failed checks, cut frames, noise.
+#include "protocols/identify.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "protocols/encode.h"
+
+namespace lumivex::protocols {
+namespace {
+
+struct FieldInit {
+    Field field;
+    std::uint32_t value;
+};
+
+FieldValues make_fields(const std::vector<FieldInit>& init) {
+    FieldValues f;
+    for (const FieldInit& i : init)
+        f.set(i.field, i.value);
+    return f;
+}
+
+std::vector<double> encoded(std::string_view protocol, const FieldValues& fields) {
+    auto levels = encode_protocol(protocol, fields);
+    EXPECT_TRUE(levels.ok()) << protocol << ": " << (levels.ok() ? "" : describe(levels.failure()));
+    return levels.ok() ? *levels : std::vector<double>{};
+}
+
+struct Case {
+    std::string_view protocol;
+    std::vector<FieldInit> fields;
+    double stretch;  // the mark stretch the protocol's shortest levels allow
+    // Codes whose symbols lie 136 or 167 us apart: only 2 % off and no
+    // 10 kHz sampling leave them readable.
+    bool fine_steps = false;
+};
+
+// One row of each protocol (and the names a row's checks choose).
+const Case kCases[] = {
+    {"NEC", {{kAddress, 0x04}, {kCommand, 0x08}}, 200},
+    {"NECext", {{kAddress, 0x7984}, {kCommand, 0xED12}}, 200},
+    {"NEC42", {{kAddress, 0x1ABC}, {kCommand, 0x5A}}, 200},
+    {"NEC42ext", {{kAddress, 0x2345678}, {kCommand, 0x1234}}, 200},
+    {"Samsung32", {{kAddress, 0x07}, {kCommand, 0x02}}, 200},
+    {"Samsung36", {{kAddress, 0x0400}, {kSubdevice, 0x0E}, {kCommand, 0x9C}}, 200},
+    {"Samsung48", {{kAddress, 0xB24D}, {kCommand, 0x1F}, {kExtension, 0xE0}}, 200},
+    {"JVC", {{kAddress, 0x03}, {kCommand, 0x17}}, 200},
+    {"Proton", {{kAddress, 0x15}, {kCommand, 0x16}}, 200},
+    {"Kaseikyo", {{kAddress, 0x01200280}, {kCommand, 0x320}}, 200},
+    {"Panasonic_Old", {{kAddress, 0x02}, {kCommand, 0x0A}}, 200},
+    {"RCA", {{kAddress, 0x0F}, {kCommand, 0x54}}, 200},
+    {"Bose", {{kCommand, 0x5B}}, 200},
+    {"Denon", {{kAddress, 0x02}, {kCommand, 0xC5}}, 150},
+    {"Sharp", {{kAddress, 0x01}, {kCommand, 0x2D}}, 150},
+    {"Thomson", {{kAddress, 0x05}, {kToggle, 1}, {kCommand, 0x33}}, 200},
+    {"RECS80", {{kAddress, 0x05}, {kToggle, 0}, {kCommand, 0x1E}}, 100},
+    {"Pace MSS", {{kAddress, 1}, {kToggle, 1}, {kCommand, 0x42}}, 200},
+    {"FDC", {{kAddress, 0x3F}, {kCommand, 0x6E}}, 120},
+    {"Telefunken", {{kCommand, 0x42E0}}, 200},
+    {"SIRC", {{kAddress, 0x01}, {kCommand, 0x15}}, 200},
+    {"SIRC15", {{kAddress, 0x97}, {kCommand, 0x24}}, 200},
+    {"SIRC20", {{kAddress, 0x1A3A}, {kCommand, 0x39}}, 200},
+    {"GXB", {{kAddress, 0x0A}, {kCommand, 0x11}}, 200},
+    {"F12", {{kAddress, 0x06}, {kSubdevice, 0}, {kCommand, 0x41}}, 200},
+    {"DirecTV", {{kAddress, 0x0C}, {kCommand, 0x21}}, 200},
+    {"XMP", {{kAddress, 0x3E}, {kSubdevice, 0x1}}, 60, true},
+    {"Nokia32", {{kAddress, 0x21}, {kSubdevice, 0xA0}, {kCommand, 0x38}}, 50, true},
+    {"RC-MM", {{kAddress, 0x0E}, {kSubdevice, 0x00}, {kCommand, 0x0C}}, 50, true},
+    {"RC5", {{kAddress, 0x05}, {kToggle, 1}, {kCommand, 0x35}}, 200},
+    {"RC5X", {{kAddress, 0x10}, {kToggle, 0}, {kCommand, 0x4C}}, 200},
+    {"RC6", {{kAddress, 0x04}, {kToggle, 1}, {kCommand, 0x0C}}, 150},
+    {"RC6-6-20", {{kAddress, 0x00}, {kToggle, 0}, {kCommand, 0x123}}, 150},
+    {"MCE", {{kAddress, 0x04}, {kSubdevice, 0x0F}, {kToggle, 1}, {kCommand, 0x0D}}, 150},
+    {"Blaupunkt", {{kAddress, 0x01}, {kCommand, 0x11}}, 200},
+    {"NRC17", {{kAddress, 0x4A}, {kCommand, 0x01}}, 200},
+    {"NRC16", {{kAddress, 0x01}, {kCommand, 0x02}}, 200},
+    {"IR60", {{kCommand, 0x22}}, 200},
+    {"Grundig16-30", {{kAddress, 0x7F}, {kToggle, 0}, {kCommand, 0x16}}, 150},
+    {"Bang Olu", {{kCommand, 0x0192}}, 100},
+};
+
+// What real receivers do to a signal.
+struct Distortion {
+    const char* name;
+    std::function<std::vector<double>(std::vector<double>, double stretch)> apply;
+    bool coarse = false;  // beyond what codes of fine steps can carry
+};
+
+std::vector<double> scaled(std::vector<double> levels, double factor) {
+    for (double& d : levels)
+        d *= factor;
+    return levels;
+}
+std::vector<double> stretched(std::vector<double> levels, double by) {
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        levels[i] = std::max(20.0, levels[i] + (i % 2 == 0 ? by : -by));
+    return levels;
+}
+std::vector<double> quantised(std::vector<double> levels, double step) {
+    for (double& d : levels)
+        d = std::max(step, std::round(d / step) * step);
+    return levels;
+}
+std::vector<double> jittered(std::vector<double> levels, double fraction) {
+    std::uint32_t seed = 12345;
+    for (double& d : levels) {
+        seed = seed * 1664525U + 1013904223U;
+        d *= 1 + fraction * ((seed >> 8) / 8388608.0 - 1);  // within +-fraction
+    }
+    return levels;
+}
+
+const Distortion kDistortions[] = {
+    {"nominal", [](std::vector<double> l, double) { return l; }},
+    {"10% slow", [](std::vector<double> l, double) { return scaled(l, 1.1); }, true},
+    {"10% fast", [](std::vector<double> l, double) { return scaled(l, 0.9); }, true},
+    {"2% slow", [](std::vector<double> l, double) { return scaled(l, 1.02); }},
+    {"2% fast", [](std::vector<double> l, double) { return scaled(l, 0.98); }},
+    {"marks stretched", [](std::vector<double> l, double s) { return stretched(l, s); }},
+    {"marks shortened", [](std::vector<double> l, double s) { return stretched(l, -s); }},
+    {"3% jitter", [](std::vector<double> l, double) { return jittered(l, 0.03); }},
+    {"sampled at 20 kHz", [](std::vector<double> l, double) { return quantised(l, 50); }},
+    {"sampled at 10 kHz, 5% slow, stretched",
+     [](std::vector<double> l, double s) {
+         return quantised(stretched(scaled(l, 1.05), s / 2), 100);
+     },
+     true},
+};
+
+class EveryProtocol : public testing::TestWithParam<Case> {};
+
+TEST_P(EveryProtocol, SurvivesWhatReceiversDoToIt) {
+    const Case& c = GetParam();
+    const FieldValues fields = make_fields(c.fields);
+    const std::vector<double> levels = encoded(c.protocol, fields);
+    ASSERT_FALSE(levels.empty());
+    for (const Distortion& d : kDistortions) {
+        // Bang & Olufsen's units are 3 ms: 100 us steps are no distortion for it.
+        if ((c.protocol == "Bang Olu" && std::string_view(d.name).starts_with("sampled at 10")) ||
+            (c.fine_steps && d.coarse))
+            continue;
+        const Identification found = identify(d.apply(levels, c.stretch));
+        ASSERT_EQ(found.frames.size(), 1u) << c.protocol << ", " << d.name;
+        const IdentifiedFrame& frame = found.frames.front();
+        EXPECT_EQ(frame.protocol, c.protocol) << d.name;
+        for (const FieldInit& f : c.fields)
+            EXPECT_EQ(frame.fields.value[f.field], f.value)
+                << c.protocol << ", " << d.name << ", " << field_name(f.field);
+        EXPECT_EQ(frame.first_level, 0);
+        EXPECT_EQ(frame.level_count, static_cast<int>(levels.size())) << d.name;
+        if (std::string_view(d.name) == "nominal") {
+            EXPECT_LT(frame.deviation_percent, 1.0) << c.protocol;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, EveryProtocol, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             std::string name;
+                             for (char ch : info.param.protocol)
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
+
+std::vector<double> join(std::initializer_list<std::vector<double>> frames, double gap) {
+    std::vector<double> out;
+    for (const auto& f : frames) {
+        if (!out.empty())
+            out.push_back(gap);
+        out.insert(out.end(), f.begin(), f.end());
+    }
+    return out;
+}
+
+TEST(Identify, KeyAndItsRepeatFrames) {
+    const auto nec = encoded("NEC", make_fields({{kAddress, 0x04}, {kCommand, 0x08}}));
+    const std::vector<double> repeat{9000, 2250, 560};
+    const Identification found = identify(join({nec, repeat, repeat}, 40000));
+    ASSERT_EQ(found.frames.size(), 3u);
+    EXPECT_FALSE(found.frames[0].repeat);
+    for (int k : {1, 2}) {
+        EXPECT_TRUE(found.frames[k].repeat);
+        EXPECT_EQ(found.frames[k].protocol, "NEC");
+        EXPECT_EQ(found.frames[k].command(), 0x08u);
+    }
+    EXPECT_EQ(found.frames[1].first_level, static_cast<int>(nec.size()) + 1);
+}
+
+TEST(Identify, SonysThreeCopiesAreOneKey) {
+    const auto sirc = encoded("SIRC", make_fields({{kAddress, 1}, {kCommand, 0x15}}));
+    const Identification found = identify(join({sirc, sirc, sirc}, 25000));
+    ASSERT_EQ(found.frames.size(), 3u);
+    EXPECT_FALSE(found.frames[0].repeat);
+    EXPECT_TRUE(found.frames[1].repeat && found.frames[2].repeat);
+}
+
+TEST(Identify, SharpsInvertedTwinGivesTheSameCommand) {
+    const auto first = encoded("Sharp", make_fields({{kAddress, 0x01}, {kCommand, 0x2D}}));
+    // The twin: command and the two last bits inverted.
+    std::vector<double> twin = first;
+    const int command_pairs_start = 5;
+    for (int bit = command_pairs_start; bit < 15; ++bit) {
+        double& space = twin[static_cast<std::size_t>(2 * bit + 1)];
+        space = space > 1000 ? 792 : 1848;
+    }
+    const Identification found = identify(join({first, twin}, 40000));
+    ASSERT_EQ(found.frames.size(), 2u);
+    EXPECT_EQ(found.frames[1].protocol, "Sharp");
+    EXPECT_TRUE(found.frames[1].repeat);
+    EXPECT_EQ(found.frames[1].command(), 0x2Du);
+}
+
+TEST(Identify, AFrameAfterGarbageAndGarbageAfterAFrame) {
+    const auto rc5 = encoded("RC5", make_fields({{kAddress, 5}, {kToggle, 0}, {kCommand, 0x35}}));
+    const std::vector<double> garbage{300, 700, 1200, 150, 90, 2600, 400};
+    const Identification found = identify(join({garbage, rc5, garbage}, 30000));
+    ASSERT_EQ(found.frames.size(), 1u);
+    EXPECT_EQ(found.frames[0].protocol, "RC5");
+    EXPECT_EQ(found.frames[0].first_level, static_cast<int>(garbage.size()) + 1);
+    ASSERT_NE(found.key_frame(), nullptr);
+    EXPECT_EQ(found.key_frame()->command(), 0x35u);
+}
+
+TEST(Identify, StartFramesDoNotNameTheKey) {
+    // Blaupunkt sends ten 1-bits before the key's frame.
+    const std::vector<double> start{528, 2640, 528, 528, 528, 528, 528, 528, 528, 528, 528,
+                                    528, 528,  528, 528, 528, 528, 528, 528, 528, 528};
+    const auto key = encoded("Blaupunkt", make_fields({{kAddress, 0}, {kCommand, 2}}));
+    const Identification found = identify(join({start, key}, 20000));
+    ASSERT_EQ(found.frames.size(), 2u);
+    EXPECT_TRUE(found.frames[0].preamble);
+    ASSERT_NE(found.key_frame(), nullptr);
+    EXPECT_EQ(found.key_frame()->command(), 2u);
+}
+
+TEST(Identify, PioneersTwoPartCodeNamesItsSecondFrame) {
+    auto lead_85 = [](std::vector<double> l) {
+        l[0] = 8500;
+        return l;
+    };
+    const auto prefix = lead_85(encoded("NEC", make_fields({{kAddress, 0xA5}, {kCommand, 0x5A}})));
+    const auto key = lead_85(encoded("NEC", make_fields({{kAddress, 0xAF}, {kCommand, 0x28}})));
+    const Identification found = identify(join({prefix, key}, 25800));
+    ASSERT_EQ(found.frames.size(), 2u);
+    EXPECT_EQ(found.frames[0].protocol, "Pioneer");
+    ASSERT_NE(found.key_frame(), nullptr);
+    EXPECT_EQ(found.key_frame()->address(), 0xAFu);
+    // The same frames 40 ms apart with a 9 ms lead stay NEC, both keys.
+    const auto nec_prefix = encoded("NEC", make_fields({{kAddress, 0xA5}, {kCommand, 0x5A}}));
+    const auto nec_key = encoded("NEC", make_fields({{kAddress, 0xAF}, {kCommand, 0x28}}));
+    const Identification nec = identify(join({nec_prefix, nec_key}, 40000));
+    ASSERT_EQ(nec.frames.size(), 2u);
+    EXPECT_EQ(nec.key_frame()->protocol, "NEC");
+    EXPECT_EQ(nec.key_frame()->address(), 0xA5u);
+}
+
+// A check field decides between rows of one timing, or rejects the frame.
+TEST(Identify, CheckFieldsDecide) {
+    // NEC's inverted command byte broken: the extended reading, not NEC.
+    auto nec = encoded("NECext", make_fields({{kAddress, 0xFB04}, {kCommand, 0x1234}}));
+    EXPECT_EQ(identify(nec).frames.at(0).protocol, "NECext");
+    EXPECT_EQ(identify(nec).frames.at(0).address(), 0xFB04u);
+
+    // Kaseikyo with one data bit flipped: the parity byte no longer agrees.
+    auto kaseikyo = encoded("Kaseikyo", make_fields({{kAddress, 0x00200280}, {kCommand, 0x320}}));
+    const std::size_t data_bit_space = 2 + 2 * 30 + 1;
+    kaseikyo[data_bit_space] = kaseikyo[data_bit_space] > 800 ? 432 : 1296;
+    EXPECT_TRUE(identify(kaseikyo).frames.empty());
+
+    // DirecTV with a wrong checksum.
+    auto directv = encoded("DirecTV", make_fields({{kAddress, 0x0C}, {kCommand, 0x21}}));
+    directv[directv.size() - 2] = directv[directv.size() - 2] > 900 ? 600 : 1200;
+    EXPECT_TRUE(identify(directv).frames.empty());
+
+    // Samsung32 whose address is not sent twice: NEC's extended frame behind
+    // Samsung's lead.
+    auto samsung = encoded("NECext", make_fields({{kAddress, 0x3000}, {kCommand, 0xE41B}}));
+    samsung[0] = 4500;
+    const Identification s = identify(samsung);
+    ASSERT_EQ(s.frames.size(), 1u);
+    EXPECT_EQ(s.frames[0].protocol, "NECext");
+    EXPECT_EQ(s.frames[0].address(), 0x3000u);
+}
+
+TEST(Identify, CutFramesStayUnknown) {
+    for (std::string_view name : {"NEC", "RC5", "RC6", "Kaseikyo", "SIRC15"}) {
+        const Case* c = nullptr;
+        for (const Case& k : kCases)
+            if (k.protocol == name)
+                c = &k;
+        ASSERT_NE(c, nullptr);
+        const auto full = encoded(name, make_fields(c->fields));
+        for (std::size_t keep : {full.size() - 3, full.size() / 2 + 1}) {
+            const std::vector<double> cut(full.begin(), full.begin() + static_cast<long>(keep));
+            EXPECT_TRUE(identify(cut).frames.empty()) << name << " cut to " << keep;
+        }
+    }
+}
+
+TEST(Identify, NoiseStaysUnknown) {
+    std::uint32_t seed = 99;
+    auto next = [&seed](double low, double high) {
+        seed = seed * 1664525U + 1013904223U;
+        return low + (high - low) * ((seed >> 8) / 16777216.0);
+    };
+    int named = 0;
+    for (int capture = 0; capture < 500; ++capture) {
+        std::vector<double> levels(static_cast<std::size_t>(next(10, 140)));
+        for (double& d : levels)
+            d = next(100, 5000);
+        named += identify(levels).frames.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(named, 0);
+    EXPECT_TRUE(identify(std::vector<double>{}).frames.empty());
+    EXPECT_TRUE(identify(std::vector<double>{9000}).frames.empty());
+}
+
+TEST(Encode, RefusesWhatNoFrameCanCarry) {
+    const auto unknown = encode_protocol("Morse", make_fields({{kAddress, 1}, {kCommand, 1}}));
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(describe(unknown.failure()), "no protocol is called \"Morse\"");
+    const auto missing = encode_protocol("NEC", make_fields({{kAddress, 1}}));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(describe(missing.failure()), "NEC needs the field command");
+    const auto wide = encode_protocol("SIRC", make_fields({{kAddress, 32}, {kCommand, 1}}));
+    ASSERT_FALSE(wide.ok());
+    EXPECT_EQ(describe(wide.failure()), "the field address does not fit SIRC");
+    EXPECT_FALSE(encode_protocol("RC5X", make_fields({{kAddress, 1}, {kCommand, 12}})).ok());
+}
+
+}  // namespace
+}  // namespace lumivex::protocols
