@@ -29,6 +29,7 @@
 #include "capture/level_line.h"
 #include "capture/report_dump.h"
 #include "protocols/coefficient.h"
+#include "protocols/format_hooks.h"
 #include "storage/text_file.h"
 #include "storage/waveform_file.h"
 #include "tester/judging.h"
@@ -338,6 +339,7 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     judge->callback([&] { command = [&] { return run_judge(judge_options, out, err); }; });
 
     ConvertOptions convert_options;
+    convert_options.hooks = protocols::format_hooks();
     CLI::App* convert = app.add_subcommand(
         "convert", "Read signals in one interchange format and write them in another.");
     convert->add_option("--from", convert_options.from, "the format read")
