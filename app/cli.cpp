@@ -201,6 +201,10 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
             std::ostream& err) {
     CLI::App app{"The rules of the Lumivex analyser and tester without windows.", "lumivex-cli"};
     app.require_subcommand(1);
+    // The same command line on every system: on Windows CLI11 would take an
+    // argument such as "/data/dump.txt" for an option "/data". Set before the
+    // subcommands are added, which inherit it.
+    app.allow_windows_style_options(false);
     app.failure_message([](const CLI::App* command, const CLI::Error& e) {
         std::string message = "lumivex-cli: " + std::string(e.what()) + "\n";
         message += "Run '" + command->get_name() + " --help' for the usage.\n";
