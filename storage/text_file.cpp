@@ -9,6 +9,8 @@
 #include <random>
 #include <sstream>
 
+#include "storage/file_replace.h"
+
 #if __has_include(<iconv.h>)
 #include <iconv.h>
 #define LUMIVEX_HAVE_ICONV 1
@@ -113,9 +115,9 @@ std::string gbk_to_utf8(std::string_view bytes) {
                         wide_len);
     const int len =
         WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_len, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(len), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_len, out.data(), len, nullptr, nullptr);
-    return out;
+    std::string utf8(static_cast<std::size_t>(len), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_len, utf8.data(), len, nullptr, nullptr);
+    return utf8;
 #endif
     // No converter: keep ASCII, mark the rest.
     std::string out;
@@ -185,7 +187,7 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
     std::random_device rd;
     fs::path temp = folder / target.filename();
     temp += ".tmp" + std::to_string(rd() % 1000000);
-    std::FILE* file = std::fopen(temp.string().c_str(), "wb");
+    std::FILE* file = create_new_file(temp);
     if (file == nullptr) {
         return Error{"cannot save " + path_text(target) + ": " + errno_text(errno)};
     }
@@ -236,7 +238,7 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
         reason = errno_text(errno);
     }
     if (!failed) {
-        fs::rename(temp, target, ec);
+        replace_file(temp, target, ec);
         if (ec) {
             failed = true;
             reason = ec.message();
