@@ -122,4 +122,44 @@ std::filesystem::path settings_path() {
     return settings_path(process_env);
 }
 
+SettingsLocation settings_location(const EnvLookup& getenv) {
+    SettingsLocation location{settings_path(getenv), std::nullopt};
+#if defined(_WIN32)
+    if (auto explicit_path = getenv("LUMIVEX_SETTINGS"); !explicit_path || explicit_path->empty())
+        location.fallback = fallback_settings_path(getenv);
+#endif
+    return location;
+}
+
+SettingsLocation settings_location() {
+    return settings_location(process_env);
+}
+
+std::filesystem::path settings_file_to_read(const SettingsLocation& location) {
+    std::error_code ec;
+    if (location.fallback && !std::filesystem::exists(location.file, ec) &&
+        std::filesystem::exists(*location.fallback, ec)) {
+        return *location.fallback;
+    }
+    return location.file;
+}
+
+namespace {
+
+Status write_settings_at(const std::filesystem::path& path, std::string_view text) {
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    return write_file_atomic(path, text);
+}
+
+}  // namespace
+
+Status write_settings_file(const SettingsLocation& location, std::string_view text) {
+    Status status = write_settings_at(location.file, text);
+    if (!status && location.fallback)
+        status = write_settings_at(*location.fallback, text);
+    return status;
+}
+
 }  // namespace lumivex

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/result.h"
+
 namespace lumivex {
 
 inline constexpr std::string_view kDefaultPassRange = "20%";
@@ -50,6 +52,22 @@ std::filesystem::path settings_path();
 
 // Windows only: the per-user file used when "c:\IR_SET.txt" cannot be written.
 std::filesystem::path fallback_settings_path(const EnvLookup& getenv);
+
+// Where the settings are read and written: `file`, and on Windows, unless
+// $LUMIVEX_SETTINGS names the file, the per-user `fallback`.
+struct SettingsLocation {
+    std::filesystem::path file;
+    std::optional<std::filesystem::path> fallback;
+};
+SettingsLocation settings_location(const EnvLookup& getenv);
+SettingsLocation settings_location();
+
+// The file to read: `file`, or the fallback when only the fallback exists.
+std::filesystem::path settings_file_to_read(const SettingsLocation& location);
+
+// Writes the settings text, creating its folder; when `file` cannot be
+// written and there is a fallback, the fallback is written instead.
+Status write_settings_file(const SettingsLocation& location, std::string_view text);
 
 // Trim as the file reader does: blanks and control characters at both ends.
 std::string trim_settings_line(std::string_view line);

@@ -46,7 +46,7 @@ TEST_F(FileReplaceTest, CreatesOnlyNewFiles) {
     const fs::path path = dir / "new.tmp1";
     std::FILE* file = create_new_file(path);
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(std::fputs("a\r\nb", file), 0);
+    EXPECT_GE(std::fputs("a\r\nb", file), 0);
     ASSERT_EQ(std::fclose(file), 0);
     EXPECT_EQ(contents(path), "a\r\nb");  // bytes as given: no CR added on any system
 
