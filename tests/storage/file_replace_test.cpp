@@ -13,34 +13,14 @@
 #include <string>
 
 #include "storage/text_file.h"
+#include "tests/storage/scratch_folder.h"
 
 namespace lumivex {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileReplaceTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        dir =
-            fs::temp_directory_path() /
-            ("lumivex-replace-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    static std::string contents(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
-    std::size_t file_count() const {
-        return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), {}));
-    }
-
-    fs::path dir;
-};
+using FileReplaceTest = ScratchFolderTest;
 
 TEST_F(FileReplaceTest, CreatesOnlyNewFiles) {
     const fs::path path = dir / "new.tmp1";

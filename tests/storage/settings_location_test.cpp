@@ -9,25 +9,20 @@
 
 #include "storage/settings_file.h"
 #include "storage/text_file.h"
+#include "tests/storage/scratch_folder.h"
 
 namespace lumivex {
 namespace {
 
 namespace fs = std::filesystem;
 
-class SettingsLocationTest : public testing::Test {
+class SettingsLocationTest : public ScratchFolderTest {
   protected:
     void SetUp() override {
-        dir =
-            fs::temp_directory_path() /
-            ("lumivex-settings-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ScratchFolderTest::SetUp();
         // A folder that cannot be made: its parent is a file.
         std::ofstream(dir / "blocker") << "x";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::map<std::string, std::string> env;
     const EnvLookup lookup = [this](const char* name) -> std::optional<std::string> {
@@ -36,7 +31,6 @@ class SettingsLocationTest : public testing::Test {
             return std::nullopt;
         return it->second;
     };
-    fs::path dir;
 };
 
 TEST_F(SettingsLocationTest, PlaceOfTheFileOnThisSystem) {
