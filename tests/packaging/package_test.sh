@@ -13,7 +13,8 @@ fail() { echo "package test: $*" >&2; exit 1; }
 
 [[ -f $deb ]] || fail "no package $deb"
 rm -rf "$scratch"
-mkdir -p "$scratch/home"
+mkdir -p "$scratch/home" "$scratch/run"
+chmod 700 "$scratch/run"
 root=$scratch/root
 dpkg -x "$deb" "$root"
 
@@ -55,7 +56,8 @@ framed=$(printf '%s\n' "$line" | "$cli" encode | "$cli" frame)
 # The program, installed: starts, paints its window, closes and writes its
 # settings where it is told to.
 settings=$scratch/home/IR_SET.txt
-HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config QT_QPA_PLATFORM=offscreen \
+HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config XDG_RUNTIME_DIR=$scratch/run \
+  QT_QPA_PLATFORM=offscreen \
   LUMIVEX_SETTINGS=$settings "$root/usr/bin/lumivex" --exit-after-start
 grep -q '^LANGUAGE=' "$settings" || fail "lumivex --exit-after-start wrote no settings"
 
