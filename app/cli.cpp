@@ -15,7 +15,9 @@
 #include <ostream>
 #include "app/cli_convert.h"
 #include "app/cli_identify.h"
+#if defined(LUMIVEX_HAVE_DATABASES)
 #include "app/cli_records.h"
+#endif
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -268,6 +270,10 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
             std::ostream& err) {
     CLI::App app{"The rules of the Lumivex analyser and tester without windows.", "lumivex-cli"};
     app.require_subcommand(1);
+    // The same command line on every system: on Windows CLI11 would take an
+    // argument such as "/data/dump.txt" for an option "/data". Set before the
+    // subcommands are added, which inherit it.
+    app.allow_windows_style_options(false);
     app.footer(
         "FILE of frame, encode and convert defaults to standard input; lines may end "
         "with LF, CR LF or CR and hold at most " +
@@ -356,6 +362,7 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     convert->callback(
         [&] { command = [&] { return run_convert(convert_options, in, out, err); }; });
 
+#if defined(LUMIVEX_HAVE_DATABASES)
     CLI::App* records = app.add_subcommand("records", "The production records, without windows.");
     records->require_subcommand(1);
     const auto add_filter = [](CLI::App& command, RecordsFilter& filter) {
@@ -406,6 +413,7 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
         yield_options.by = kGroups.at(group);
         command = [&] { return run_records_yield(yield_options, out, err); };
     });
+#endif
 
     IdentifyOptions identify_options;
     CLI::App* identify = app.add_subcommand(

@@ -24,3 +24,12 @@ add_library(lumivex_qt_settings INTERFACE)
 target_compile_definitions(lumivex_qt_settings INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_URL_CAST_FROM_STRING
   QT_NO_CAST_FROM_BYTEARRAY QT_NO_SIGNALS_SLOTS_KEYWORDS)
+
+# Hardening as Debian builds its packages (lintian checks both in ours):
+# checked string and memory calls in optimised builds, and relocations made
+# read-only before the program starts.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT LUMIVEX_SANITIZE)
+  target_compile_options(lumivex_settings INTERFACE
+    $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  target_link_options(lumivex_settings INTERFACE LINKER:-z,relro,-z,now)
+endif()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Lumivex needs on Debian 12, when
-# it is missing. apt-get runs as root directly, otherwise through sudo.
+# Installs what building, running, testing and packaging Lumivex needs on
+# Debian 12, when it is missing. apt-get runs as root directly, otherwise
+# through sudo.
 set -euo pipefail
 
 packages=(
@@ -10,10 +11,15 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   fonts-wqy-microhei xvfb xauth
   clang libclang-rt-14-dev
-  nlohmann-json3-dev
+  nlohmann-json3-dev libcli11-dev
   lirc lirc-compat-remotes
   libsqlite3-dev libpq-dev postgresql
+  dpkg-dev librsvg2-bin man-db desktop-file-utils appstream lintian
 )
+# scripts/setup.sh windows: also the cross compiler and Wine (scripts/windows.sh).
+if [[ ${1:-} == windows ]]; then
+  packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

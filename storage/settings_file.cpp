@@ -324,4 +324,52 @@ std::string describe(const SettingsFileError& error, Language language) {
     return {};
 }
 
+SettingsLocation settings_location(const EnvLookup& getenv) {
+    SettingsLocation location{settings_path(getenv), std::nullopt};
+#if defined(_WIN32)
+    if (auto explicit_path = getenv("LUMIVEX_SETTINGS"); !explicit_path || explicit_path->empty())
+        location.fallback = fallback_settings_path(getenv);
+#endif
+    return location;
+}
+
+SettingsLocation settings_location() {
+    return settings_location(process_env);
+}
+
+std::filesystem::path settings_file_to_read(const SettingsLocation& location) {
+    namespace fs = std::filesystem;
+    if (!location.fallback)
+        return location.file;
+    // Saves go to the fallback only while `file` cannot be written, so the
+    // file written last is the one the last save went to.
+    std::error_code file_ec;
+    std::error_code fallback_ec;
+    const auto file_time = fs::last_write_time(location.file, file_ec);
+    const auto fallback_time = fs::last_write_time(*location.fallback, fallback_ec);
+    if (fallback_ec)
+        return location.file;
+    if (file_ec || fallback_time > file_time)
+        return *location.fallback;
+    return location.file;
+}
+
+namespace {
+
+Status write_settings_at(const std::filesystem::path& path, std::string_view text) {
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    return write_file_atomic(path, text);
+}
+
+}  // namespace
+
+Status write_settings_file(const SettingsLocation& location, std::string_view text) {
+    Status status = write_settings_at(location.file, text);
+    if (!status && location.fallback)
+        status = write_settings_at(*location.fallback, text);
+    return status;
+}
+
 }  // namespace lumivex

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "i18n/captions.h"
+
 #include "text/result.h"
 
 namespace lumivex {
@@ -130,6 +131,23 @@ struct SettingsStart {
     std::optional<SettingsFileError> notice;
 };
 SettingsStart start_settings(const std::filesystem::path& path);
+
+// Where the settings are read and written: `file`, and on Windows, unless
+// $LUMIVEX_SETTINGS names the file, the per-user `fallback`.
+struct SettingsLocation {
+    std::filesystem::path file;
+    std::optional<std::filesystem::path> fallback;
+};
+SettingsLocation settings_location(const EnvLookup& getenv);
+SettingsLocation settings_location();
+
+// The file to read: the one the last save went to, `file` or the fallback
+// (whichever of the two was written last).
+std::filesystem::path settings_file_to_read(const SettingsLocation& location);
+
+// Writes the settings text, creating its folder; when `file` cannot be
+// written and there is a fallback, the fallback is written instead.
+Status write_settings_file(const SettingsLocation& location, std::string_view text);
 
 // Trim as the file reader does: blanks and control characters at both ends.
 std::string trim_settings_line(std::string_view line);

@@ -1,6 +1,5 @@
 #include "storage/settings_keeper.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <QWidget>
@@ -12,55 +11,13 @@
 
 namespace lumivex {
 
-namespace {
-
 namespace fs = std::filesystem;
-
-Status write_settings(const fs::path& path, const std::string& text) {
-    std::error_code ec;
-    if (path.has_parent_path())
-        fs::create_directories(path.parent_path(), ec);
-    return write_file_atomic(path, text);
-}
-
-#if defined(_WIN32)
-std::optional<std::string> env_value(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr)
-        return std::nullopt;
-    return std::string(value);
-}
-#endif
-
-// The file read at start: where the settings live. On Windows a file that
-// could not be written at "c:\IR_SET.txt" lives in the user's folder instead.
-fs::path settings_file_to_read() {
-    const fs::path path = settings_path();
-#if defined(_WIN32)
-    std::error_code ec;
-    if (std::getenv("LUMIVEX_SETTINGS") == nullptr && !fs::exists(path, ec)) {
-        const fs::path fallback = fallback_settings_path(env_value);
-        if (fs::exists(fallback, ec))
-            return fallback;
-    }
-#endif
-    return path;
-}
-
-}  // namespace
 
 SettingsKeeper::SettingsKeeper(UiLanguage& language, QWidget* window)
     : QObject(window), language_(language), window_(window) {}
 
 Status SettingsKeeper::write_settings_file(const std::string& text) {
-    const fs::path path = settings_path();
-    Status status = write_settings(path, text);
-#if defined(_WIN32)
-    if (!status && std::getenv("LUMIVEX_SETTINGS") == nullptr) {
-        status = write_settings(fallback_settings_path(env_value), text);
-    }
-#endif
-    return status;
+    return lumivex::write_settings_file(settings_location(), text);
 }
 
 void SettingsKeeper::init_IR_set(const std::string& coefficient_text) {
@@ -70,7 +27,7 @@ void SettingsKeeper::init_IR_set(const std::string& coefficient_text) {
 }
 
 std::optional<std::string> SettingsKeeper::read_ir_set(const std::string& coefficient_text) {
-    const fs::path path = settings_file_to_read();
+    const fs::path path = settings_file_to_read(settings_location());
     std::error_code ec;
     std::optional<std::string> text;
     if (fs::exists(path, ec)) {

@@ -17,6 +17,8 @@
 #include <unistd.h>
 #endif
 
+#include "storage/file_replace.h"
+
 #if __has_include(<iconv.h>)
 #include <iconv.h>
 #define LUMIVEX_HAVE_ICONV 1
@@ -121,9 +123,9 @@ std::string gbk_to_utf8(std::string_view bytes) {
                         wide_len);
     const int len =
         WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_len, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(len), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_len, out.data(), len, nullptr, nullptr);
-    return out;
+    std::string utf8(static_cast<std::size_t>(len), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_len, utf8.data(), len, nullptr, nullptr);
+    return utf8;
 #endif
     // No converter: keep ASCII, mark the rest.
     std::string out;
@@ -406,17 +408,10 @@ std::FILE* create_temporary(const std::filesystem::path& destination, std::files
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = folder / destination.filename();
         temp += ".tmp" + std::to_string(rd() % 1000000);
-#if !defined(_WIN32)
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return ::fdopen(fd, "wb");
+        if (std::FILE* file = create_new_file(temp))
+            return file;
         if (errno != EEXIST)
             return nullptr;
-#else
-        std::error_code ec;
-        if (!std::filesystem::exists(temp, ec))
-            return std::fopen(temp.string().c_str(), "wb");
-#endif
     }
     return nullptr;
 }
@@ -497,7 +492,7 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
         fs::permissions(temp, static_cast<fs::perms>(*mode), ec);
 #endif
     if (!failed) {
-        fs::rename(temp, destination, ec);
+        replace_file(temp, destination, ec);
         if (ec) {
             failed = true;
             reason = ec.message();

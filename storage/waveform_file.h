@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "capture/channel_store.h"
-#include "text/result.h"
 #include "i18n/captions.h"
 #include "storage/text_file.h"
+#include "text/result.h"
 
 namespace lumivex {
 
