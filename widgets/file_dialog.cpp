@@ -48,6 +48,12 @@ bool FileDialog::Execute() {
     if (!chosen || chosen->isEmpty())
         return false;
     QString path = *chosen;
+    // A name typed without extension gets the default one when saving; an
+    // opened file is taken as it is named, with or without extension.
+    if (mode_ == Mode::Open) {
+        FileName = path;
+        return true;
+    }
     QString ext = DefaultExt;
     if (ext.startsWith(QStringLiteral("*")))
         ext.remove(0, 1);

@@ -37,5 +37,14 @@ TEST(FileDialog, AnswersInOrderAndAddsTheDefaultExtension) {
     EXPECT_EQ(FileDialog::pending_answers(), 0);
 }
 
+TEST(FileDialog, OpeningTakesTheChosenNameAsItIsWithoutAddingAnExtension) {
+    QWidget parent;
+    FileDialog dialog(FileDialog::Mode::Open, &parent, QStringLiteral("OpenDialog1"));
+    dialog.DefaultExt = QStringLiteral("*.txt");
+    FileDialog::answer_next(QStringLiteral("/tmp/x/wave"));
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, QStringLiteral("/tmp/x/wave"));
+}
+
 }  // namespace
 }  // namespace lumivex

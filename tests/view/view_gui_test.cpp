@@ -7,9 +7,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "tests/gui_support.h"
+#include "tests/ir_signals.h"
 #include "view/wave_painter.h"
 #include "widgets/image_box.h"
 #include "widgets/qt_text.h"
@@ -172,6 +175,23 @@ TEST_F(WaveView, MemoGetsTheDecodedLinesOfEveryReadyChannel) {
     EXPECT_EQ(memo[2], QStringLiteral("通道1: (头码)+ 00000000 11111111 10100010 01011101 "));
     EXPECT_EQ(memo[5], QStringLiteral("通道3: (头码)+ 1"));
     EXPECT_EQ(memo[6], QStringLiteral("16进制:    "));
+}
+
+TEST_F(WaveView, ALongLevelLineWrapsAtBlanksWithoutAHorizontalScrollBar) {
+    capture(test::long_capture());
+    main_form().show();
+    QApplication::processEvents();
+    QPlainTextEdit* memo = main_form().Memo1;
+    EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(memo->horizontalScrollBar()->isVisible());
+    const QTextBlock line = memo->document()->firstBlock();
+    ASSERT_NE(line.layout(), nullptr);
+    EXPECT_GT(line.layout()->lineCount(), 5);
+    // Every wrapped line but the last ends at a blank between two items.
+    for (int i = 0; i + 1 < line.layout()->lineCount(); ++i) {
+        const QTextLine part = line.layout()->lineAt(i);
+        EXPECT_EQ(line.text().at(part.textStart() + part.textLength() - 1), QLatin1Char(' '));
+    }
 }
 
 TEST_F(WaveView, ACoefficientThatIsNoWholeNumberStillDrawsAndStores) {
