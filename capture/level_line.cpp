@@ -1,5 +1,7 @@
 #include "capture/level_line.h"
 
+#include "text/text.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -81,7 +83,7 @@ std::string number_text(double value) {
 
 void append_level_item(std::string& line, int number, double duration_us) {
     line += std::to_string(number);
-    line += (number % 2 == 1) ? "H_" : "L_";
+    line += level_suffix(number);
     if (!tenths_text(duration_us, line))
         line += number_text(duration_us);
     line += ' ';
@@ -102,35 +104,6 @@ std::string level_line(std::span<const double> levels) {
 
 namespace lumivex {
 
-bool parse_number(std::string_view text, double& value) {
-    if (text.empty())
-        return false;
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (*first == '+')
-        ++first;
-    const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::fixed);
-    return ec == std::errc() && ptr == last && std::isfinite(value);
-}
-
-bool parse_whole_number(std::string_view text, std::int32_t& value) {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    if (first != last && *first == '+') {
-        ++first;
-        if (first != last && *first == '-')
-            return false;
-    }
-    if (first == last)
-        return false;
-    std::int32_t parsed = 0;
-    const auto [ptr, ec] = std::from_chars(first, last, parsed);
-    if (ec != std::errc() || ptr != last)
-        return false;
-    value = parsed;
-    return true;
-}
-
 Result<std::vector<double>> parse_level_items(std::string_view line) {
     std::vector<double> levels;
     std::size_t pos = 0;
@@ -146,7 +119,7 @@ Result<std::vector<double>> parse_level_items(std::string_view line) {
         }
         const std::string_view item = line.substr(pos, end - pos);
         const int number = static_cast<int>(levels.size()) + 1;
-        const std::string label = std::to_string(number) + (number % 2 == 1 ? "H_" : "L_");
+        const std::string label = level_label(number);
         double value = 0;
         if (item.substr(0, label.size()) != label ||
             !parse_number(item.substr(label.size()), value)) {

@@ -26,18 +26,12 @@ std::string level_line(std::span<const double> levels);
 #include <vector>
 
 #include "text/result.h"
+#include "text/text.h"
 
 namespace lumivex {
 
 // Strict reading of a level line: blank-separated items "<i>H_<us>" (odd i) or
 // "<i>L_<us>" (even i), numbered 1, 2, 3 ... The error names the item.
 Result<std::vector<double>> parse_level_items(std::string_view line);
-
-// A decimal number in '.' notation, the whole text ("560", "561.4", "-2").
-bool parse_number(std::string_view text, double& value);
-
-// A whole number written as decimal digits with an optional sign, the whole
-// text, within 32 bits ("20", "+7", "-3"; not "2.5", "+-1" or " 20").
-bool parse_whole_number(std::string_view text, std::int32_t& value);
 
 }  // namespace lumivex

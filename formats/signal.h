@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "text/result.h"
+#include "text/text.h"
 
 namespace lumivex {
 
@@ -122,7 +123,6 @@ long long whole_us(double duration_us);
 
 // Splits text into lines without their CR LF / LF endings.
 std::vector<std::string_view> text_lines(std::string_view text);
-std::string_view trim(std::string_view text);
 // Blank/tab separated words.
 std::vector<std::string_view> words(std::string_view text);
 

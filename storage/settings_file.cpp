@@ -1,5 +1,7 @@
 #include "storage/settings_file.h"
 
+#include "text/text.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +40,7 @@ SettingsRead defaults_to_write() {
 }  // namespace
 
 std::string trim_settings_line(std::string_view line) {
-    std::size_t begin = 0;
-    std::size_t end = line.size();
-    while (begin < end && static_cast<unsigned char>(line[begin]) <= ' ')
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(line[end - 1]) <= ' ')
-        --end;
-    return std::string(line.substr(begin, end - begin));
+    return std::string(trim_controls(line));
 }
 
 SettingsRead parse_settings(std::optional<std::string_view> text) {

@@ -1,5 +1,7 @@
 #include "tester/test_file.h"
 
+#include "text/text.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -18,15 +20,7 @@ constexpr std::string_view kLimitTag = " MAX";
 constexpr std::size_t kFirstValueAt = 3;  // after "1H_"
 
 std::string_view trim_blanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
-}
-
-std::string level_marker(int number) {
-    return std::to_string(number) + (number % 2 == 1 ? "H_" : "L_");
+    return trim(text, " \t");
 }
 
 using Fault = TestFileError;
@@ -80,7 +74,7 @@ std::optional<Fault> parse_levels(std::string_view line, int line_number,
         return std::nullopt;
     std::size_t start = kFirstValueAt;
     for (int i = 1; static_cast<int>(values.size()) < kMaxLevels; ++i) {
-        const std::string next_marker = level_marker(i + 1);
+        const std::string next_marker = level_label(i + 1);
         const auto next_at = line.find(next_marker);
         std::string_view text;
         if (start <= line.size()) {

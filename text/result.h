@@ -6,8 +6,8 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace lumivex {
@@ -39,9 +39,7 @@ class [[nodiscard]] Result {
     const E& failure() const { return std::get<1>(state_); }
 
     // The message of an Error; other error types are described by the caller.
-    const std::string& error() const
-        requires std::is_same_v<E, Error>
-    {
+    const std::string& error() const requires std::is_same_v<E, Error> {
         return std::get<1>(state_).message;
     }
 
