@@ -84,7 +84,47 @@ void paint_text(QPainter& painter, const SceneText& text) {
     painter.restore();
 }
 
+// Copies `from` into `to` with its top left corner at `at`, clipped; both
+// 32-bit images.
+void copy_into(QImage& to, const QImage& from, QPoint at) {
+    if (to.depth() != 32 || from.depth() != 32) {
+        QPainter(&to).drawImage(at, from);
+        return;
+    }
+    const QRect target = QRect(at, from.size()) & to.rect();
+    if (target.isEmpty())
+        return;
+    const int dx = target.left() - at.x();
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        const auto* source = reinterpret_cast<const QRgb*>(from.constScanLine(y - at.y())) + dx;
+        auto* row = reinterpret_cast<QRgb*>(to.scanLine(y)) + target.left();
+        std::copy_n(source, target.width(), row);
+    }
+}
+
 }  // namespace
+
+const QImage& AnalysisView::text_image(const SceneText& text) const {
+    // Labels repeat from one capture to the next: each is drawn once.
+    constexpr int kMaxKeptTexts = 1024;
+    const QString key = text.text + QLatin1Char('\n') + QString::number(text.colour.rgb()) +
+                        QLatin1Char(',') + QString::number(text.background.rgb()) +
+                        QLatin1Char(',') + QString::number(text.box.width()) + QLatin1Char('x') +
+                        QString::number(text.box.height());
+    auto it = text_images_.find(key);
+    if (it != text_images_.end())
+        return it->second;
+    if (text_images_.size() >= kMaxKeptTexts)
+        text_images_.clear();
+    QImage image(text.box.size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.setFont(overlay_font());
+    SceneText at_origin = text;
+    at_origin.box.moveTopLeft(QPoint(0, 0));
+    paint_text(painter, at_origin);
+    painter.end();
+    return text_images_.emplace(key, std::move(image)).first->second;
+}
 
 AnalysisView::AnalysisView(const AnalysisControls& controls, ChannelStore& store, WaveView& wave,
                            const UiLanguage& language, QObject* parent)
@@ -376,10 +416,8 @@ void AnalysisView::paint(QImage& image) {
             areas.push_back({r.left(), r.top(), r.right(), r.bottom()});
         }
         painter.paint_within(image, areas, [&](QImage& target) {
-            QPainter p(&target);
-            p.setFont(overlay_font());
             for (const SceneText& text : overlays.texts)
-                paint_text(p, text);
+                copy_into(target, text_image(text), text.box.topLeft());
         });
     }
     Q_EMIT painted();

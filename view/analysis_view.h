@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -27,7 +28,6 @@
 #include "i18n/captions.h"
 #include "tester/key_table.h"
 
-class QImage;
 class QPainter;
 class QPrinter;
 class QScrollBar;
@@ -149,6 +149,7 @@ class AnalysisView : public QObject {
     QString field_text(const AnnotationFrame& frame, const AnnotationField& field,
                        bool long_form) const;
     void update_frames();
+    const QImage& text_image(const SceneText& text) const;
 
     AnalysisControls c_;
     ChannelStore& store_;
@@ -162,6 +163,7 @@ class AnalysisView : public QObject {
     std::array<std::vector<AnnotationFrame>, kChannelCount> frames_;
     std::array<std::string, kChannelCount> frames_of_text_;  // the capture frames_ came from
     QString hover_text_;
+    mutable std::map<QString, QImage> text_images_;
 };
 
 }  // namespace lumivex
