@@ -176,6 +176,8 @@ HistogramWindow::HistogramWindow(const ChannelStore& store, const UiLanguage& la
     layout->addWidget(channel);
     layout->addWidget(picture);
     layout->addWidget(summary);
+    picture->setMinimumSize(600, 240);
+    resize(630, 360);
     connect(channel, &QComboBox::activated, this,
             [this] { show_channel(channel->currentData().toInt()); });
 }

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -427,6 +428,59 @@ TEST_F(Analysis, TheAnalysisMenuComesAfterTheFixedMenusOnBothBars) {
                 EXPECT_TRUE(a->isChecked());
             }
         }
+    }
+}
+
+// The pictures of docs/analysis.md: scripts/screenshots.sh runs this with
+// LUMIVEX_SCREENSHOT_DIR set to docs/screenshots; otherwise they go to the
+// scratch folder and are only checked.
+TEST_F(Analysis, ScreenshotsOfEachFeature) {
+    const QByteArray wanted_dir = qgetenv("LUMIVEX_SCREENSHOT_DIR");
+    const QString dir = wanted_dir.isEmpty() ? scratch.path() : QString::fromUtf8(wanted_dir);
+    std::vector<QString> written;
+    const auto save = [&](const QString& name, const QImage& image) {
+        const QString path = dir + QStringLiteral("/") + name;
+        ASSERT_TRUE(image.save(path, "PNG")) << path.toStdString();
+        written.push_back(path);
+    };
+    const auto visible = [&](int width = 700) {
+        QRect area = analysis().visible_area();
+        area.setWidth(width);
+        return analysis().picture(area);
+    };
+    capture_into(1, reference);
+    capture_into(2, worn);
+    trigger("N501");
+
+    main_form().compare_window->show();
+    save(QStringLiteral("compare.png"), visible());
+    save(QStringLiteral("compare-window.png"), main_form().compare_window->grab().toImage());
+    main_form().compare_window->hide();
+
+    trigger("AnalysisCursors");
+    click(315, 50);
+    click(430, 50);
+    save(QStringLiteral("cursors.png"), visible().copy(0, 0, 700, 180));
+    trigger("AnalysisCursors");
+
+    analysis().set_frames(1, {nec_frame(0x00, 0x45)});
+    analysis().set_frames(2, {nec_frame(0x00, 0x45)});
+    trigger("AnalysisFrames");
+    save(QStringLiteral("frames.png"), visible().copy(0, 0, 700, 200));
+    trigger("AnalysisFrames");
+
+    trigger("AnalysisFit");
+    save(QStringLiteral("fit.png"), visible(1012).copy(0, 0, 1012, 180));
+
+    trigger("N11");
+    trigger("AnalysisHistogram");
+    save(QStringLiteral("histogram.png"), main_form().histogram_window->grab().toImage());
+    main_form().histogram_window->hide();
+
+    for (const QString& path : written) {
+        const QImage image(path);
+        EXPECT_FALSE(image.isNull()) << path.toStdString();
+        EXPECT_LE(QFileInfo(path).size(), 100 * 1024) << path.toStdString();
     }
 }
 
