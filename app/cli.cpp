@@ -14,6 +14,7 @@
 #include <optional>
 #include <ostream>
 #include "app/cli_convert.h"
+#include "app/cli_diff.h"
 #include "app/cli_identify.h"
 #if defined(LUMIVEX_HAVE_DATABASES)
 #include "app/cli_records.h"
@@ -343,6 +344,20 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     add_language_option(*judge, judge_options.language);
     judge->add_option("WAVEFILE", judge_options.wave_file, "the waveform file")->required();
     judge->callback([&] { command = [&] { return run_judge(judge_options, out, err); }; });
+
+    DiffOptions diff_options;
+    CLI::App* diff = app.add_subcommand(
+        "diff",
+        "Compare two captures level by level and list the levels of B that lie outside A's "
+        "level +- the range. A and B are waveform files: FILE (its first channel) or "
+        "FILE:CHANNEL (1..4). Exit status 0 when every level is within the range, 1 when "
+        "some differ, 2 for a usage error or a capture that cannot be read.");
+    diff->add_option("--range", diff_options.range, "the tolerance (20% unless given)")
+        ->option_text("P%");
+    diff->add_option("A", diff_options.a, "the reference capture: FILE or FILE:CHANNEL")
+        ->required();
+    diff->add_option("B", diff_options.b, "the capture compared: FILE or FILE:CHANNEL")->required();
+    diff->callback([&] { command = [&] { return run_diff(diff_options, out, err); }; });
 
     ConvertOptions convert_options;
     convert_options.hooks = protocols::format_hooks();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +10,8 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -17,15 +20,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analysis/protocol_annotations.h"
 #include "capture/device_link.h"
 #include "capture/hid_controller.h"
 #include "i18n/about_form.h"
+#include "i18n/analysis_texts.h"
+#include "protocols/coefficient.h"
 #include "storage/settings_keeper.h"
 #include "storage/waveform_file_commands.h"
 #include "tester/tester_form.h"
+#include "view/analysis_view.h"
+#include "view/analysis_windows.h"
+#include "view/channel_decoding.h"
 #include "view/wave_view.h"
 #include "widgets/bare_window_mouse.h"
+#include "widgets/file_dialog.h"
 #include "widgets/image_box.h"
+#include "widgets/message_box.h"
 #include "widgets/qt_text.h"
 #include "widgets/widget_style.h"
 
@@ -73,6 +84,7 @@ TmainForm::TmainForm(ChannelStore& store, UiLanguage& language, QWidget* parent)
     build_controls();
     build_menus();
     build_parts();
+    build_analysis();
     // A single fixed border: the client area is 1012 x 682 under the menu bar.
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     const int height = std::min(kClientHeight + menu_stack_->sizeHint().height(), kMaxWindowHeight);
@@ -265,6 +277,89 @@ void TmainForm::build_menus() {
     }
     menu_stack_->setCurrentWidget(MainMenu1);
     setMenuWidget(menu_stack_);
+}
+
+void TmainForm::build_analysis() {
+    analysis_ =
+        new AnalysisView({client, Image1, ScrollBar1}, store_, *wave_view_, language_, this);
+    analysis_->key_table = [this]() -> const KeyTable* {
+        return form1_ != nullptr ? &form1_->learned_keys() : nullptr;
+    };
+    analysis_->frame_source = [](std::span<const double> levels) {
+        return protocol_annotations(levels);
+    };
+    compare_window = new CompareWindow(*analysis_, language_, this);
+    compare_window->pass_range = [this] {
+        return form1_ != nullptr ? form1_->pass_range_text() : QString();
+    };
+    histogram_window = new HistogramWindow(store_, language_, this);
+    histogram_window->coefficient = [](std::span<const double> levels) {
+        return propose_coefficient(levels);
+    };
+    PictureDialog = new FileDialog(FileDialog::Mode::Save, this, QStringLiteral("PictureDialog"));
+
+    const MenuPair menu = add_menu("AnalysisMenu", kAnalysisMenu);
+    // Switches: the items of both bars are checked together.
+    const auto add_switch = [this, &menu](std::string_view name, const Wording& caption,
+                                          std::function<void(bool)> set) {
+        add_menu_item(menu, name, caption, [] {});  // the switch below does the work
+        std::vector<QAction*> pair;
+        for (QMenu* m : {menu.chinese, menu.english})
+            pair.push_back(m->actions().back());
+        for (QAction* action : pair) {
+            action->setCheckable(true);
+            connect(action, &QAction::triggered, this, [pair, set](bool on) {
+                for (QAction* a : pair)
+                    a->setChecked(on);
+                set(on);
+            });
+        }
+    };
+    add_menu_item(menu, "AnalysisCompare", kAnalysisCompare, [this] {
+        compare_window->show();
+        compare_window->raise();
+    });
+    add_switch("AnalysisCursors", kAnalysisCursors,
+               [this](bool on) { analysis_->set_cursors_enabled(on); });
+    add_switch("AnalysisFrames", kAnalysisFrames,
+               [this](bool on) { analysis_->set_frames_enabled(on); });
+    add_menu_item(menu, "AnalysisHistogram", kAnalysisHistogram, [this] {
+        histogram_window->show();
+        histogram_window->show_channel(store_.current_channel);
+        histogram_window->raise();
+    });
+    add_menu_item(menu, "AnalysisFit", kAnalysisFit, [this] { analysis_->fit_capture(); });
+    for (QMenu* m : {menu.chinese, menu.english})
+        m->addSeparator();
+    add_menu_item(menu, "AnalysisSavePng", kAnalysisSavePng,
+                  [this] { save_picture(false, false); });
+    add_menu_item(menu, "AnalysisSaveChannelPng", kAnalysisSaveChannelPng,
+                  [this] { save_picture(false, true); });
+    add_menu_item(menu, "AnalysisSaveSvg", kAnalysisSaveSvg, [this] { save_picture(true, false); });
+    add_menu_item(menu, "AnalysisPrint", kAnalysisPrint, [this] { print_picture(); });
+    add_menu_item(menu, "AnalysisCopy", kAnalysisCopy,
+                  [this] { analysis_->copy_picture(analysis_->visible_area()); });
+}
+
+void TmainForm::save_picture(bool svg, bool whole_channel) {
+    PictureDialog->Filter = qs(svg ? kSvgFilter : kPngFilter);
+    PictureDialog->DefaultExt = svg ? QStringLiteral("*.svg") : QStringLiteral("*.png");
+    if (!PictureDialog->Execute())
+        return;
+    const QRect area = whole_channel ? analysis_->channel_picture_area(store_.current_channel)
+                                     : analysis_->visible_area();
+    const QString& path = PictureDialog->FileName;
+    const bool saved = svg ? analysis_->save_svg(path, area) : analysis_->save_png(path, area);
+    if (!saved)
+        show_message(this, qs(kPictureNotSaved.in(language_.language())) + path);
+}
+
+void TmainForm::print_picture() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        analysis_->print(printer, analysis_->visible_area());
 }
 
 QMenuBar* TmainForm::active_menu() const {

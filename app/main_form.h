@@ -6,6 +6,7 @@
 //   WaveView              (view/)     drawing, memo lines, zoom, channels, readout
 //   WaveformFileCommands  (storage/)  File/Open and File/Save
 //   SettingsKeeper        (storage/)  the settings file
+//   AnalysisView          (view/)     compare, cursors, frames, pictures (menu "Analysis")
 // The tester and About windows are reached through their own few calls.
 #pragma once
 
@@ -40,6 +41,9 @@ class FileDialog;
 class HidBackend;
 class HidDevice;
 class HidDeviceController;
+class AnalysisView;
+class CompareWindow;
+class HistogramWindow;
 class ImageBox;
 class SettingsKeeper;
 class TForm1;
@@ -113,14 +117,18 @@ class TmainForm : public QMainWindow {
     MenuPair add_menu(std::string_view object_name, const Wording& caption);
     // An item on both menus of a pair; both run `run`. The item of MainMenu1
     // is found by menu_item(object_name).
-    void add_menu_item(const MenuPair& menus, std::string_view object_name,
-                       const Wording& caption, std::function<void()> run);
+    void add_menu_item(const MenuPair& menus, std::string_view object_name, const Wording& caption,
+                       std::function<void()> run);
 
     // ---- the parts
     DeviceLink& device_link() { return *device_link_; }
     WaveView& wave_view() { return *wave_view_; }
     WaveformFileCommands& waveform_file() { return *waveform_file_; }
     SettingsKeeper& settings() { return *settings_; }
+    AnalysisView& analysis() { return *analysis_; }
+    CompareWindow* compare_window = nullptr;
+    HistogramWindow* histogram_window = nullptr;
+    FileDialog* PictureDialog = nullptr;  // where a picture is saved
 
     // ---- start-up and shell commands
     void FormCreate();
@@ -197,6 +205,9 @@ class TmainForm : public QMainWindow {
     void build_device_controls();
     void build_menus();
     void build_parts();
+    void build_analysis();
+    void save_picture(bool svg, bool whole_channel);
+    void print_picture();
     void run_menu_command(MenuCommand command);
     void show_frame_trace();
     void apply_captions(Language language);
@@ -211,6 +222,7 @@ class TmainForm : public QMainWindow {
     WaveView* wave_view_ = nullptr;
     WaveformFileCommands* waveform_file_ = nullptr;
     SettingsKeeper* settings_ = nullptr;
+    AnalysisView* analysis_ = nullptr;
 };
 
 }  // namespace lumivex

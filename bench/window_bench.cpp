@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "capture/virtual_hid_bus.h"
 #include "tester/tester_form.h"
 #include "tester/tester_texts.h"
+#include "view/analysis_view.h"
 #include "view/wave_painter.h"
 #include "widgets/file_dialog.h"
 #include "widgets/message_box.h"
@@ -91,9 +93,12 @@ class BenchProgram {
 // decoding, store, memo text, and Image1 redrawn by Draw_all and Drawwave.
 // The first 12 reports and the screen paint of the round before are not
 // timed.
-void capture_to_canvas(benchmark::State& state, bool background_cache) {
+void capture_to_canvas(benchmark::State& state, bool background_cache,
+                       const std::function<void(BenchProgram&)>& before = {}) {
     BenchProgram p;
     p.painter().set_background_cache(background_cache);
+    if (before)
+        before(p);
     const char* channel_items[] = {"N11", "N21", "N31", "N41"};
     for (int ch = 1; ch <= kChannelCount; ++ch) {
         p.trigger(channel_items[ch - 1]);
@@ -127,6 +132,31 @@ void BM_CaptureToCanvasUncached(benchmark::State& state) {
     capture_to_canvas(state, false);
 }
 BENCHMARK(BM_CaptureToCanvasUncached)->Unit(benchmark::kMicrosecond);
+
+// Frames as an identifier would name them in a long capture: the lead, then
+// fields of eight bits (16 levels) one after the other.
+std::vector<AnnotationFrame> bench_frames(std::span<const double> levels) {
+    AnnotationFrame frame{"BENCH", 0, static_cast<int>(levels.size()), {}};
+    frame.fields.push_back({FieldRole::Lead, 0, 2, 0, 0});
+    const FieldRole roles[] = {FieldRole::Address, FieldRole::Command, FieldRole::Check};
+    for (int first = 2, i = 0; first + 16 <= static_cast<int>(levels.size()); first += 16, ++i)
+        frame.fields.push_back({roles[i % 3], first, 16, static_cast<std::uint64_t>(i), 8});
+    return {frame};
+}
+
+// The same with the protocol frames of all four channels and the compare
+// view (channel 4 against channel 1) on: the boxes, texts and marks are laid
+// out and painted again with every capture (the frames of a capture already
+// seen are kept).
+void BM_CaptureToCanvasAnnotated(benchmark::State& state) {
+    capture_to_canvas(state, true, [](BenchProgram& p) {
+        AnalysisView& analysis = p.main().analysis();
+        analysis.frame_source = bench_frames;
+        analysis.set_frames_enabled(true);
+        analysis.set_compare(CompareChoice{4, 1, 0, 0.2});
+    });
+}
+BENCHMARK(BM_CaptureToCanvasAnnotated)->Unit(benchmark::kMicrosecond);
 
 // File/Open of a waveform file of four channels of 135 pairs: reading,
 // store, memo and redraw, as the menu command does it once its dialog has

@@ -451,6 +451,10 @@ void TForm1::apply_settings(const QString& pass_range, const QString& sound_line
     }
 }
 
+QString TForm1::pass_range_text() const {
+    return ComboBox1->currentText();
+}
+
 TesterSettings TForm1::settings_to_save() {
     if (ComboBox1->currentText().isEmpty())
         ComboBox1->setEditText(qs(kDefaultPassRange));

@@ -95,6 +95,9 @@ class TForm1 : public QWidget {
     TesterSettings settings_to_save();
     // Every caption the language switch sets.
     void apply_language(Language language);
+    // The learned keys and the pass range box's text, for comparisons.
+    const KeyTable& learned_keys() const { return tester.table; }
+    QString pass_range_text() const;
 
     // --- handlers
     void FormCreate();

@@ -140,14 +140,19 @@ void lay_out_channel(Channel& channel, double px_per_us) {
 
 std::vector<PixelRun> wave_runs(int channel, std::span<const std::int32_t> wave_x, int level_count,
                                 int width) {
+    return square_wave_runs(high_line_y(channel), low_line_y(channel), wave_x, level_count, width);
+}
+
+std::vector<PixelRun> square_wave_runs(int high_y, int low_y, std::span<const std::int32_t> wave_x,
+                                       int level_count, int width) {
     std::vector<PixelRun> runs;
     const int count = std::clamp(level_count, 0, static_cast<int>(wave_x.size()));
     const int last_x = width - 1;
     int previous = 0;
     for (int j = 0; j < count; ++j) {
         const bool high = j % 2 == 0;
-        const int own_y = high ? high_line_y(channel) : low_line_y(channel);
-        const int other_y = high ? low_line_y(channel) : high_line_y(channel);
+        const int own_y = high ? high_y : low_y;
+        const int other_y = high ? low_y : high_y;
         const int x = wave_x[static_cast<std::size_t>(j)];
         // Along the level, clipped to the picture.
         const int from = std::clamp(previous, -1, width);

@@ -88,6 +88,10 @@ void lay_out_channel(Channel& channel, double px_per_us);
 // edge back to the other line.
 std::vector<PixelRun> wave_runs(int channel, std::span<const std::int32_t> wave_x, int level_count,
                                 int width);
+// The same square wave between any two rows: high levels along high_y, low
+// levels along low_y.
+std::vector<PixelRun> square_wave_runs(int high_y, int low_y, std::span<const std::int32_t> wave_x,
+                                       int level_count, int width);
 
 // --- mouse readout
 // The channel whose level band (high line .. low line - 1) holds y, or 0.

@@ -204,10 +204,24 @@ void WavePainter::draw_background(QImage& image, int zoom_index) {
 }
 
 void WavePainter::paint_wave(QImage& image, std::span<const PixelRun> runs) {
+    paint_over(image, runs, kWaveColour);
+}
+
+void WavePainter::paint_over(QImage& image, std::span<const PixelRun> runs, const QColor& colour) {
     const bool ours = canvas_key_ != 0 && image.cacheKey() == canvas_key_;
-    paint_runs(image, runs, kWaveColour);
+    paint_runs(image, runs, colour);
     if (ours) {
         canvas_runs_.insert(canvas_runs_.end(), runs.begin(), runs.end());
+        canvas_key_ = image.cacheKey();
+    }
+}
+
+void WavePainter::paint_within(QImage& image, std::span<const PixelRun> areas,
+                               const std::function<void(QImage&)>& paint) {
+    const bool ours = canvas_key_ != 0 && image.cacheKey() == canvas_key_;
+    paint(image);
+    if (ours) {
+        canvas_runs_.insert(canvas_runs_.end(), areas.begin(), areas.end());
         canvas_key_ = image.cacheKey();
     }
 }

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QImage>
 #include <QObject>
+#include <functional>
 #include <map>
 #include <span>
 #include <vector>
@@ -56,6 +57,14 @@ class WavePainter : public QObject {
 
     // Drawwave's painting of one channel's square wave.
     void paint_wave(QImage& image, std::span<const PixelRun> runs);
+    // Painting over the waves in another colour (the analysis overlays),
+    // kept track of like the waves so that the next draw_background puts
+    // only these pixels back.
+    void paint_over(QImage& image, std::span<const PixelRun> runs, const QColor& colour);
+    // Other painting over the waves (text): `paint` changes nothing outside
+    // `areas`, which are put back the same way.
+    void paint_within(QImage& image, std::span<const PixelRun> areas,
+                      const std::function<void(QImage&)>& paint);
 
     // Fills the runs (clipped to the image) with an opaque colour: the same
     // pixels as QPainter::fillRect of each run, written directly into 32-bit

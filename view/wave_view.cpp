@@ -99,6 +99,8 @@ void WaveView::Drawwave() {
     if (memo->document()->blockCount() != memo_blocks)
         show_memo_end(memo);
     store_.skip_decode_text = 0;
+    if (paint_overlays)
+        paint_overlays(image);
     c_.Image1->update();
 }
 
@@ -135,6 +137,10 @@ void WaveView::set_zoom(int zoom_index) {
         return;
     store_.px_per_us = step->px_per_us;
     store_.zoom_index = step->zoom_index;
+    redraw();
+}
+
+void WaveView::redraw() {
     Draw_all();
     store_.skip_decode_text = 1;
     Drawwave();

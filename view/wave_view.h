@@ -6,10 +6,12 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "capture/channel_store.h"
 #include "i18n/captions.h"
 
+class QImage;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -54,6 +56,8 @@ class WaveView : public QObject {
     void clear_wave();
     // Zoom index 3 (100%) to 9 (1%).
     void set_zoom(int zoom_index);
+    // The picture drawn again at the same scale, the memo left as it is.
+    void redraw();
     void scroll_changed();
 
     // The readout: pointer movement over the picture, the rest timer's tick,
@@ -63,6 +67,10 @@ class WaveView : public QObject {
     void hide_readout();
 
     WavePainter& painter() { return *painter_; }
+
+    // Painting over the waves at the end of every Drawwave (the analysis
+    // overlays); nothing when unset.
+    std::function<void(QImage& image)> paint_overlays;
 
     // Last pointer position over Image1, image pixels, and Timer2 ticks since
     // the pointer last moved.

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace lumivex {
 
@@ -25,6 +26,27 @@ void ImageBox::mouseMoveEvent(QMouseEvent* event) {
         on_mouse_move(p.x(), p.y());
     }
     QWidget::mouseMoveEvent(event);
+}
+
+void ImageBox::mousePressEvent(QMouseEvent* event) {
+    if (on_left_press && event->button() == Qt::LeftButton) {
+        const QPoint p = event->position().toPoint();
+        on_left_press(p.x(), p.y());
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ImageBox::wheelEvent(QWheelEvent* event) {
+    // 120 units are one notch of a common wheel.
+    constexpr int kNotch = 120;
+    if (on_ctrl_wheel && (event->modifiers() & Qt::ControlModifier) &&
+        event->angleDelta().y() / kNotch != 0) {
+        const QPoint p = event->position().toPoint();
+        on_ctrl_wheel(p.x(), p.y(), event->angleDelta().y() / kNotch);
+        event->accept();
+        return;
+    }
+    QWidget::wheelEvent(event);
 }
 
 }  // namespace lumivex

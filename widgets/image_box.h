@@ -18,10 +18,16 @@ class ImageBox : public QWidget {
 
     // Called with the pointer position over the image.
     std::function<void(int x, int y)> on_mouse_move;
+    // A left button press at (x, y).
+    std::function<void(int x, int y)> on_left_press;
+    // A wheel turn with Ctrl held, in notches (positive away from the user).
+    std::function<void(int x, int y, int notches)> on_ctrl_wheel;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     QImage image_;

@@ -1,0 +1,279 @@
+#include "view/analysis_windows.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "i18n/analysis_texts.h"
+#include "tester/judging.h"
+#include "tester/tester_texts.h"
+#include "view/analysis_view.h"
+#include "widgets/qt_text.h"
+
+namespace lumivex {
+
+namespace {
+
+QString number_or_dash(std::optional<double> value, const char* sign = "") {
+    if (!value)
+        return QStringLiteral("-");
+    QString text = QString::number(*value, 'f', 1);
+    if (*sign == '+' && *value > 0)
+        text.prepend(QLatin1Char('+'));
+    return text;
+}
+
+QString channel_text(int ch, Language language) {
+    return qs(kCompareChannel.in(language)) + QString::number(ch);
+}
+
+}  // namespace
+
+// ---- compare window
+
+CompareWindow::CompareWindow(AnalysisView& view, const UiLanguage& language, QWidget* parent)
+    : QWidget(parent, Qt::Tool), view_(view), language_(language) {
+    setObjectName(QStringLiteral("CompareWindow"));
+    reference = new QComboBox(this);
+    compared = new QComboBox(this);
+    tolerance = new QLineEdit(this);
+    table = new QTableWidget(0, 5, this);
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    summary = new QLabel(this);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("A"), reference);
+    form->addRow(QStringLiteral("B"), compared);
+    form->addRow(QStringLiteral("%"), tolerance);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(table);
+    layout->addWidget(summary);
+    resize(460, 420);
+    connect(reference, &QComboBox::activated, this, [this] { apply(); });
+    connect(compared, &QComboBox::activated, this, [this] { apply(); });
+    connect(tolerance, &QLineEdit::editingFinished, this, [this] { apply(); });
+    connect(&view_, &AnalysisView::painted, this, [this] {
+        if (isVisible())
+            fill_table();
+    });
+}
+
+void CompareWindow::apply_language() {
+    const Language lang = language_.language();
+    setWindowTitle(qs(kCompareTitle.in(lang)));
+    auto* form =
+        static_cast<QFormLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout());
+    static_cast<QLabel*>(form->labelForField(reference))->setText(qs(kCompareReference.in(lang)));
+    static_cast<QLabel*>(form->labelForField(compared))->setText(qs(kCompareCandidate.in(lang)));
+    static_cast<QLabel*>(form->labelForField(tolerance))->setText(qs(kCompareTolerance.in(lang)));
+    const QString level = qs(kCompareLevel.in(lang));
+    const QString difference = qs(kCompareDifference.in(lang));
+    table->setHorizontalHeaderLabels({level, QStringLiteral("A µs"), QStringLiteral("B µs"),
+                                      difference + QStringLiteral(" µs"),
+                                      difference + QStringLiteral(" %")});
+}
+
+void CompareWindow::fill_choices() {
+    const Language lang = language_.language();
+    const int a = reference->currentIndex();
+    const QVariant b = compared->currentData();
+    reference->clear();
+    compared->clear();
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        reference->addItem(channel_text(ch, lang), ch);
+        compared->addItem(channel_text(ch, lang), ch);
+    }
+    if (const KeyTable* keys = view_.key_table ? view_.key_table() : nullptr) {
+        for (int k = 1; k <= kKeyCount; ++k) {
+            const Key& key = keys->key(k);
+            if (key.key_learned != 1)
+                continue;
+            QString name = qs(kCompareKey.in(lang)) + QString::number(k);
+            if (!key.name.empty())
+                name += QStringLiteral(" ") + qs(key.name);
+            compared->addItem(name, -k);
+        }
+    }
+    reference->setCurrentIndex(a >= 0 ? a : 0);
+    const int b_index = b.isValid() ? compared->findData(b) : 1;
+    compared->setCurrentIndex(b_index >= 0 ? b_index : 1);
+}
+
+void CompareWindow::apply() {
+    const std::optional<double> t = parse_tolerance(to_std(tolerance->text()));
+    if (!t || *t < 0) {
+        summary->setText(qs(kCompareBadTolerance.in(language_.language())));
+        view_.set_compare(std::nullopt);
+        return;
+    }
+    CompareChoice choice;
+    choice.channel_a = reference->currentData().toInt();
+    const int b = compared->currentData().toInt();
+    choice.channel_b = b > 0 ? b : 0;
+    choice.key_b = b < 0 ? -b : 0;
+    choice.tolerance = *t;
+    view_.set_compare(choice);
+}
+
+void CompareWindow::fill_table() {
+    const std::optional<LevelComparison> result = view_.comparison();
+    table->setRowCount(0);
+    if (!result) {
+        summary->clear();
+        return;
+    }
+    table->setRowCount(static_cast<int>(result->differing.size()));
+    int row = 0;
+    for (const LevelDifference& d : result->differing) {
+        const QString cells[] = {
+            QString::number(d.number) + (d.is_mark() ? QStringLiteral("H") : QStringLiteral("L")),
+            number_or_dash(d.a), number_or_dash(d.b), number_or_dash(d.difference_us(), "+"),
+            number_or_dash(d.difference_percent(), "+")};
+        for (int col = 0; col < 5; ++col)
+            table->setItem(row, col, new QTableWidgetItem(cells[col]));
+        ++row;
+    }
+    const Language lang = language_.language();
+    summary->setText(result->within() ? qs(kCompareWithin.in(lang))
+                                      : QString::number(result->differing.size()) +
+                                            qs(kCompareDiffering.in(lang)));
+}
+
+void CompareWindow::showEvent(QShowEvent* event) {
+    apply_language();
+    fill_choices();
+    if (tolerance->text().isEmpty() && pass_range)
+        tolerance->setText(pass_range());
+    if (tolerance->text().isEmpty())
+        tolerance->setText(qs(kPassRangeDefault));
+    QWidget::showEvent(event);
+    apply();
+}
+
+void CompareWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    view_.set_compare(std::nullopt);
+}
+
+// ---- histogram window
+
+HistogramWindow::HistogramWindow(const ChannelStore& store, const UiLanguage& language,
+                                 QWidget* parent)
+    : QWidget(parent, Qt::Tool), store_(store), language_(language) {
+    setObjectName(QStringLiteral("HistogramWindow"));
+    channel = new QComboBox(this);
+    picture = new QLabel(this);
+    summary = new QLabel(this);
+    summary->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(channel);
+    layout->addWidget(picture);
+    layout->addWidget(summary);
+    picture->setMinimumSize(600, 240);
+    resize(630, 360);
+    connect(channel, &QComboBox::activated, this,
+            [this] { show_channel(channel->currentData().toInt()); });
+}
+
+void HistogramWindow::showEvent(QShowEvent* event) {
+    const Language lang = language_.language();
+    setWindowTitle(qs(kHistogramTitle.in(lang)));
+    const int current = channel->currentIndex();
+    channel->clear();
+    for (int ch = 1; ch <= kChannelCount; ++ch)
+        channel->addItem(channel_text(ch, lang), ch);
+    channel->setCurrentIndex(current >= 0 ? current : 0);
+    show_channel(channel->currentData().toInt());
+    QWidget::showEvent(event);
+}
+
+void HistogramWindow::show_channel(int ch) {
+    const Language lang = language_.language();
+    const Channel& c = store_.channel(ch);
+    const std::span<const double> levels =
+        c.channel_ready == 1 ? std::span<const double>(c.wave_levels)
+                                   .first(static_cast<std::size_t>(c.level_count()))
+                             : std::span<const double>();
+    histogram_ = duration_histogram(levels);
+    threshold_.reset();
+    if (coefficient) {
+        if (const std::optional<int> k = coefficient(levels))
+            threshold_ = coefficient_space_threshold(levels, *k);
+    }
+    image_ = paint(histogram_, threshold_, QSize(600, 240));
+    picture->setPixmap(QPixmap::fromImage(image_));
+    if (histogram_.bins.empty()) {
+        summary->setText(qs(kHistogramEmpty.in(lang)));
+        return;
+    }
+    const auto clusters_text = [](const std::vector<DurationCluster>& clusters) {
+        QStringList parts;
+        for (const DurationCluster& c : clusters)
+            parts << QStringLiteral("%1×%2 µs ±%3%")
+                         .arg(c.count)
+                         .arg(c.mean_us, 0, 'f', 0)
+                         .arg(c.spread_percent() / 2, 0, 'f', 1);
+        return parts.join(QStringLiteral(", "));
+    };
+    QString text =
+        qs(kHistogramMarks.in(lang)) + QStringLiteral(": ") +
+        QString::number(histogram_.mark_clusters.size()) + qs(kHistogramTimings.in(lang)) +
+        QStringLiteral(" (") + clusters_text(histogram_.mark_clusters) + QStringLiteral(")\n") +
+        qs(kHistogramSpaces.in(lang)) + QStringLiteral(": ") +
+        QString::number(histogram_.space_clusters.size()) + qs(kHistogramTimings.in(lang)) +
+        QStringLiteral(" (") + clusters_text(histogram_.space_clusters) + QStringLiteral(")");
+    if (threshold_)
+        text += QStringLiteral("\n") + qs(kHistogramThreshold.in(lang)) +
+                QString::number(*threshold_, 'f', 0) + QStringLiteral(" µs");
+    summary->setText(text);
+}
+
+QImage HistogramWindow::paint(const DurationHistogram& histogram, std::optional<double> threshold,
+                              QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 0));
+    QPainter p(&image);
+    const int axis = size.height() / 2;
+    p.fillRect(QRect(0, axis, size.width(), 1), QColor(128, 128, 0));
+    const int bins = static_cast<int>(histogram.bins.size());
+    const int largest = histogram.largest_count();
+    if (bins == 0 || largest == 0)
+        return image;
+    const double bin_width = static_cast<double>(size.width()) / bins;
+    const double room = axis - 14;  // under the duration labels
+    for (int i = 0; i < bins; ++i) {
+        const HistogramBin& bin = histogram.bins[static_cast<std::size_t>(i)];
+        const int x0 = static_cast<int>(i * bin_width);
+        const int w = std::max(1, static_cast<int>((i + 1) * bin_width) - x0 - 1);
+        const int up = static_cast<int>(std::ceil(room * bin.marks / largest));
+        const int down = static_cast<int>(std::ceil(room * bin.spaces / largest));
+        p.fillRect(QRect(x0, axis - up, w, up), QColor(255, 0, 0));
+        p.fillRect(QRect(x0, axis + 1, w, down), QColor(0, 128, 255));
+    }
+    // Durations along the axis at each decade and at the ends.
+    p.setPen(QColor(255, 255, 0));
+    const auto x_of = [&](double us) {
+        return (std::log10(us) * histogram.bins_per_decade -
+                static_cast<double>(histogram.first_step)) *
+               bin_width;
+    };
+    for (double us = 100; us <= 1e6; us *= 10) {
+        const double x = x_of(us);
+        if (x >= 0 && x < size.width())
+            p.drawText(QPointF(x + 2, 10), QString::number(us, 'f', 0) + QStringLiteral(" µs"));
+    }
+    if (threshold && *threshold > 0) {
+        const int x = static_cast<int>(x_of(*threshold));
+        p.fillRect(QRect(x, 12, 1, size.height() - 12), QColor(255, 255, 0));
+    }
+    return image;
+}
+
+}  // namespace lumivex
