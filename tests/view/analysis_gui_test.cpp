@@ -17,6 +17,7 @@
 
 #include "analysis/histogram.h"
 #include "tester/tester_form.h"
+#include "protocols/coefficient.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
 #include "view/analysis_view.h"
@@ -392,7 +393,10 @@ TEST_F(Analysis, HistogramOfAChannelWithTheCoefficientsThreshold) {
     EXPECT_EQ(window.histogram().marks, 34);
     EXPECT_EQ(window.histogram().spaces, 34);
     ASSERT_TRUE(window.threshold());
-    EXPECT_DOUBLE_EQ(*window.threshold(), *coefficient_space_threshold(reference, 20));
+    // The threshold of the proposed coefficient, whatever the box holds.
+    const std::optional<int> proposed = propose_coefficient(reference);
+    ASSERT_TRUE(proposed);
+    EXPECT_DOUBLE_EQ(*window.threshold(), *coefficient_space_threshold(reference, *proposed));
     EXPECT_TRUE(window.summary->text().contains(QStringLiteral("marks: 2 timings")));
     EXPECT_TRUE(window.summary->text().contains(QStringLiteral("spaces: 4 timings")));
     // The threshold's column is yellow from under the labels to the bottom.
