@@ -23,36 +23,31 @@ Status SettingsKeeper::write_settings_file(const std::string& text) {
 void SettingsKeeper::init_IR_set(const std::string& coefficient_text) {
     const Status status = write_settings_file(default_settings_text(coefficient_text));
     if (!status)
-        show_message(window_, qs(status.error()));
+        show_message_later(window_, qs(status.error()));
 }
 
 std::optional<std::string> SettingsKeeper::read_ir_set(const std::string& coefficient_text) {
-    const fs::path path = settings_file_to_read(settings_location());
-    std::error_code ec;
-    std::optional<std::string> text;
-    if (fs::exists(path, ec)) {
-        auto read = read_text_file(path);
-        if (!read) {
-            // Unreadable: go on with the defaults and leave the file alone.
-            show_message(window_, qs(read.error()));
-            ir_set_pass_range = qs(kDefaultPassRange);
-            ir_set_sound = qs(kSoundOn);
-            language_.ui_english = Language::English;
-            return std::nullopt;
-        }
-        text = std::move(read.value());
-    }
-    const SettingsRead settings = parse_settings(text);
-    if (settings.write_defaults)
+    // Never blocks and never destroys: a damaged file is kept aside, a file
+    // that could not be read and anything that is no regular file are left
+    // as they are and not written over at close.
+    const SettingsStart start = start_settings(settings_file_to_read(settings_location()));
+    may_save_ = start.may_save;
+    if (start.write_defaults)
         init_IR_set(coefficient_text);
-    language_.ui_english = language_of(settings.ui_english);
-    ir_set_pass_range = qs(settings.pass_range);
-    ir_set_sound = qs(settings.sound);
-    return settings.coefficient;
+    language_.ui_english = language_of(start.values.ui_english);
+    ir_set_pass_range = qs(start.values.pass_range);
+    ir_set_sound = qs(start.values.sound);
+    if (start.notice)
+        show_message_later(window_, qs(describe(*start.notice, language_.language())));
+    return start.values.coefficient;
 }
 
 void SettingsKeeper::save_IR_set(const TesterSettings& tester,
                                  const std::string& coefficient_text) {
+    if (!may_save_) {
+        Q_EMIT settingsWritten();  // nothing is written over a file that was not read
+        return;
+    }
     const Status status = write_settings_file(settings_text(file_value(language_.ui_english),
                                                             to_std(tester.pass_range),
                                                             tester.sound_on, coefficient_text));

@@ -47,6 +47,7 @@ class SettingsKeeper : public QObject {
   private:
     Status write_settings_file(const std::string& text);
 
+    bool may_save_ = true;
     UiLanguage& language_;
     QWidget* window_;
 };

@@ -1,6 +1,7 @@
 #include "widgets/message_box.h"
 
 #include <QMessageBox>
+#include <QTimer>
 
 namespace lumivex {
 
@@ -24,6 +25,19 @@ void show_message(QWidget* parent, const QString& text) {
         return;
     }
     QMessageBox::warning(parent, QStringLiteral("Lumivex"), text);
+}
+
+void show_message_later(QWidget* parent, const QString& text) {
+    if (current_collector != nullptr) {
+        current_collector->messages_ << text;
+        return;
+    }
+    QTimer::singleShot(0, parent, [parent, text] {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Lumivex"), text,
+                                    QMessageBox::Ok, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    });
 }
 
 }  // namespace lumivex

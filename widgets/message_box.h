@@ -12,6 +12,10 @@ namespace lumivex {
 // Shows `text` in a modal warning box (or records it while collecting).
 void show_message(QWidget* parent, const QString& text);
 
+// The same without waiting: the box opens once the message loop runs and
+// does not block it (start-up messages, so that nothing waits on them).
+void show_message_later(QWidget* parent, const QString& text);
+
 // While a MessageCollector lives, messages are recorded, not shown.
 class MessageCollector {
   public:
@@ -25,6 +29,7 @@ class MessageCollector {
 
   private:
     friend void show_message(QWidget* parent, const QString& text);
+    friend void show_message_later(QWidget* parent, const QString& text);
     QStringList messages_;
     MessageCollector* previous_;
 };

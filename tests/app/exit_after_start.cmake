@@ -38,3 +38,18 @@ set(chinese "LANGUAGE=0\r\nPASS_RANGE=35%\r\nSOUND=OFF\r\n17\r\n")
 file(WRITE "${settings}" "${chinese}")
 run_once()
 expect_settings("${chinese}")
+
+# A damaged settings file gives a message at start-up; the program still ends
+# by itself, and the damaged file is kept beside the new one.
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+file(WRITE "${settings}" "no settings here\n")
+execute_process(COMMAND "${LUMIVEX}" --exit-after-start
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc STREQUAL "0")
+  message(FATAL_ERROR "with a damaged settings file: exit code ${rc}\n${out}\n${err}")
+endif()
+if(NOT EXISTS "${settings}.bad")
+  message(FATAL_ERROR "the damaged settings file was not kept")
+endif()
+expect_settings("LANGUAGE=1\r\nPASS_RANGE=20%\r\nSOUND=ON\r\n20\r\n")

@@ -4,7 +4,9 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 
+#include <sys/stat.h>
 #include "tester/tester_form.h"
+
 #include "tests/gui_support.h"
 
 namespace lumivex {
@@ -67,8 +69,15 @@ TEST_F(Settings, AnEmptyPassRangeIsSavedAsTwentyPercent) {
 }
 
 TEST_F(Settings, ADamagedFirstLineReplacesTheFileWithTheDefaults) {
-    restart_with_settings("LANGUAGE=7\r\nPASS_RANGE=35%\r\nSOUND=OFF\r\n33\r\n");
+    const std::string damaged = "LANGUAGE=7\r\nPASS_RANGE=35%\r\nSOUND=OFF\r\n33\r\n";
+    restart_with_settings(damaged);
     EXPECT_EQ(settings_text(), kDefaults);
+    // The damaged file is kept beside it, and the user is told so.
+    QFile kept(settings_file + QStringLiteral(".bad"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), damaged);
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_TRUE(messages.messages()[0].contains(QStringLiteral("IR_SET.txt.bad")));
     finish_startup();
     EXPECT_EQ(program->Form1->ComboBox1->currentText(), QStringLiteral("20%"));
     EXPECT_TRUE(program->Form1->CheckBox1->isChecked());
@@ -124,6 +133,21 @@ TEST_F(Settings, AFileThatCannotBeWrittenGivesAMessageAndTheProgramGoesOn) {
     trigger("MenuItem4");
     EXPECT_EQ(exit_codes, std::vector<int>{0});
     EXPECT_EQ(messages.messages().size(), 2);
+}
+
+TEST_F(Settings, ANamedPipeAtTheSettingsPathNeitherBlocksStartUpNorIsReplaced) {
+    program.reset();
+    QFile::remove(settings_file);
+    ASSERT_EQ(::mkfifo(settings_file.toLocal8Bit().constData(), 0600), 0);
+    start_program();  // would wait forever if the pipe were opened for reading
+    ASSERT_EQ(messages.messages().size(), 1);
+    finish_startup();
+    EXPECT_EQ(program->language.ui_english, Language::English);
+    trigger("MenuItem4");
+    EXPECT_EQ(exit_codes, std::vector<int>{0});
+    struct stat info {};
+    ASSERT_EQ(::lstat(settings_file.toLocal8Bit().constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace
