@@ -35,6 +35,7 @@ class QTimer;
 
 namespace lumivex {
 
+class DecodedWindow;
 class DeviceLink;
 class FileDialog;
 class HidBackend;
@@ -42,6 +43,7 @@ class HidDevice;
 class HidDeviceController;
 class ImageBox;
 class SettingsKeeper;
+class SignalExchange;
 class TForm1;
 class TForm2;
 class WaveView;
@@ -121,6 +123,8 @@ class TmainForm : public QMainWindow {
     WaveView& wave_view() { return *wave_view_; }
     WaveformFileCommands& waveform_file() { return *waveform_file_; }
     SettingsKeeper& settings() { return *settings_; }
+    SignalExchange& signal_exchange() { return *signal_exchange_; }
+    DecodedWindow& decoded_window() { return *decoded_window_; }
 
     // ---- start-up and shell commands
     void FormCreate();
@@ -211,6 +215,8 @@ class TmainForm : public QMainWindow {
     WaveView* wave_view_ = nullptr;
     WaveformFileCommands* waveform_file_ = nullptr;
     SettingsKeeper* settings_ = nullptr;
+    SignalExchange* signal_exchange_ = nullptr;
+    DecodedWindow* decoded_window_ = nullptr;
 };
 
 }  // namespace lumivex
