@@ -55,18 +55,18 @@ std::optional<Signal> channel_signal(const ChannelStore& store, int channel) {
 FormatResult<ReadFile> read_signal_file(std::string_view text, std::string_view file_name,
                                         const FormatHooks& hooks) {
     const std::string suffix = lower_suffix(file_name);
-    const bool suffix_known = std::ranges::any_of(format_specs(), [&](const FormatSpec& spec) {
-        return spec.read != nullptr && spec.file_suffix == suffix;
-    });
     std::optional<FormatError> furthest;
-    for (const FormatSpec& spec : format_specs()) {
-        if (spec.read == nullptr || (suffix_known && spec.file_suffix != suffix))
-            continue;
-        FormatResult<SignalList> read = spec.read(text, hooks);
-        if (read)
-            return ReadFile{&spec, std::move(*read)};
-        if (!furthest || read.failure().line > furthest->line)
-            furthest = read.failure();
+    // The formats of the file's suffix first, then the others.
+    for (const bool own_suffix : {true, false}) {
+        for (const FormatSpec& spec : format_specs()) {
+            if (spec.read == nullptr || (spec.file_suffix == suffix) != own_suffix)
+                continue;
+            FormatResult<SignalList> read = spec.read(text, hooks);
+            if (read)
+                return ReadFile{&spec, std::move(*read)};
+            if (!furthest || read.failure().line > furthest->line)
+                furthest = read.failure();
+        }
     }
     return furthest.value_or(FormatError{FormatError::Code::Empty, 0, {}, {}});
 }

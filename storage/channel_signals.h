@@ -43,9 +43,9 @@ struct ReadFile {
     const FormatSpec* format = nullptr;
     SignalList signals;
 };
-// Tries the readable formats whose suffix is the file's (every readable one
-// when none has it), in the order of format_specs(); the first that reads the
-// text wins. Refused by all: the error of the one that read furthest.
+// Tries the readable formats whose suffix is the file's, then the others, in
+// the order of format_specs(); the first that reads the text wins. Refused by
+// all: the error of the one that read furthest.
 FormatResult<ReadFile> read_signal_file(std::string_view text, std::string_view file_name,
                                         const FormatHooks& hooks);
 

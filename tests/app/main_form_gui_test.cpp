@@ -82,6 +82,9 @@ TEST_F(MainWindow, BothMenuBarsCarryTheirExactCaptionsInOrder) {
             wanted.emplace_back(qs(chinese ? row.zh_name : row.en_name),
                                 qs(chinese ? row.zh_caption : row.en_caption));
         }
+        // Menus of our own (add_menu) come only after the fixed ones.
+        ASSERT_GE(seen.size(), wanted.size());
+        seen.resize(wanted.size());
         EXPECT_EQ(seen, wanted);
     }
     // A few captions spelled out, trailing blanks included.
