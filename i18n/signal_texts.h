@@ -22,6 +22,10 @@ inline constexpr Wording kProposeCoefficientItem{"建议比例系数", "Propose 
 inline constexpr Wording kImportKeyTableItem{"导入按键表...", "Import key table..."};
 inline constexpr Wording kExportKeyTableItem{"导出按键表为", "Export key table as"};
 
+// --- captions of the file dialogs' filters
+inline constexpr Wording kSignalFilesFilter{"信号文件", "Signal files"};
+inline constexpr Wording kAllFilesFilter{"所有文件", "All files"};
+
 // --- the decoded view
 inline constexpr Wording kDecodedWindowTitle{"解码信号", "Decoded signals"};
 inline constexpr Wording kColumnChannel{"通道", "Channel"};

@@ -47,10 +47,8 @@ QString import_filter(Language language) {
         each << format_filter(format, language);
     }
     const QString all = patterns.join(QLatin1Char(' '));
-    const QString signal_files =
-        language == Language::English ? QStringLiteral("Signal files") : QStringLiteral("信号文件");
-    const QString all_files =
-        language == Language::English ? QStringLiteral("All files") : QStringLiteral("所有文件");
+    const QString signal_files = qs(kSignalFilesFilter.in(language));
+    const QString all_files = qs(kAllFilesFilter.in(language));
     return signal_files + QStringLiteral(" (") + all + QStringLiteral(")|") + all +
            QLatin1Char('|') + each.join(QLatin1Char('|')) + QLatin1Char('|') + all_files +
            QStringLiteral("|*");
