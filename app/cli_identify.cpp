@@ -240,18 +240,6 @@ int run_files(const IdentifyOptions& options, std::ostream& out, std::ostream& e
 
 }  // namespace
 
-std::vector<ReadyChannel> ready_channels(const ChannelStore& store) {
-    std::vector<ReadyChannel> ready;
-    for (int ch = 1; ch <= kChannelCount; ++ch) {
-        const Channel& channel = store.channel(ch);
-        if (channel.channel_ready == 1)
-            ready.push_back(
-                {ch, std::span<const double>(channel.wave_levels.data(),
-                                             static_cast<std::size_t>(channel.level_count()))});
-    }
-    return ready;
-}
-
 int run_identify(const IdentifyOptions& options, std::istream& in, std::ostream& out,
                  std::ostream& err) {
     return options.jsonl ? run_jsonl(options, in, out, err) : run_files(options, out, err);

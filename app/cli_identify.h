@@ -6,7 +6,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -21,13 +20,6 @@ struct IdentifyOptions {
 };
 
 // Runs the command; the exit status (0, or 1 when a file or a line failed).
-// The levels of each ready channel of a store, in channel order.
-struct ReadyChannel {
-    int number;
-    std::span<const double> levels;
-};
-std::vector<ReadyChannel> ready_channels(const ChannelStore& store);
-
 int run_identify(const IdentifyOptions& options, std::istream& in, std::ostream& out,
                  std::ostream& err);
 

@@ -21,17 +21,20 @@
 #include <cstdlib>
 
 #include "analysis/protocol_annotations.h"
+#include "app/signal_menu.h"
 #include "capture/device_link.h"
 #include "capture/hid_controller.h"
 #include "i18n/about_form.h"
 #include "i18n/analysis_texts.h"
 #include "protocols/coefficient.h"
 #include "storage/settings_keeper.h"
+#include "storage/signal_exchange.h"
 #include "storage/waveform_file_commands.h"
 #include "tester/tester_form.h"
 #include "view/analysis_view.h"
 #include "view/analysis_windows.h"
 #include "view/channel_decoding.h"
+#include "view/decoded_window.h"
 #include "view/wave_view.h"
 #include "widgets/bare_window_mouse.h"
 #include "widgets/file_dialog.h"
@@ -100,6 +103,7 @@ TmainForm::~TmainForm() {
 void TmainForm::attach_windows(TForm1* form1, TForm2* form2) {
     form1_ = form1;
     form2_ = form2;
+    signal_exchange_->attach_tester(form1);
 }
 
 void TmainForm::build_controls() {
@@ -243,6 +247,11 @@ void TmainForm::build_parts() {
 
     settings_ = new SettingsKeeper(language_, this);
     connect(settings_, &SettingsKeeper::settingsWritten, this, &TmainForm::settingsWritten);
+
+    signal_exchange_ = new SignalExchange(this, Label16, *wave_view_, store_, language_);
+    decoded_window_ = new DecodedWindow(this, {ScrollBar1, Edit1, Memo1, Label16}, *wave_view_,
+                                        store_, language_);
+    add_signal_menu(*this, *signal_exchange_, *decoded_window_);
 }
 
 void TmainForm::build_menus() {
@@ -520,6 +529,7 @@ void TmainForm::closeEvent(QCloseEvent* event) {
         form1_->hide();
     if (form2_ != nullptr)
         form2_->hide();
+    decoded_window_->hide();
 }
 
 void TmainForm::FormClose() {
@@ -569,6 +579,7 @@ void TmainForm::language_set() {
     apply_captions(lang);
     if (form2_ != nullptr)
         form2_->apply_language(lang);
+    decoded_window_->apply_language(lang);
 }
 
 void TmainForm::apply_captions(Language language) {

@@ -36,6 +36,7 @@ class QTimer;
 
 namespace lumivex {
 
+class DecodedWindow;
 class DeviceLink;
 class FileDialog;
 class HidBackend;
@@ -46,6 +47,7 @@ class CompareWindow;
 class HistogramWindow;
 class ImageBox;
 class SettingsKeeper;
+class SignalExchange;
 class TForm1;
 class TForm2;
 class WaveView;
@@ -129,6 +131,8 @@ class TmainForm : public QMainWindow {
     CompareWindow* compare_window = nullptr;
     HistogramWindow* histogram_window = nullptr;
     FileDialog* PictureDialog = nullptr;  // where a picture is saved
+    SignalExchange& signal_exchange() { return *signal_exchange_; }
+    DecodedWindow& decoded_window() { return *decoded_window_; }
 
     // ---- start-up and shell commands
     void FormCreate();
@@ -223,6 +227,8 @@ class TmainForm : public QMainWindow {
     WaveformFileCommands* waveform_file_ = nullptr;
     SettingsKeeper* settings_ = nullptr;
     AnalysisView* analysis_ = nullptr;
+    SignalExchange* signal_exchange_ = nullptr;
+    DecodedWindow* decoded_window_ = nullptr;
 };
 
 }  // namespace lumivex

@@ -18,4 +18,16 @@ void ChannelStore::initialise_for_startup() {
     tester_active = 0;
 }
 
+std::vector<ReadyChannel> ready_channels(const ChannelStore& store) {
+    std::vector<ReadyChannel> ready;
+    for (int ch = 1; ch <= kChannelCount; ++ch) {
+        const Channel& channel = store.channel(ch);
+        if (channel.channel_ready == 1)
+            ready.push_back(
+                {ch, std::span<const double>(channel.wave_levels.data(),
+                                             static_cast<std::size_t>(channel.level_count()))});
+    }
+    return ready;
+}
+
 }  // namespace lumivex

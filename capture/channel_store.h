@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace lumivex {
 
@@ -71,5 +73,12 @@ struct ChannelStore {
     // current. Zoom, levels, x positions, texts and frame buffers stay.
     void clear_channels();
 };
+
+// The levels of each ready channel of a store, in channel order.
+struct ReadyChannel {
+    int number;
+    std::span<const double> levels;
+};
+std::vector<ReadyChannel> ready_channels(const ChannelStore& store);
 
 }  // namespace lumivex

@@ -83,19 +83,26 @@ DecodedFrame decode_frame(ChannelStore& store) {
 }
 
 void store_frame(ChannelStore& store, const DecodedFrame& frame) {
-    const auto begin = frame.levels.begin();
-    const auto end = begin + frame.level_count;
+    // The count as the frame gave it, capped so that the channel never
+    // claims more pairs than were decoded.
+    store_levels(
+        store,
+        std::span<const double>(frame.levels.data(), static_cast<std::size_t>(frame.level_count)),
+        std::min(frame.n, kMaxFramePairs + 1), frame.level_line);
+}
+
+void store_levels(ChannelStore& store, std::span<const double> levels, int pair_count,
+                  const std::string& level_line) {
+    levels = levels.first(std::min<std::size_t>(levels.size(), kMaxLevels));
     if (store.tester_active == 1) {
-        std::copy(begin, end, store.tester_levels.begin());
-        store.tester_level_count = frame.level_count;
+        std::copy(levels.begin(), levels.end(), store.tester_levels.begin());
+        store.tester_level_count = static_cast<std::int32_t>(levels.size());
     }
     if (ChannelStore::is_channel(store.current_channel)) {
         Channel& ch = store.channel(store.current_channel);
-        std::copy(begin, end, ch.wave_levels.begin());
-        ch.channel_text = frame.level_line;
-        // The count as the frame gave it, capped so that the channel never
-        // claims more pairs than were decoded.
-        ch.pair_count = std::min(frame.n, kMaxFramePairs + 1);
+        std::copy(levels.begin(), levels.end(), ch.wave_levels.begin());
+        ch.channel_text = level_line;
+        ch.pair_count = pair_count;
         ch.channel_ready = 1;
     }
 }

@@ -79,6 +79,11 @@ DecodedFrame decode_frame(ChannelStore& store);
 // pair count, ready) and, while the tester is active, the hand-off area.
 void store_frame(ChannelStore& store, const DecodedFrame& frame);
 
+// The same for levels from elsewhere (an imported signal): at most
+// kMaxLevels levels, `pair_count` as a channel counts them.
+void store_levels(ChannelStore& store, std::span<const double> levels, int pair_count,
+                  const std::string& level_line);
+
 // Ends the frame: report_count back to 0.
 inline void finish_frame(ChannelStore& store) {
     store.report_count = 0;

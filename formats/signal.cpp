@@ -11,35 +11,43 @@ namespace {
 
 using Code = FormatError::Code;
 
-// The words of each error; "%s" stands for the detail. A second language is a
-// second column here.
+// The words of each error; "%s" stands for the detail.
 struct ErrorWords {
     Code code;
     const char* english;
+    const char* chinese;
 };
 
 constexpr ErrorWords kErrorWords[] = {
-    {Code::Empty, "no signal found"},
-    {Code::BadNumber, "\"%s\" is not a number"},
-    {Code::BadDuration, "\"%s\" is not a duration: durations are positive microseconds"},
-    {Code::BadHex, "\"%s\" is not a hexadecimal word"},
-    {Code::OddCount, "the durations do not come in high/low pairs (%s)"},
-    {Code::CountMismatch, "the counts in the header do not match the data (%s)"},
-    {Code::MissingField, "the field \"%s\" is missing"},
-    {Code::UnknownField, "unknown field \"%s\""},
-    {Code::UnknownFlag, "unknown flag \"%s\""},
-    {Code::BadHeader, "unexpected header \"%s\""},
-    {Code::BadStructure, "unexpected \"%s\" here"},
-    {Code::UnknownFormat, "\"%s\" is not a form this program reads"},
+    {Code::Empty, "no signal found", "没有找到信号"},
+    {Code::BadNumber, "\"%s\" is not a number", "\"%s\" 不是数字"},
+    {Code::BadDuration, "\"%s\" is not a duration: durations are positive microseconds",
+     "\"%s\" 不是时长: 时长是正的微秒数"},
+    {Code::BadHex, "\"%s\" is not a hexadecimal word", "\"%s\" 不是十六进制字"},
+    {Code::OddCount, "the durations do not come in high/low pairs (%s)",
+     "时长不成高/低电平对 (%s)"},
+    {Code::CountMismatch, "the counts in the header do not match the data (%s)",
+     "文件头中的计数与数据不符 (%s)"},
+    {Code::MissingField, "the field \"%s\" is missing", "缺少字段 \"%s\""},
+    {Code::UnknownField, "unknown field \"%s\"", "未知字段 \"%s\""},
+    {Code::UnknownFlag, "unknown flag \"%s\"", "未知标志 \"%s\""},
+    {Code::BadHeader, "unexpected header \"%s\"", "意外的文件头 \"%s\""},
+    {Code::BadStructure, "unexpected \"%s\" here", "此处不应出现 \"%s\""},
+    {Code::UnknownFormat, "\"%s\" is not a form this program reads", "\"%s\" 不是本程序能读的格式"},
     {Code::NeedsEncoder,
      "the signal is only protocol fields (%s) and no protocol encoder is available to turn it "
-     "into durations"},
-    {Code::NoDurations, "the signal has no durations"},
-    {Code::NotEncodable, "the remote cannot be turned into durations: %s"},
-    {Code::TooManySignals, "too many signals for this format (at most %s)"},
-    {Code::TooLong, "too many levels for this format (at most %s)"},
-    {Code::LevelOrder, "a level out of turn: \"%s\""},
-    {Code::BadJson, "not a JSON object of name, carrier_hz and durations_us: %s"},
+     "into durations",
+     "信号只有协议字段 (%s), 没有可把它变成时长的协议编码器"},
+    {Code::NoDurations, "the signal has no durations", "信号没有时长"},
+    {Code::NotEncodable, "the remote cannot be turned into durations: %s",
+     "该遥控器定义无法变成时长: %s"},
+    {Code::TooManySignals, "too many signals for this format (at most %s)",
+     "信号数超出此格式的上限 (最多 %s)"},
+    {Code::TooLong, "too many levels for this format (at most %s)",
+     "电平数超出此格式的上限 (最多 %s)"},
+    {Code::LevelOrder, "a level out of turn: \"%s\"", "电平次序不对: \"%s\""},
+    {Code::BadJson, "not a JSON object of name, carrier_hz and durations_us: %s",
+     "不是含 name、carrier_hz 和 durations_us 的 JSON 对象: %s"},
 };
 
 std::string fill(const char* words, const std::string& detail) {
@@ -53,15 +61,23 @@ std::string fill(const char* words, const std::string& detail) {
 }  // namespace
 
 std::string describe(const FormatError& error) {
+    return describe(error, Language::English);
+}
+
+std::string describe(const FormatError& error, Language language) {
+    const bool en = language == Language::English;
     std::string where;
     if (error.line > 0)
-        where = "line " + std::to_string(error.line);
-    if (!error.key.empty())
-        where += (where.empty() ? "key " : " (key ") + error.key + (where.empty() ? "" : ")");
-    std::string what = "unreadable input";
+        where =
+            en ? "line " + std::to_string(error.line) : "第 " + std::to_string(error.line) + " 行";
+    if (!error.key.empty()) {
+        const std::string key = (en ? "key " : "按键 ") + error.key;
+        where += where.empty() ? key : " (" + key + ")";
+    }
+    std::string what = en ? "unreadable input" : "无法读取的输入";
     for (const ErrorWords& words : kErrorWords) {
         if (words.code == error.code) {
-            what = fill(words.english, error.detail);
+            what = fill(en ? words.english : words.chinese, error.detail);
             break;
         }
     }

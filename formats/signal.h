@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/captions.h"
 #include "text/result.h"
 #include "text/text.h"
 
@@ -90,6 +91,8 @@ using SignalList = std::vector<Signal>;
 
 // The English words of an error: "line 12 (key POWER): "0x1G" is not hexadecimal".
 std::string describe(const FormatError& error);
+// The same words in the window's language.
+std::string describe(const FormatError& error, Language language);
 
 // --- helpers the formats share
 

@@ -19,6 +19,7 @@
 #include "tester/test_file.h"
 #include "tester/tester_texts.h"
 #include "tester/tone.h"
+#include "view/decoded_rows.h"
 #include "widgets/file_dialog.h"
 #include "widgets/qt_text.h"
 #include "widgets/status_label.h"
@@ -230,6 +231,9 @@ void TForm1::show_key(int k) {
     KeyPanel* panel = Panel(k);
     panel->setText(qs(key.name));
     panel->set_colour(qcolour(key.colour));
+    panel->setToolTip(key.key_learned == 1
+                          ? qs(protocol_summary(key.levels(), language_.language()))
+                          : QString());
 }
 
 void TForm1::show_all_keys() {
@@ -478,6 +482,7 @@ void TForm1::apply_language(Language language) {
     CheckBox1->setText(text(c.sound_check));
     Label111->setText(text(c.level_limit_caption));
     setWindowTitle(text(c.window_title));
+    show_all_keys();  // the tooltips in the new language
 }
 
 }  // namespace lumivex

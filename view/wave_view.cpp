@@ -73,6 +73,7 @@ void WaveView::show_level_line(const QString& level_line) {
     c_.Memo1->appendPlainText(level_line);
     Draw_all();
     Drawwave();
+    Q_EMIT channelsChanged();
 }
 
 void WaveView::Drawwave() {
@@ -118,6 +119,7 @@ void WaveView::decode_channel(int ch, int coefficient) {
 void WaveView::select_channel(int ch) {
     store_.current_channel = ch;
     c_.Label16->setText(qs(channel_label(ch).in(language_.language())));
+    Q_EMIT channelsChanged();
 }
 
 void WaveView::clear_wave() {
@@ -127,6 +129,7 @@ void WaveView::clear_wave() {
     Draw_all();
     Clear_little();
     c_.Image4->hide();
+    Q_EMIT channelsChanged();
 }
 
 // ---- zoom and scrolling

@@ -78,6 +78,12 @@ class WaveView : public QObject {
     int mouse_y = 0;
     int hover_ticks = 0;
 
+  Q_SIGNALS:
+    // The channels' levels, or the current channel, changed: after a new
+    // level line is shown (capture, open, import), Clear wave and a channel
+    // command.
+    void channelsChanged();
+
   private:
     WaveViewControls c_;
     ChannelStore& store_;

@@ -1,0 +1,74 @@
+#include "i18n/signal_texts.h"
+
+#include <initializer_list>
+
+namespace lumivex {
+
+namespace {
+
+struct NamedWording {
+    std::string_view name;
+    Wording words;
+};
+
+constexpr NamedWording kFieldCaptions[] = {
+    {"toggle", {"翻转位", "toggle"}},     {"subdevice", {"子设备", "subdevice"}},
+    {"extension", {"扩展", "extension"}}, {"vendor", {"厂商", "vendor"}},
+    {"genre1", {"类别1", "genre1"}},      {"genre2", {"类别2", "genre2"}},
+    {"kaseikyo_id", {"标识", "id"}},      {"mode", {"模式", "mode"}},
+};
+
+constexpr NamedWording kFormatCaptions[] = {
+    {"pronto", {"Pronto 十六进制", "Pronto hex"}},
+    {"mode2", {"LIRC mode2 文本", "LIRC mode2 text"}},
+    {"lircd", {"LIRC 遥控器定义 (lircd.conf)", "LIRC remote (lircd.conf)"}},
+    {"irctl", {"ir-ctl / IrScrutinizer 原始文本", "ir-ctl / IrScrutinizer raw"}},
+    {"flipper", {"Flipper Zero 红外文件", "Flipper Zero IR file"}},
+    {"csv", {"电平 CSV", "CSV of levels"}},
+    {"c", {"C 数组", "C array"}},
+    {"arduino", {"Arduino IRremote sendRaw", "Arduino IRremote sendRaw"}},
+    {"waveform", {"Lumivex 波形文件", "Lumivex waveform file"}},
+    {"levels", {"Lumivex 电平行", "Lumivex level lines"}},
+    {"jsonl", {"JSON 行", "JSON lines"}},
+};
+
+template <std::size_t N>
+const Wording* find_wording(const NamedWording (&table)[N], std::string_view name) {
+    for (const NamedWording& entry : table) {
+        if (entry.name == name)
+            return &entry.words;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string_view field_caption(std::string_view field_name, Language language) {
+    const Wording* words = find_wording(kFieldCaptions, field_name);
+    return words != nullptr ? words->in(language) : field_name;
+}
+
+std::string_view format_caption(std::string_view format_name, std::string_view fallback,
+                                Language language) {
+    const Wording* words = find_wording(kFormatCaptions, format_name);
+    return words != nullptr ? words->in(language) : fallback;
+}
+
+std::string fill_in(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        const bool marker =
+            c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9';
+        const std::size_t index = marker ? static_cast<std::size_t>(pattern[i + 1] - '1') : 0;
+        if (marker && index < values.size()) {
+            text.append(values.begin()[index]);
+            ++i;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+}  // namespace lumivex
