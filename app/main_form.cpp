@@ -471,6 +471,7 @@ void TmainForm::language_set() {
     apply_captions(lang);
     if (form2_ != nullptr)
         form2_->apply_language(lang);
+    Q_EMIT languageApplied(lang);
 }
 
 void TmainForm::apply_captions(Language language) {

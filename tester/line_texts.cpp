@@ -100,8 +100,8 @@ std::string none_explanation(const KeyTable& table, const std::optional<KeyDevia
                              Language language) {
     if (!closest)
         return std::string(kNoLearnedKey.in(language));
-    const auto count = static_cast<std::size_t>(
-        std::clamp(level_count, 0, static_cast<int>(levels.size())));
+    const auto count =
+        static_cast<std::size_t>(std::clamp(level_count, 0, static_cast<int>(levels.size())));
     const Key& key = table.key(closest->key);
     const auto in = [language](const Wording& w) { return std::string(w.in(language)); };
     std::string text = in(kClosestKey) + key_label(table, closest->key) + " (" +
@@ -134,8 +134,8 @@ std::string too_close_warning(const KeyTable& table, int k, const std::vector<in
 std::string unit_key_text(const KeyTable& table, int k, UnitKeyState state, int repeats,
                           Language language) {
     static constexpr const char* kMarks[] = {"○", "✔", "✔", "✘"};
-    static constexpr const Wording* kStates[] = {&kStateWaiting, &kStatePassed,
-                                                 &kStateOutOfOrder, &kStateMissing};
+    static constexpr const Wording* kStates[] = {&kStateWaiting, &kStatePassed, &kStateOutOfOrder,
+                                                 &kStateMissing};
     const auto i = static_cast<std::size_t>(state);
     std::string text = std::string(kMarks[i]) + " " + key_label(table, k) + " - " +
                        std::string(kStates[i]->in(language));
@@ -144,8 +144,7 @@ std::string unit_key_text(const KeyTable& table, int k, UnitKeyState state, int 
     return text;
 }
 
-std::string sequence_mark_text(const KeyTable& table, const SequenceMark& mark,
-                               Language language) {
+std::string sequence_mark_text(const KeyTable& table, const SequenceMark& mark, Language language) {
     switch (mark.event) {
         case SequenceEvent::Passed:
             return key_label(table, mark.key) + " " + std::string(kStatePassed.in(language));

@@ -59,7 +59,7 @@ struct LineCaptions {
     Wording histogram_title{"按键偏差分布 (合格样本)", "Deviation of passed captures"};
     Wording deviation_axis{"最大偏差 %", "Worst deviation %"};
     Wording count_axis{"次数", "Count"};
-    Wording records_saved{"记录已保存", "Records saved"};
+    Wording records_file{"记录文件", "Records file"};
     Wording exported{"已导出记录: ", "Records exported: "};
     Wording not_exported{"记录未导出: ", "Records not exported: "};
     Wording settings_saved{"设置已保存", "Settings saved"};
@@ -89,8 +89,7 @@ std::string unit_key_text(const KeyTable& table, int k, UnitKeyState state, int 
                           Language language);
 
 // What one capture did to the unit: "3 VOL+ passed", "2 VOL- repeated", ...
-std::string sequence_mark_text(const KeyTable& table, const SequenceMark& mark,
-                               Language language);
+std::string sequence_mark_text(const KeyTable& table, const SequenceMark& mark, Language language);
 
 // Missing, repeated and out-of-order keys of a finished unit; empty when none.
 std::string unit_summary(const KeyTable& table, const UnitOutcome& outcome, Language language);

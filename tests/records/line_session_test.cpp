@@ -45,8 +45,8 @@ class LineSessionTest : public testing::Test {
 
     // Key k pressed: judged as the tester judges it, then handed to the session.
     CaptureVerdict press(const std::vector<double>& levels) {
-        const auto lines = judge_capture(state, levels, static_cast<int>(levels.size()), 0.2,
-                                         Language::English);
+        const auto lines =
+            judge_capture(state, levels, static_cast<int>(levels.size()), 0.2, Language::English);
         const std::size_t before = kept.size();
         CaptureVerdict verdict = session.on_capture(
             state.table, levels, static_cast<int>(levels.size()), 0.2, lines, now_stamp());
@@ -163,7 +163,10 @@ TEST_F(LineSessionTest, RequiredSerialKeepsCapturesOutOfAnyUnit) {
     EXPECT_FALSE(session.run());
     EXPECT_EQ(unscanned.record.serial, "");
 
-    const auto control = session.scan_serial("SN\x1b" "5", state.table, now_stamp());
+    const auto control = session.scan_serial(
+        "SN\x1b"
+        "5",
+        state.table, now_stamp());
     ASSERT_FALSE(control);
     EXPECT_EQ(control.failure().code, RecordError::Code::SerialControlCharacter);
     const auto empty = session.scan_serial("  \r\n", state.table, now_stamp());
@@ -180,14 +183,17 @@ TEST_F(LineSessionTest, RequiredSerialKeepsCapturesOutOfAnyUnit) {
 TEST_F(LineSessionTest, RecordsRefusedByTheStoreWaitAndGoFirstWhenItWorksAgain) {
     std::vector<Record> flaky_kept;
     session.set_store(std::make_unique<FlakyStore>(2, flaky_kept));
-    const std::string first = session.on_capture(state.table, remote_key(1), 68, 0.2, {}, now_stamp()).record.id;
+    const std::string first =
+        session.on_capture(state.table, remote_key(1), 68, 0.2, {}, now_stamp()).record.id;
     ASSERT_TRUE(session.store_error());
     EXPECT_EQ(session.store_error()->code, RecordError::Code::DiskFull);
-    const std::string second = session.on_capture(state.table, remote_key(2), 68, 0.2, {}, now_stamp()).record.id;
+    const std::string second =
+        session.on_capture(state.table, remote_key(2), 68, 0.2, {}, now_stamp()).record.id;
     EXPECT_EQ(session.waiting().size(), 2u);
     EXPECT_TRUE(flaky_kept.empty());
 
-    const std::string third = session.on_capture(state.table, remote_key(3), 68, 0.2, {}, now_stamp()).record.id;
+    const std::string third =
+        session.on_capture(state.table, remote_key(3), 68, 0.2, {}, now_stamp()).record.id;
     EXPECT_FALSE(session.store_error());
     EXPECT_TRUE(session.waiting().empty());
     ASSERT_EQ(flaky_kept.size(), 3u);

@@ -19,8 +19,8 @@ class LineTextsTest : public testing::Test {
     }
     std::string explain(const std::vector<double>& capture, Language language) {
         const int count = static_cast<int>(capture.size());
-        return none_explanation(table, closest_key(table, capture, count, 0.2), capture, count,
-                                0.2, language);
+        return none_explanation(table, closest_key(table, capture, count, 0.2), capture, count, 0.2,
+                                language);
     }
     KeyTable table;
 };
@@ -37,8 +37,9 @@ TEST_F(LineTextsTest, NoneNamesTheClosestKeyItsFirstLevelOutsideAndBothProtocols
     const std::string text = explain(capture, Language::English);
     EXPECT_TRUE(has(text, "Closest key: 3 VOL+ (1 levels outside the pass range of 68, ±20%)"))
         << text;
-    EXPECT_TRUE(has(text, "First level outside: level 4: learned 560 µs, measured 1680 µs, "
-                          "+200.0%"))
+    EXPECT_TRUE(has(text,
+                    "First level outside: level 4: learned 560 µs, measured 1680 µs, "
+                    "+200.0%"))
         << text;
     EXPECT_TRUE(has(text, "Key 3 VOL+: NEC address 0x10 command 0x03")) << text;
     EXPECT_TRUE(has(text, "Capture: NEC")) << text;
@@ -68,7 +69,8 @@ TEST_F(LineTextsTest, NoneWithoutLearnedKeysSaysSo) {
 TEST_F(LineTextsTest, TooCloseWarningNamesBothKeysAndThePassRange) {
     EXPECT_EQ(too_close_warning(table, 3, {}, 0.2, Language::English), "");
     const std::string text = too_close_warning(table, 3, {1, 4}, 0.25, Language::English);
-    EXPECT_EQ(text, "Warning: key 3 VOL+ cannot be told apart at the pass range 25% from: 1 K1, 4 K4");
+    EXPECT_EQ(text,
+              "Warning: key 3 VOL+ cannot be told apart at the pass range 25% from: 1 K1, 4 K4");
     EXPECT_TRUE(has(too_close_warning(table, 3, {1}, 0.25, Language::Chinese), "无法区分"));
 }
 
