@@ -56,13 +56,12 @@ class LineSession {
     // A scanned or typed serial (clean_serial). It starts a new unit; a unit
     // under way is ended first and its verdict given back.
     RecordResult<std::optional<UnitVerdict>> scan_serial(std::string_view typed,
-                                                         const KeyTable& table,
-                                                         const Stamp& time);
+                                                         const KeyTable& table, const Stamp& time);
 
     // The capture judge_capture gave `lines` for, at pass range `tolerance`.
     CaptureVerdict on_capture(const KeyTable& table, std::span<const double> levels,
-                              int level_count, double tolerance,
-                              std::span<const ReportLine> lines, const Stamp& time);
+                              int level_count, double tolerance, std::span<const ReportLine> lines,
+                              const Stamp& time);
 
     // "Unit done": ends the unit under way (keys not passed are missing);
     // nothing when no unit is under way.
