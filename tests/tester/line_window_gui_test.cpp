@@ -5,6 +5,8 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
@@ -313,6 +315,26 @@ TEST_F(LineWindowTest, SettingsAreKeptBesideTheSettingsFileWithoutAPassword) {
     QFile file(scratch.filePath(QStringLiteral("line.json")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("password"));
+}
+
+TEST_F(LineWindowTest, ServerThatCannotBeReachedKeepsRecordsOnTheStation) {
+    // Nothing listens on port 1 of the loopback: the connection is refused.
+    line().ServerRadio->setChecked(true);
+    line().HostEdit->setText(QStringLiteral("127.0.0.1"));
+    line().PortSpin->setValue(1);
+    line().DatabaseEdit->setText(QStringLiteral("ir_records"));
+    line().UserEdit->setText(QStringLiteral("line3"));
+    line().ApplyButton->click();
+    learn_remote(1);
+    hand_over(remote_key(1));
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("PASS\n1 K1"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        line().RecordsLabel->text().contains(QStringLiteral("kept on this station")), 10000);
+    // The record waits in the station's file, in the queue for the server.
+    auto queue = SqliteRecordStore::open(line().records_file());
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue.value()->queued_count().value(), 1);
+    EXPECT_EQ(kept_records().size(), 1u);
 }
 
 TEST_F(LineWindowTest, ExportWritesTheRecordsAsCsv) {
