@@ -580,6 +580,7 @@ void TmainForm::language_set() {
     if (form2_ != nullptr)
         form2_->apply_language(lang);
     decoded_window_->apply_language(lang);
+    Q_EMIT languageApplied(lang);
 }
 
 void TmainForm::apply_captions(Language language) {

@@ -199,6 +199,8 @@ class TmainForm : public QMainWindow {
   Q_SIGNALS:
     // Emitted each time the settings are written.
     void settingsWritten();
+    // Emitted when the language switch has set the captions of all windows.
+    void languageApplied(lumivex::Language language);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -5,7 +5,11 @@
 #include "capture/simulated_box.h"
 #include "capture/virtual_hid_bus.h"
 #include "i18n/about_form.h"
+#include "storage/settings_file.h"
+#include "tester/line_texts.h"
+#include "tester/line_window.h"
 #include "tester/tester_form.h"
+#include "tester/yield_window.h"
 
 namespace lumivex {
 
@@ -32,6 +36,7 @@ Program::Program(ProgramOptions options) {
     Form1 = std::make_unique<TForm1>(store, language);
     Form2 = std::make_unique<TForm2>();
     mainForm->attach_windows(Form1.get(), Form2.get());
+    add_line_windows();
 
     hid_backend = options.backend;
     if (options.devices != ProgramOptions::Devices::System) {
@@ -45,6 +50,29 @@ Program::Program(ProgramOptions options) {
         hid_backend = std::make_shared<HidapiBackend>();
     }
     mainForm->start_device_link(hid_backend);
+}
+
+void Program::add_line_windows() {
+    line_window = std::make_unique<LineWindow>(*Form1, language, settings_path());
+    yield_window =
+        std::make_unique<YieldWindow>([this] { return line_window->all_records(); }, language);
+    const auto show = [](QWidget* window) {
+        window->show();
+        window->raise();
+    };
+    line_window->show_yield = [this, show] {
+        yield_window->refresh();
+        show(yield_window.get());
+    };
+    const LineCaptions& c = kLineCaptions;
+    const TmainForm::MenuPair menus = mainForm->add_menu("Production", c.menu);
+    mainForm->add_menu_item(menus, "ProductionLine", c.line_item,
+                            [this, show] { show(line_window.get()); });
+    mainForm->add_menu_item(menus, "ProductionYield", c.yield_item, line_window->show_yield);
+    QObject::connect(mainForm.get(), &TmainForm::languageApplied, line_window.get(),
+                     &LineWindow::apply_language);
+    QObject::connect(mainForm.get(), &TmainForm::languageApplied, yield_window.get(),
+                     &YieldWindow::apply_language);
 }
 
 Program::~Program() {

@@ -14,6 +14,8 @@ namespace lumivex {
 class TmainForm;
 class TForm1;
 class TForm2;
+class LineWindow;
+class YieldWindow;
 class HidBackend;
 class SimulatedBox;
 
@@ -48,10 +50,17 @@ class Program {
     std::unique_ptr<TmainForm> mainForm;
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TForm2> Form2;
+    // The production-line windows beside the tester, on the main window's
+    // "Production" menu.
+    std::unique_ptr<LineWindow> line_window;
+    std::unique_ptr<YieldWindow> yield_window;
     // The HID devices the main window's controller sees, and the simulated
     // box of a demo or replay run.
     std::shared_ptr<HidBackend> hid_backend;
     std::unique_ptr<SimulatedBox> simulated_box;
+
+  private:
+    void add_line_windows();
 };
 
 }  // namespace lumivex

@@ -369,6 +369,8 @@ void TForm1::Timer1Timer() {
         learn_key(key, store_.tester_levels, store_.tester_level_count);
         show_key(tester.table.selected_key);
         stop_flashing();
+        if (on_learned)
+            on_learned(tester.table.selected_key);
     }
     if (!flashing_ && store_.tester_mode == TesterMode::Test)
         judge_capture();
@@ -393,6 +395,8 @@ void TForm1::judge_capture() {
             tone(kPassToneHz, kPassToneMs);
         show_key(line.key);
     }
+    if (on_judged)
+        on_judged({store_.tester_levels, store_.tester_level_count, *tolerance, lines});
 }
 
 // --- test file
@@ -430,6 +434,8 @@ void TForm1::open_test_file_at(const QString& path) {
         return;
     }
     show_all_keys();
+    if (on_test_file_opened)
+        on_test_file_opened(path, *text);
     if (*imported) {
         Label7->setText(qs(kTestModeTitle.in(lang)));
         Label3->setText(qs(kTestFileImported.in(lang)));

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <span>
 
 #include "capture/channel_store.h"
 #include "i18n/captions.h"
@@ -25,6 +26,14 @@ class QTimer;
 namespace lumivex {
 
 class FileDialog;
+
+// A capture as judged, for the windows that follow the tester.
+struct JudgedCapture {
+    std::span<const double> levels;
+    int level_count = 0;
+    double tolerance = 0;
+    std::span<const ReportLine> lines;
+};
 
 // A key panel: its caption is the key's name, its background the key's state.
 class KeyPanel : public QLabel {
@@ -82,6 +91,12 @@ class TForm1 : public QWidget {
 
     // Sounds the pass tone; play_tone unless a test puts its own here.
     std::function<void(int frequency, int duration_ms)> tone;
+
+    // Run after a judged capture's report lines are written, after a key is
+    // learned, and after a test file is opened (its path and text as read).
+    std::function<void(const JudgedCapture&)> on_judged;
+    std::function<void(int key)> on_learned;
+    std::function<void(const QString& path, const std::string& text)> on_test_file_opened;
 
     // --- what the other windows ask of the tester
     // A capture was stored in the hand-off area: it is learned or judged at

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <algorithm>
 
 #include "i18n/about_form.h"
 #include "tester/tester_form.h"
@@ -72,7 +73,10 @@ TEST_F(MainWindow, BothMenuBarsCarryTheirExactCaptionsInOrder) {
     for (QMenuBar* bar : {form.MainMenu1, form.MainMenu2}) {
         const bool chinese = bar == form.MainMenu1;
         std::vector<std::pair<QString, QString>> seen;  // name, caption in bar order
-        for (QAction* top : bar->actions()) {
+        // The fixed menus come first; menus of our own (add_menu) follow them.
+        const auto fixed = std::count_if(menu_rows().begin(), menu_rows().end(),
+                                         [](const MenuRow& row) { return row.top_level; });
+        for (QAction* top : bar->actions().first(fixed)) {
             seen.emplace_back(top->objectName(), top->text());
             for (QAction* item : top->menu()->actions())
                 seen.emplace_back(item->objectName(), item->text());

@@ -417,13 +417,21 @@ TEST_F(Analysis, HistogramOfAChannelWithTheCoefficientsThreshold) {
 }
 
 TEST_F(Analysis, TheAnalysisMenuComesAfterTheFixedMenusOnBothBars) {
-    for (QMenuBar* bar : {main_form().MainMenu1, main_form().MainMenu2}) {
+    // The six fixed menus (File, Channel, Function, View, Language, Help) come
+    // first; the Analysis menu after them.
+    constexpr qsizetype kFixedMenus = 6;
+    const auto analysis_menu = [](QMenuBar* bar) -> QAction* {
         const QList<QAction*> menus = bar->actions();
-        ASSERT_GE(menus.size(), 2);
-        EXPECT_EQ(menus.back()->objectName(), QStringLiteral("AnalysisMenu"));
-    }
-    EXPECT_EQ(main_form().MainMenu1->actions().back()->text(), QStringLiteral("分析"));
-    EXPECT_EQ(main_form().MainMenu2->actions().back()->text(), QStringLiteral("Analysis"));
+        for (qsizetype i = 0; i < menus.size(); ++i) {
+            if (menus[i]->objectName() == QStringLiteral("AnalysisMenu"))
+                return i >= kFixedMenus ? menus[i] : nullptr;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(analysis_menu(main_form().MainMenu1), nullptr);
+    ASSERT_NE(analysis_menu(main_form().MainMenu2), nullptr);
+    EXPECT_EQ(analysis_menu(main_form().MainMenu1)->text(), QStringLiteral("分析"));
+    EXPECT_EQ(analysis_menu(main_form().MainMenu2)->text(), QStringLiteral("Analysis"));
     // A switch is checked on both bars together.
     trigger("AnalysisCursors");
     for (QMenuBar* bar : {main_form().MainMenu1, main_form().MainMenu2}) {

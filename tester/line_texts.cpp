@@ -1,0 +1,188 @@
+#include "tester/line_texts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "protocols/identify.h"
+
+namespace lumivex {
+
+namespace {
+
+constexpr Wording kClosestKey{"最接近的按键: ", "Closest key: "};
+constexpr Wording kLevelsOut{" 个电平超出范围, 共比较 ", " levels outside the pass range of "};
+constexpr Wording kFirstOut{"第一个超出的电平: 第 ", "First level outside: level "};
+constexpr Wording kLearned{"学习值 ", "learned "};
+constexpr Wording kMeasured{"实测 ", "measured "};
+constexpr Wording kEnded{"实测波形已结束", "the capture had ended"};
+constexpr Wording kCapture{"实测: ", "Capture: "};
+constexpr Wording kKeyWord{"按键 ", "Key "};
+constexpr Wording kUnknownProtocol{"未识别的协议", "no known protocol"};
+constexpr Wording kAddress{" 地址 ", " address "};
+constexpr Wording kCommand{" 命令 ", " command "};
+constexpr Wording kNoLearnedKey{"没有可比较的已学习按键", "No learned key to compare with"};
+constexpr Wording kTooClose{"警告: 按键 ", "Warning: key "};
+constexpr Wording kTooCloseMiddle{" 与以下按键在通过范围 ",
+                                  " cannot be told apart at the pass range "};
+constexpr Wording kTooCloseEnd{" 内无法区分: ", " from: "};
+constexpr Wording kStateWaiting{"等待", "waiting"};
+constexpr Wording kStatePassed{"通过", "passed"};
+constexpr Wording kStateOutOfOrder{"通过 (顺序错误)", "passed out of order"};
+constexpr Wording kStateMissing{"缺失", "missing"};
+constexpr Wording kRepeated{"重复", "repeated"};
+constexpr Wording kNoMatch{"没有匹配本机按键, 应按 ", "no key of the unit passed; due: "};
+constexpr Wording kUnitOver{"本机已结束", "the unit is finished"};
+constexpr Wording kDue{", 应按 ", ", due: "};
+constexpr Wording kMissing{"缺失: ", "Missing: "};
+constexpr Wording kRepeatedList{"重复: ", "Repeated: "};
+constexpr Wording kOutOfOrderList{"顺序错误: ", "Out of order: "};
+constexpr Wording kWaitingRecords{" 条记录暂存内存, 数据库恢复后写入; 测试继续",
+                                  " records kept in memory until the database works again; "
+                                  "testing goes on"};
+constexpr Wording kNoRecordsLost{"测试继续", "testing goes on"};
+constexpr std::string_view kSeparator = "; ";
+
+std::string number(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string signed_percent(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.1f%%", value);
+    return text;
+}
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", value);
+    return text;
+}
+
+std::string protocol_text(std::span<const double> levels, Language language) {
+    const protocols::Identification found = protocols::identify(levels);
+    const protocols::IdentifiedFrame* frame = found.key_frame();
+    if (frame == nullptr)
+        return std::string(kUnknownProtocol.in(language));
+    std::string text(frame->protocol);
+    if (const auto a = frame->address())
+        text += std::string(kAddress.in(language)) + hex(*a);
+    if (const auto c = frame->command())
+        text += std::string(kCommand.in(language)) + hex(*c);
+    return text;
+}
+
+std::string key_list(const KeyTable& table, const std::vector<int>& keys) {
+    std::string text;
+    for (const int k : keys) {
+        if (!text.empty())
+            text += ", ";
+        text += key_label(table, k);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string key_label(const KeyRef& key) {
+    const std::string number = std::to_string(key.number);
+    return key.name.empty() || key.name == number ? number : number + " " + key.name;
+}
+
+std::string key_label(const KeyTable& table, int k) {
+    return KeyTable::is_key(k) ? key_label(KeyRef{k, table.key(k).name}) : "-";
+}
+
+std::string none_explanation(const KeyTable& table, const std::optional<KeyDeviation>& closest,
+                             std::span<const double> levels, int level_count, double tolerance,
+                             Language language) {
+    if (!closest)
+        return std::string(kNoLearnedKey.in(language));
+    const auto count =
+        static_cast<std::size_t>(std::clamp(level_count, 0, static_cast<int>(levels.size())));
+    const Key& key = table.key(closest->key);
+    const auto in = [language](const Wording& w) { return std::string(w.in(language)); };
+    std::string text = in(kClosestKey) + key_label(table, closest->key) + " (" +
+                       std::to_string(closest->out_count) + in(kLevelsOut) +
+                       std::to_string(closest->compared) + ", ±" + number(tolerance * 100, 0) +
+                       "%)\n";
+    if (const auto& miss = closest->first_out) {
+        text += in(kFirstOut) + std::to_string(miss->level) + ": " + in(kLearned) +
+                number(miss->learned, 0) + " µs, ";
+        text += miss->measured ? in(kMeasured) + number(*miss->measured, 0) + " µs, " +
+                                     signed_percent(miss->percent)
+                               : in(kEnded);
+        text += "\n";
+    }
+    text += in(kCapture) + protocol_text(levels.first(count), language) + "\n";
+    text += in(kKeyWord) + key_label(table, closest->key) + ": " +
+            protocol_text(key.levels(), language);
+    return text;
+}
+
+std::string too_close_warning(const KeyTable& table, int k, const std::vector<int>& close,
+                              double tolerance, Language language) {
+    if (close.empty())
+        return {};
+    return std::string(kTooClose.in(language)) + key_label(table, k) +
+           std::string(kTooCloseMiddle.in(language)) + number(tolerance * 100, 0) + "%" +
+           std::string(kTooCloseEnd.in(language)) + key_list(table, close);
+}
+
+std::string unit_key_text(const KeyTable& table, int k, UnitKeyState state, int repeats,
+                          Language language) {
+    static constexpr const char* kMarks[] = {"○", "✔", "✔", "✘"};
+    static constexpr const Wording* kStates[] = {&kStateWaiting, &kStatePassed, &kStateOutOfOrder,
+                                                 &kStateMissing};
+    const auto i = static_cast<std::size_t>(state);
+    std::string text = std::string(kMarks[i]) + " " + key_label(table, k) + " - " +
+                       std::string(kStates[i]->in(language));
+    if (repeats > 0)
+        text += ", " + std::string(kRepeated.in(language)) + " ×" + std::to_string(repeats);
+    return text;
+}
+
+std::string sequence_mark_text(const KeyTable& table, const SequenceMark& mark, Language language) {
+    switch (mark.event) {
+        case SequenceEvent::Passed:
+            return key_label(table, mark.key) + " " + std::string(kStatePassed.in(language));
+        case SequenceEvent::PassedOutOfOrder:
+            return key_label(table, mark.key) + " " + std::string(kStateOutOfOrder.in(language)) +
+                   std::string(kDue.in(language)) + key_label(table, mark.expected);
+        case SequenceEvent::Repeated:
+            return key_label(table, mark.key) + " " + std::string(kRepeated.in(language)) +
+                   std::string(kDue.in(language)) + key_label(table, mark.expected);
+        case SequenceEvent::NoMatch:
+            return std::string(kNoMatch.in(language)) + key_label(table, mark.expected);
+        case SequenceEvent::UnitOver:
+            break;
+    }
+    return std::string(kUnitOver.in(language));
+}
+
+std::string unit_summary(const KeyTable& table, const UnitOutcome& outcome, Language language) {
+    std::string text;
+    const auto add = [&](const Wording& heading, const std::vector<int>& keys) {
+        if (keys.empty())
+            return;
+        if (!text.empty())
+            text += kSeparator;
+        text += std::string(heading.in(language)) + key_list(table, keys);
+    };
+    add(kMissing, outcome.missing);
+    add(kRepeatedList, outcome.repeated);
+    add(kOutOfOrderList, outcome.out_of_order);
+    return text;
+}
+
+std::string store_problem(const RecordError& error, std::size_t waiting, Language language) {
+    std::string text = describe(error, language);
+    text += kSeparator;
+    text += waiting > 0 ? std::to_string(waiting) + std::string(kWaitingRecords.in(language))
+                        : std::string(kNoRecordsLost.in(language));
+    return text;
+}
+
+}  // namespace lumivex

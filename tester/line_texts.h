@@ -1,0 +1,101 @@
+// Texts of the production-line windows in both languages: captions, the
+// verdict words, the explanation of a capture that passed no key, the
+// learn-time warning, the unit summary and the records' state.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "i18n/captions.h"
+#include "records/explain.h"
+#include "records/record.h"
+#include "records/sequence.h"
+
+namespace lumivex {
+
+struct LineCaptions {
+    Wording menu{"生产", "Production"};
+    Wording line_item{"生产线测试", "Production line"};
+    Wording yield_item{"直通率", "Yield"};
+    Wording line_title{"生产线测试", "Production line"};
+    Wording yield_title{"直通率统计", "Yield"};
+    Wording pass{"合格", "PASS"};
+    Wording fail{"不合格", "FAIL"};
+    Wording unit_pass{"整机合格", "UNIT PASS"};
+    Wording unit_fail{"整机不合格", "UNIT FAIL"};
+    Wording waiting{"等待测试", "Waiting"};
+    Wording serial{"序列号", "Serial"};
+    Wording serial_required{"必须先扫描序列号", "Serial required"};
+    Wording scan_serial{"请先扫描序列号", "Scan the serial number first"};
+    Wording sequence_mode{"顺序测试整机", "Sequence mode"};
+    Wording unit_done{"整机完成", "Unit done"};
+    Wording unit_keys{"整机按键", "Keys of the unit"};
+    Wording station{"工位", "Station"};
+    Wording operator_name{"操作员", "Operator"};
+    Wording settings_group{"工位设置", "Station settings"};
+    Wording records_station{"本机记录文件 (SQLite)", "Station file (SQLite)"};
+    Wording records_server{"共享服务器 (PostgreSQL)", "Shared server (PostgreSQL)"};
+    Wording host{"主机", "Host"};
+    Wording port{"端口", "Port"};
+    Wording database{"数据库", "Database"};
+    Wording user{"用户", "User"};
+    Wording service{"服务名", "Service"};
+    Wording password_note{"密码由 ~/.pgpass 或服务文件提供", "Password: ~/.pgpass or service file"};
+    Wording apply{"应用", "Apply"};
+    Wording export_csv{"导出记录 CSV", "Export records (CSV)"};
+    Wording refresh{"刷新", "Refresh"};
+    Wording group_by{"分组", "Group by"};
+    Wording by_file{"测试文件", "Test file"};
+    Wording by_key{"按键", "Key"};
+    Wording by_day{"日期", "Day"};
+    Wording by_station{"工位", "Station"};
+    Wording tested{"已测", "Tested"};
+    Wording passed{"合格", "Passed"};
+    Wording failed{"不合格", "Failed"};
+    Wording first_pass{"一次合格", "First pass"};
+    Wording yield{"直通率", "Yield"};
+    Wording histogram_title{"按键偏差分布 (合格样本)", "Deviation of passed captures"};
+    Wording deviation_axis{"最大偏差 %", "Worst deviation %"};
+    Wording count_axis{"次数", "Count"};
+    Wording records_file{"记录文件", "Records file"};
+    Wording exported{"已导出记录: ", "Records exported: "};
+    Wording not_exported{"记录未导出: ", "Records not exported: "};
+    Wording settings_saved{"设置已保存", "Settings saved"};
+};
+inline constexpr LineCaptions kLineCaptions{};
+
+// "3 VOL+": the key's number and name ("3" alone when the name is the number).
+std::string key_label(const KeyRef& key);
+std::string key_label(const KeyTable& table, int k);
+
+// Why a capture passed no key: the closest learned key, its first level
+// outside the pass range (learned and measured durations, deviation in %),
+// and the protocol, address and command of the capture and of that key when
+// they can be identified. `closest` none: no learned key to compare with.
+std::string none_explanation(const KeyTable& table, const std::optional<KeyDeviation>& closest,
+                             std::span<const double> levels, int level_count, double tolerance,
+                             Language language);
+
+// The warning when key k, just learned, cannot be told apart from `close`
+// keys at this pass range; empty when there are none.
+std::string too_close_warning(const KeyTable& table, int k, const std::vector<int>& close,
+                              double tolerance, Language language);
+
+// A key of the unit's list: "✔ 3 VOL+" with its state.
+enum class UnitKeyState { Waiting, Passed, OutOfOrder, Missing };
+std::string unit_key_text(const KeyTable& table, int k, UnitKeyState state, int repeats,
+                          Language language);
+
+// What one capture did to the unit: "3 VOL+ passed", "2 VOL- repeated", ...
+std::string sequence_mark_text(const KeyTable& table, const SequenceMark& mark, Language language);
+
+// Missing, repeated and out-of-order keys of a finished unit; empty when none.
+std::string unit_summary(const KeyTable& table, const UnitOutcome& outcome, Language language);
+
+// The records' state after a commit: the store's error and how many records
+// wait for it; testing goes on either way.
+std::string store_problem(const RecordError& error, std::size_t waiting, Language language);
+
+}  // namespace lumivex
