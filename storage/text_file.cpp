@@ -229,6 +229,39 @@ std::string without_control_characters(std::string_view text) {
     return kept;
 }
 
+std::string system_reason(int system_error, Language language) {
+    if (language == Language::Chinese) {
+        static constexpr std::pair<int, std::string_view> kChinese[] = {
+            {ENOENT, "没有那个文件或目录"}, {EACCES, "权限不够"},   {EPERM, "不允许的操作"},
+            {EISDIR, "是一个目录"},         {ENOTDIR, "不是目录"},  {ENOSPC, "设备上没有空间"},
+            {EROFS, "只读文件系统"},        {EIO, "输入/输出错误"}, {EFBIG, "文件过大"},
+            {ENAMETOOLONG, "文件名过长"},   {EEXIST, "文件已存在"}, {EBUSY, "设备或资源忙"},
+        };
+        for (const auto& [code, words] : kChinese) {
+            if (code == system_error)
+                return std::string(words);
+        }
+    }
+    return errno_text(system_error);
+}
+
+std::string describe(const FileReadError& error, Language language) {
+    if (language == Language::English)
+        return describe(error);
+    switch (error.code) {
+        case FileReadError::Code::CannotOpen:
+            return "无法打开 " + error.path + ": " + system_reason(error.system_error, language);
+        case FileReadError::Code::IsDirectory:
+            return "无法打开 " + error.path + ": " + system_reason(EISDIR, language);
+        case FileReadError::Code::TooLarge:
+            return "无法读取 " + error.path + ": 大于 " + std::to_string(error.limit) +
+                   " 字节, 远超本程序的文件";
+        case FileReadError::Code::ReadFailed:
+            return "无法读取 " + error.path + ": " + system_reason(error.system_error, language);
+    }
+    return {};
+}
+
 std::string describe(const FileReadError& error) {
     switch (error.code) {
         case FileReadError::Code::CannotOpen:
@@ -290,11 +323,18 @@ Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& 
     return bytes;
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& path) {
+Result<std::string, FileReadError> read_text(const std::filesystem::path& path) {
     auto bytes = read_file_bytes(path);
     if (!bytes)
-        return Error{describe(bytes.failure())};
+        return bytes.failure();
     return text_from_bytes(std::move(bytes).value());
+}
+
+Result<std::string> read_text_file(const std::filesystem::path& path) {
+    auto text = read_text(path);
+    if (!text)
+        return Error{describe(text.failure()), text.failure().system_error};
+    return std::move(text).value();
 }
 
 std::vector<std::string> split_lines(std::string_view text) {
@@ -435,7 +475,9 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
     fs::path temp;
     std::FILE* file = create_temporary(destination, temp);
     if (file == nullptr) {
-        return Error{"cannot save " + path_text(target) + ": " + errno_text(errno)};
+        const int system_error = errno;
+        return Error{"cannot save " + path_text(target) + ": " + errno_text(system_error),
+                     system_error};
     }
 #if !defined(_WIN32)
     if (mode)
@@ -456,6 +498,7 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
     std::size_t written = 0;
     bool failed = false;
     std::string reason;
+    int system_error = 0;
     while (written < content.size() || (fault != nullptr && written == fault_after)) {
         if (hooks.before_chunk && !hooks.before_chunk(written)) {
             failed = true;
@@ -468,12 +511,14 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
             ++fault->failures_;
             fault->bytes_ = static_cast<std::size_t>(std::ftell(file));
             failed = true;
+            system_error = ENOSPC;
             reason = errno_text(ENOSPC);
             break;
         }
         const std::size_t n = std::min({kChunk, content.size() - written, fault_after - written});
         if (std::fwrite(content.data() + written, 1, n, file) != n) {
             failed = true;
+            system_error = errno;
             reason = errno_text(errno);
             break;
         }
@@ -481,10 +526,12 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
     }
     if (!failed && std::fflush(file) != 0) {
         failed = true;
+        system_error = errno;
         reason = errno_text(errno);
     }
     if (std::fclose(file) != 0 && !failed) {
         failed = true;
+        system_error = errno;
         reason = errno_text(errno);
     }
 #if defined(_WIN32)
@@ -495,12 +542,13 @@ Status write_file_atomic(const std::filesystem::path& target, std::string_view c
         replace_file(temp, destination, ec);
         if (ec) {
             failed = true;
+            system_error = ec.value();
             reason = ec.message();
         }
     }
     if (failed) {
         fs::remove(temp, ec);
-        return Error{"cannot save " + path_text(target) + ": " + reason};
+        return Error{"cannot save " + path_text(target) + ": " + reason, system_error};
     }
     return ok_status();
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/captions.h"
 #include "text/result.h"
 
 namespace lumivex {
@@ -59,6 +60,12 @@ struct FileReadError {
 // "cannot open P: Is a directory", "cannot read P: ..." (English: these are
 // the file layer's reasons, shown after a message of the caller's language).
 std::string describe(const FileReadError& error);
+// The same in the interface language, the system's reason included.
+std::string describe(const FileReadError& error, Language language);
+
+// The system's reason for an error number in the interface language (the
+// common ones in Chinese; otherwise the system's own words).
+std::string system_reason(int system_error, Language language);
 
 // The file's bytes, at most `limit` of them: a regular file larger than that is
 // refused before reading, and a device or pipe is read only up to one byte
@@ -67,6 +74,8 @@ Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& 
                                                    std::size_t limit = kMaxTextFileBytes);
 
 // The file's text as UTF-8 (see text_from_bytes), at most kMaxTextFileBytes.
+Result<std::string, FileReadError> read_text(const std::filesystem::path& path);
+// The same with the reason in words.
 Result<std::string> read_text_file(const std::filesystem::path& path);
 
 // Splits on LF, dropping one CR before each LF; a text without any LF is split

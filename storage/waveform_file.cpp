@@ -8,6 +8,10 @@
 namespace lumivex {
 
 namespace {
+constexpr Wording kSaveFailed{"无法保存波形文件: ", "Cannot save the wave file: "};
+}  // namespace
+
+namespace {
 
 constexpr std::string_view kTagPrefix = "save_";
 
@@ -184,7 +188,7 @@ WaveFileRead read_waveform_text(std::string_view text) {
         if (read.channel == 0) {
             if (block == 1) {
                 result.error =
-                    WaveFileError{WaveFileError::Kind::FirstTagRejected, block, tag, 0, {}};
+                    WaveFileError{WaveFileError::Kind::FirstTagRejected, block, tag, 0, {}, {}};
                 return result;
             }
             ++content.rejected_tags;
@@ -192,7 +196,7 @@ WaveFileRead read_waveform_text(std::string_view text) {
         }
         if (read.line.bad_item != 0) {
             result.error = WaveFileError{WaveFileError::Kind::BadDuration, block, tag,
-                                         read.line.bad_item, read.line.bad_text};
+                                         read.line.bad_item, read.line.bad_text, {}};
             return result;
         }
         content.blocks.push_back({read.channel, std::move(read.line)});
@@ -201,10 +205,10 @@ WaveFileRead read_waveform_text(std::string_view text) {
 }
 
 WaveFileRead read_waveform_file(const std::filesystem::path& path) {
-    auto text = read_text_file(path);
+    auto text = read_text(path);
     if (!text) {
         WaveFileRead result;
-        result.error = WaveFileError{WaveFileError::Kind::CannotRead, 0, {}, 0, text.error()};
+        result.error = WaveFileError{WaveFileError::Kind::CannotRead, 0, {}, 0, {}, text.failure()};
         return result;
     }
     return read_waveform_text(*text);
@@ -228,7 +232,7 @@ std::string describe(const WaveFileError& error, Language language) {
     switch (error.kind) {
         case WaveFileError::Kind::CannotRead:
             return std::string(en ? "Cannot open the wave file: " : "无法打开波形文件: ") +
-                   error.text;
+                   describe(error.file, language);
         case WaveFileError::Kind::FirstTagRejected:
             return std::string(kWaveDataError.in(language));
         case WaveFileError::Kind::BadDuration: {
@@ -265,10 +269,11 @@ std::string open_notice(const WaveFileContent& content, Language language) {
     return notice;
 }
 
-std::string save_failure_text(const std::string& reason, Language language) {
-    return std::string(language == Language::English ? "Cannot save the wave file: "
-                                                     : "无法保存波形文件: ") +
-           reason;
+std::string save_failure_text(const std::string& path, const Error& failure, Language language) {
+    if (language == Language::English || failure.system_error == 0)
+        return std::string(kSaveFailed.in(language)) + failure.message;
+    return std::string(kSaveFailed.zh) + "无法保存 " + path + ": " +
+           system_reason(failure.system_error, language);
 }
 
 }  // namespace lumivex

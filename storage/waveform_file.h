@@ -76,10 +76,11 @@ struct WaveFileContent {
 struct WaveFileError {
     enum class Kind { CannotRead, FirstTagRejected, BadDuration };
     Kind kind;
-    int block = 0;     // 1..4
-    std::string tag;   // the block's tag line
-    int item = 0;      // level number of the bad value
-    std::string text;  // the bad item, or why the file could not be read
+    int block = 0;       // 1..4
+    std::string tag;     // the block's tag line
+    int item = 0;        // level number of the bad value
+    std::string text;    // the bad item
+    FileReadError file;  // CannotRead: why
 };
 
 struct WaveFileRead {
@@ -99,6 +100,7 @@ void apply_waveform_file(ChannelStore& store, const WaveFileContent& content);
 std::string describe(const WaveFileError& error, Language language);
 // What a successful open has to say (rejected tags, cut lines), or "".
 std::string open_notice(const WaveFileContent& content, Language language);
-std::string save_failure_text(const std::string& reason, Language language);
+// A save that failed: the system's reason in the interface language.
+std::string save_failure_text(const std::string& path, const Error& failure, Language language);
 
 }  // namespace lumivex

@@ -5,6 +5,7 @@
 #include "storage/waveform_file.h"
 #include "view/wave_view.h"
 #include "widgets/file_dialog.h"
+#include "widgets/message_box.h"
 #include "widgets/qt_text.h"
 
 namespace lumivex {
@@ -12,6 +13,7 @@ namespace lumivex {
 WaveformFileCommands::WaveformFileCommands(QWidget* window, QLabel* channel_label, WaveView& view,
                                            ChannelStore& store, const UiLanguage& language)
     : QObject(window),
+      window_(window),
       channel_label_(channel_label),
       view_(view),
       store_(store),
@@ -37,7 +39,13 @@ void WaveformFileCommands::open_at(const QString& path) {
     // The whole file is read and checked before the store changes.
     const WaveFileRead read = read_waveform_file(to_path(path));
     if (!read.ok()) {
-        channel_label_->setText(qs(describe(*read.error, lang)));
+        // A file that is no waveform file says so in the channel label; a
+        // file that cannot be read or holds a bad duration needs the whole
+        // reason, in the error box.
+        if (read.error->kind == WaveFileError::Kind::FirstTagRejected)
+            channel_label_->setText(qs(describe(*read.error, lang)));
+        else
+            show_message(window_, qs(describe(*read.error, lang)));
         return;
     }
     apply_waveform_file(store_, read.content);
@@ -51,8 +59,10 @@ void WaveformFileCommands::save() {
     if (!SaveDialog1->Execute())
         return;
     const Status saved = save_waveform_file(to_path(SaveDialog1->FileName), store_);
-    if (!saved)
-        channel_label_->setText(qs(save_failure_text(saved.error(), language_.language())));
+    if (!saved) {
+        show_message(window_, qs(save_failure_text(to_std(SaveDialog1->FileName), saved.failure(),
+                                                   language_.language())));
+    }
 }
 
 }  // namespace lumivex

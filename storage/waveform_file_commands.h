@@ -32,6 +32,7 @@ class WaveformFileCommands : public QObject {
     FileDialog* SaveDialog1 = nullptr;
 
   private:
+    QWidget* window_;
     QLabel* channel_label_;
     WaveView& view_;
     ChannelStore& store_;

@@ -14,6 +14,7 @@ namespace lumivex {
 
 struct Error {
     std::string message;
+    int system_error = 0;  // errno behind the message, when a system call failed
 };
 
 template <class T, class E = Error>

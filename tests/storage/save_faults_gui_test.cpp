@@ -124,7 +124,7 @@ class SaveFaults : public test::ProgramTest {
 
 using WaveformSaveFaults = SaveFaults;
 
-TEST_F(WaveformSaveFaults, TheOldFileStaysTheLabelSaysWhyAndTheChannelsStay) {
+TEST_F(WaveformSaveFaults, TheOldFileStaysTheErrorBoxSaysWhyAndTheChannelsStay) {
     // Two channels, one a long line, so the file spans several chunks.
     std::vector<double> longest;
     for (int i = 0; i < 270; ++i)  // the longest frame
@@ -143,15 +143,16 @@ TEST_F(WaveformSaveFaults, TheOldFileStaysTheLabelSaysWhyAndTheChannelsStay) {
 
     for (Fault fault : kFaults) {
         SCOPED_TRACE(fault_name(fault));
-        main_form().Label16->clear();
+        messages.clear();
         answer_save_dialog(fault);
         const auto tree_before = fault == Fault::FolderGone ? decltype(tree()){} : tree();
         auto injected = inject(fault);
         trigger("N3");
         expect_struck(injected.get());
+        ASSERT_EQ(messages.messages().size(), 1);
         EXPECT_TRUE(
-            main_form().Label16->text().startsWith(QStringLiteral("Cannot save the wave file: ")))
-            << to_std(main_form().Label16->text());
+            messages.messages()[0].startsWith(QStringLiteral("Cannot save the wave file: ")))
+            << to_std(messages.messages()[0]);
         if (fault == Fault::FolderGone) {
             EXPECT_FALSE(QDir(path(QStringLiteral("out"))).exists());
         } else {

@@ -111,29 +111,50 @@ TEST_F(WaveFileCommands, AFileThatCannotBeUsedLeavesEverythingAsItWas) {
     capture(std::vector<double>{2400, 600});
     const Snapshot before = snapshot();
 
+    // A file that is no waveform file says so in the channel label; one that
+    // cannot be read or holds a bad duration gets the whole reason in the
+    // error box, the channel label left as it was.
     struct Case {
         const char* name;
         QByteArray content;  // empty: no such file
         const char* label_starts;
+        const char* message_starts;  // nullptr: no message
     };
     const Case cases[] = {
-        {"only_end.txt", "end_save\r\n", "Wave data is error!"},
-        {"bad_first_tag.txt", "Save_1\r\n1H_1 2L_1 \r\nend_save\r\n", "Wave data is error!"},
+        {"only_end.txt", "end_save\r\n", "Wave data is error!", nullptr},
+        {"bad_first_tag.txt", "Save_1\r\n1H_1 2L_1 \r\nend_save\r\n", "Wave data is error!",
+         nullptr},
         {"bad_value.txt",
          "save_1\r\n1H_9000 2L_4500 \r\nsave_2\r\n1H_9000 2L_45x0 \r\nend_save\r\n",
+         "select channel 2",
          "Wave data is error! Block 2 (save_2), item 2: \"2L_45x0\" is not a number"},
-        {"missing.txt", {}, "Cannot open the wave file: "},
+        {"missing.txt", {}, "select channel 2", "Cannot open the wave file: cannot open "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        messages.clear();
         main_form().Label16->setText(QStringLiteral("select channel 2"));
         if (!c.content.isEmpty())
             write(QString::fromLatin1(c.name), c.content);
         open(QString::fromLatin1(c.name));
         EXPECT_TRUE(main_form().Label16->text().startsWith(QString::fromUtf8(c.label_starts)))
             << to_std(main_form().Label16->text());
+        if (c.message_starts == nullptr) {
+            EXPECT_TRUE(messages.messages().isEmpty());
+        } else {
+            ASSERT_EQ(messages.messages().size(), 1);
+            EXPECT_TRUE(messages.messages()[0].startsWith(QString::fromUtf8(c.message_starts)))
+                << to_std(messages.messages()[0]);
+        }
         EXPECT_TRUE(snapshot() == before);
     }
+    // The reason in the interface language.
+    program->language.ui_english = Language::Chinese;
+    messages.clear();
+    open(QStringLiteral("missing.txt"));
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_TRUE(messages.messages()[0].endsWith(QStringLiteral("没有那个文件或目录")))
+        << to_std(messages.messages()[0]);
     program->language.ui_english = Language::Chinese;
     open(QStringLiteral("only_end.txt"));
     EXPECT_EQ(main_form().Label16->text(), QStringLiteral("波形数据格式不正常"));
@@ -163,9 +184,9 @@ TEST_F(WaveFileCommands, AFailedSaveIsReportedAndLeavesNoFile) {
     capture(std::vector<double>{9000, 4500});
     FileDialog::answer_next(path(QStringLiteral("no_folder/wave.txt")));
     trigger("N3");
-    EXPECT_TRUE(
-        main_form().Label16->text().startsWith(QStringLiteral("Cannot save the wave file: ")))
-        << to_std(main_form().Label16->text());
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_TRUE(messages.messages()[0].startsWith(QStringLiteral("Cannot save the wave file: ")))
+        << to_std(messages.messages()[0]);
     EXPECT_TRUE(QDir(scratch.path()).isEmpty());
 }
 

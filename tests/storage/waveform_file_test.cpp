@@ -97,7 +97,7 @@ TEST_F(WaveFile, AFailedSaveKeepsTheOldFileAndReportsIt) {
     EXPECT_NE(status.error().find("wave.txt"), std::string::npos);
     EXPECT_EQ(slurp(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
-    EXPECT_EQ(save_failure_text(status.error(), Language::English)
+    EXPECT_EQ(save_failure_text(path.string(), status.failure(), Language::English)
                   .rfind("Cannot save the wave file: ", 0),
               0u);
     EXPECT_FALSE(save_waveform_file(dir / "no_such_folder" / "w.txt", store));
@@ -108,6 +108,10 @@ TEST_F(WaveFile, AFileThatCannotBeReadIsRefused) {
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error->kind, WaveFileError::Kind::CannotRead);
     EXPECT_EQ(describe(*read.error, Language::English).rfind("Cannot open the wave file: ", 0), 0u);
+    // In the Chinese interface the reason is Chinese too.
+    EXPECT_EQ(
+        describe(*read.error, Language::Chinese),
+        "无法打开波形文件: 无法打开 " + (dir / "missing.txt").string() + ": 没有那个文件或目录");
 }
 
 TEST(WaveFileBlocks, OrderRepeatsAndTheFourBlockLimit) {
