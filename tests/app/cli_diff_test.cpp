@@ -91,7 +91,7 @@ TEST_F(CliDiff, ExitStatusPerCase) {
         EXPECT_EQ(r.status, c.status);
         std::string expected = c.last_line;
         if (const auto at = expected.find('@'); at != std::string::npos)
-            expected.replace(at, 1, folder().string() + "/");
+            expected.replace(at, 1, path("x").substr(0, path("x").size() - 1));
         if (c.status == 2) {
             EXPECT_EQ(r.err.substr(0, expected.size()), expected);
             EXPECT_TRUE(r.out.empty());
