@@ -637,8 +637,8 @@ void TmainForm::HidCtlDeviceChange() {
 bool TmainForm::HidCtlEnumerate(const HidDeviceInfo& device, int index) {
     return device_link_->enumerate(device, index);
 }
-void TmainForm::HidCtlDeviceDataError(HidDevice& /*device*/, const HidError& error) {
-    device_link_->data_error(error);
+void TmainForm::HidCtlDeviceDataError(HidDevice& device, const HidError& error) {
+    device_link_->data_error(device, error);
 }
 void TmainForm::ReadBtnClick() {
     device_link_->read_switch_changed();

@@ -53,8 +53,15 @@ void DeviceLink::removal(const HidDeviceInfo& device) {
     add_history_line(removal_line(device_display_name(device)));
 }
 
-void DeviceLink::data_error(const HidError& error) {
+void DeviceLink::data_error(HidDevice& device, const HidError& error) {
     add_history_line(read_error_line(error));
+    if (&device != current_device)
+        return;
+    if (++read_errors_in_a_row_ < kPersistentReadErrors)
+        return;
+    read_errors_in_a_row_ = 0;
+    // Not from within the device's own delivery: the change frees it.
+    QMetaObject::invokeMethod(this, &DeviceLink::device_change, Qt::QueuedConnection);
 }
 
 void DeviceLink::free_device_objects() {
@@ -66,6 +73,7 @@ void DeviceLink::free_device_objects() {
 }
 
 void DeviceLink::device_change() {
+    read_errors_in_a_row_ = 0;
     free_device_objects();
     if (HidCtl != nullptr)
         HidCtl->enumerate();
@@ -118,7 +126,11 @@ void DeviceLink::read_switch_changed() {
         return;
     }
     if (c_.ReadBtn->isChecked()) {
-        current_device->set_on_data(on_report_);
+        current_device->set_on_data(
+            [this](HidDevice& d, std::uint8_t id, const std::uint8_t* data, std::uint16_t size) {
+                read_errors_in_a_row_ = 0;
+                on_report_(d, id, data, size);
+            });
     } else {
         current_device->set_on_data(nullptr);
     }

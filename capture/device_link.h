@@ -57,7 +57,12 @@ class DeviceLink : public QObject {
     void removal(const HidDeviceInfo& device);
     void device_change();
     bool enumerate(const HidDeviceInfo& device, int index);
-    void data_error(const HidError& error);
+    // A read that fails again and again on the device being read (a box
+    // pulled out and put back between two scans of a system that does not
+    // report changes leaves its old handle failing for ever) counts as a
+    // device change after kPersistentReadErrors failures in a row.
+    void data_error(HidDevice& device, const HidError& error);
+    static constexpr int kPersistentReadErrors = 4;
 
     // The hidden controls' commands.
     void read_switch_changed();
@@ -80,6 +85,7 @@ class DeviceLink : public QObject {
     DeviceLinkControls c_;
     ReportHandler on_report_;
     bool connected_ = false;
+    int read_errors_in_a_row_ = 0;
     bool mode_patch_red_ = false;
     // The device objects of the device-list entries, in list order.
     std::vector<std::unique_ptr<HidDevice>> devices_;

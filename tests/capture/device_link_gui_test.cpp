@@ -227,6 +227,53 @@ TEST_F(DeviceLink, AReadErrorIsLoggedAndReadingGoesOn) {
     EXPECT_TRUE(captured(1, kSony));
 }
 
+// A system that neither reports device changes nor tells a box put back at
+// the same place from the old one: its devices are known by their path
+// alone, which stays the same.
+class PathOnlyBackend : public HidBackend {
+  public:
+    explicit PathOnlyBackend(std::shared_ptr<VirtualHidBus> bus) : bus_(std::move(bus)) {}
+    std::vector<HidDeviceInfo> enumerate() override {
+        std::vector<HidDeviceInfo> devices = bus_->enumerate();
+        for (HidDeviceInfo& device : devices)
+            device.path = "/dev/hidraw0";
+        return devices;
+    }
+    HidOpenResult open(const HidDeviceInfo& device) override {
+        const std::vector<HidDeviceInfo> present = bus_->enumerate();
+        if (present.empty())
+            return {nullptr, device_gone_error()};
+        (void)device;
+        return bus_->open(present.front());
+    }
+
+  private:
+    std::shared_ptr<VirtualHidBus> bus_;
+};
+
+TEST_F(DeviceLink, AReadErrorThatPersistsOpensTheBoxAgain) {
+    program.reset();
+    ProgramOptions options;
+    options.backend = std::make_shared<PathOnlyBackend>(bus);
+    program = std::make_unique<Program>(std::move(options));
+    program->mainForm->end_process = [](int) {};
+    auto box = bus->plug(box_description());
+    settle(1);
+    ASSERT_TRUE(connected());
+    // Out and in again between two scans: the scans see the same device, the
+    // old handle fails on every read.
+    bus->unplug(box);
+    auto again = bus->plug(box_description());
+    ASSERT_TRUE(wait_until([&] {
+        return history().filter(QStringLiteral("READ ERROR")).size() >=
+               lumivex::DeviceLink::kPersistentReadErrors;
+    }));
+    // The box is opened anew and read.
+    send_frame(*again, kSony);
+    EXPECT_TRUE(captured(1, kSony));
+    EXPECT_TRUE(connected());
+}
+
 TEST_F(DeviceLink, ABoxThatCannotBeOpenedIsConnectedButNotReadAndTheHistorySaysWhy) {
     DeviceDescription description = box_description();
     description.openable = false;
