@@ -4,6 +4,7 @@
 #include <array>
 
 #include "capture/level_line.h"
+#include "text/level_labels.h"
 
 namespace lumivex {
 
@@ -23,54 +24,9 @@ std::string_view slice(std::string_view line, std::size_t from, std::size_t to) 
 }
 
 // Blanks around a value: spaces, tabs and a CR that an editor left behind.
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r';
-}
-
 std::string_view trim_blanks(std::string_view text) {
-    while (!text.empty() && is_blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return trim(text, " \t\r");
 }
-
-// Where the label of each level 1..302 first occurs in a line, found in one
-// pass: a label "<j>H_" or "<j>L_" ends at an "H_" or "L_", and its number is
-// a tail of the digits before it ("12L_" holds "2L_" too).
-class LabelIndex {
-  public:
-    explicit LabelIndex(std::string_view line) {
-        first_.fill(std::string_view::npos);
-        for (std::size_t i = 1; i + 1 < line.size(); ++i) {
-            if ((line[i] != 'H' && line[i] != 'L') || line[i + 1] != '_')
-                continue;
-            int number = 0;
-            int scale = 1;
-            for (std::size_t len = 1; len <= kDigits && len <= i; ++len) {
-                const char digit = line[i - len];
-                if (digit < '0' || digit > '9')
-                    break;
-                number += (digit - '0') * scale;
-                scale *= 10;
-                const bool odd = number % 2 == 1;
-                if (digit != '0' && number <= kLast && odd == (line[i] == 'H') &&
-                    first_[static_cast<std::size_t>(number)] == std::string_view::npos) {
-                    first_[static_cast<std::size_t>(number)] = i - len;
-                }
-            }
-        }
-    }
-    // The position of level j's label, or npos.
-    std::size_t find(int j) const {
-        return j >= 1 && j <= kLast ? first_[static_cast<std::size_t>(j)] : std::string_view::npos;
-    }
-
-  private:
-    static constexpr int kLast = kMaxLevels + 1;  // the label that tells a line is too long
-    static constexpr std::size_t kDigits = 3;
-    std::array<std::size_t, kLast + 1> first_{};
-};
 
 // The value of an item is what follows its first "_".
 bool item_value(std::string_view item, double& value) {
@@ -126,7 +82,7 @@ LevelLineRead save_find(std::string_view line) {
         return true;
     };
 
-    const LabelIndex labels(line);
+    const LevelLabelIndex labels(line);
     std::size_t start = 0;  // start of the current odd item
     int pairs = 0;
     for (;;) {
@@ -195,8 +151,12 @@ WaveFileRead read_waveform_text(std::string_view text) {
             continue;
         }
         if (read.line.bad_item != 0) {
-            result.error = WaveFileError{WaveFileError::Kind::BadDuration, block, tag,
-                                         read.line.bad_item, read.line.bad_text, {}};
+            result.error = WaveFileError{WaveFileError::Kind::BadDuration,
+                                         block,
+                                         tag,
+                                         read.line.bad_item,
+                                         read.line.bad_text,
+                                         {}};
             return result;
         }
         content.blocks.push_back({read.channel, std::move(read.line)});

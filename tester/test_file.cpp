@@ -1,5 +1,6 @@
 #include "tester/test_file.h"
 
+#include "text/level_labels.h"
 #include "text/text.h"
 
 #include <algorithm>
@@ -73,9 +74,10 @@ std::optional<Fault> parse_levels(std::string_view line, int line_number,
     if (trim_blanks(line).empty())
         return std::nullopt;
     std::size_t start = kFirstValueAt;
+    const LevelLabelIndex labels(line);
     for (int i = 1; static_cast<int>(values.size()) < kMaxLevels; ++i) {
         const std::string next_marker = level_label(i + 1);
-        const auto next_at = line.find(next_marker);
+        const auto next_at = labels.find(i + 1);
         std::string_view text;
         if (start <= line.size()) {
             if (next_at != std::string_view::npos) {
