@@ -178,12 +178,12 @@ int run_decode(const DecodeOptions& options, std::ostream& out, std::ostream& er
     int coefficient = options.coefficient;
     const WaveFileRead read = read_waveform_file(file);
     if (!read.ok()) {
-        err << "lumivex-cli: " << describe(*read.error, language) << "\n";
+        err << "lumivex-cli: " << describe(read.failure(), language) << "\n";
         return 1;
     }
     ChannelStore store;
-    apply_waveform_file(store, read.content);
-    const std::string notice = open_notice(read.content, language);
+    apply_waveform_file(store, read.value());
+    const std::string notice = open_notice(read.value(), language);
     if (!notice.empty())
         err << "lumivex-cli: " << notice << "\n";
     if (options.automatic) {
@@ -196,7 +196,7 @@ int run_decode(const DecodeOptions& options, std::ostream& out, std::ostream& er
         else
             err << "lumivex-cli: no coefficient separates the bits; using " << coefficient << "\n";
     }
-    out << read.content.memo_line << "\n";
+    out << read.value().memo_line << "\n";
     for (const std::string& line : decoded_memo_lines(store, coefficient, language))
         out << line << "\n";
     return 0;
@@ -235,11 +235,11 @@ int run_judge(const JudgeOptions& options, std::ostream& out, std::ostream& err)
 
     const WaveFileRead read = read_waveform_file(wave_file);
     if (!read.ok()) {
-        err << "lumivex-cli: " << describe(*read.error, language) << "\n";
+        err << "lumivex-cli: " << describe(read.failure(), language) << "\n";
         return 1;
     }
     ChannelStore store;
-    apply_waveform_file(store, read.content);
+    apply_waveform_file(store, read.value());
     // Each ready channel is one capture handed over to the tester in test mode.
     for (int ch = 1; ch <= kChannelCount; ++ch) {
         const Channel& channel = store.channel(ch);

@@ -34,11 +34,11 @@ std::optional<Capture> read_capture(const std::string& text, std::ostream& err) 
     }
     const WaveFileRead read = read_waveform_file(reference->file);
     if (!read.ok()) {
-        trouble(err, reference->file + ": " + describe(*read.error, Language::English));
+        trouble(err, reference->file + ": " + describe(read.failure(), Language::English));
         return std::nullopt;
     }
     ChannelStore store;
-    apply_waveform_file(store, read.content);
+    apply_waveform_file(store, read.value());
     int channel = reference->channel;
     for (int ch = 1; channel == 0 && ch <= kChannelCount; ++ch) {
         if (store.channel(ch).channel_ready == 1)

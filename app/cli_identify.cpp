@@ -196,14 +196,14 @@ int run_files(const IdentifyOptions& options, std::ostream& out, std::ostream& e
     for (const std::string& name : options.files) {
         const WaveFileRead read = read_waveform_file(name);
         if (!read.ok()) {
-            err << "lumivex-cli: " << describe(*read.error, Language::English) << "\n";
+            err << "lumivex-cli: " << describe(read.failure(), Language::English) << "\n";
             status = 1;
             continue;
         }
         if (options.files.size() > 1 && !options.json)
             out << name << ":\n";
         ChannelStore store;
-        apply_waveform_file(store, read.content);
+        apply_waveform_file(store, read.value());
         for (const auto& [ch, levels] : ready_channels(store)) {
             const protocols::Identification found = protocols::identify(levels);
             const std::size_t count = found.frames.size();

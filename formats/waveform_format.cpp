@@ -20,7 +20,7 @@ std::string channel_name(int channel) {
 FormatResult<SignalList> read_waveform(std::string_view text) {
     const WaveFileRead read = read_waveform_text(text);
     if (!read.ok()) {
-        const WaveFileError& error = *read.error;
+        const WaveFileError& error = read.failure();
         // Each block is a tag line and a level line.
         const int line = error.block > 0 ? 2 * error.block : 1;
         if (error.kind == WaveFileError::Kind::BadDuration)
@@ -28,7 +28,7 @@ FormatResult<SignalList> read_waveform(std::string_view text) {
         return FormatError{Code::BadHeader, line > 1 ? line - 1 : 1, {}, error.tag};
     }
     SignalList signals;
-    for (const WaveBlock& block : read.content.blocks) {
+    for (const WaveBlock& block : read.value().blocks) {
         Signal signal;
         signal.name = channel_name(block.channel);
         signal.durations_us = block.line.levels;

@@ -14,12 +14,12 @@ namespace {
 lumivex::WaveFileRead open_and_store(const std::string& text, lumivex::ChannelStore& store) {
     lumivex::WaveFileRead read = lumivex::read_waveform_text(text);
     if (read.ok()) {
-        lumivex::apply_waveform_file(store, read.content);
-        (void)lumivex::open_notice(read.content, lumivex::Language::English);
-        (void)lumivex::open_notice(read.content, lumivex::Language::Chinese);
+        lumivex::apply_waveform_file(store, read.value());
+        (void)lumivex::open_notice(read.value(), lumivex::Language::English);
+        (void)lumivex::open_notice(read.value(), lumivex::Language::Chinese);
     } else {
-        (void)lumivex::describe(*read.error, lumivex::Language::English);
-        (void)lumivex::describe(*read.error, lumivex::Language::Chinese);
+        (void)lumivex::describe(read.failure(), lumivex::Language::English);
+        (void)lumivex::describe(read.failure(), lumivex::Language::Chinese);
     }
     return read;
 }

@@ -126,14 +126,13 @@ BlockRead save_data(std::string_view tag, std::string_view line) {
 }
 
 WaveFileRead read_waveform_text(std::string_view text) {
-    WaveFileRead result;
+    WaveFileContent content;
     const std::vector<std::string> lines = split_lines(text);
     std::size_t next = 0;
     // Past the end of the file every line reads as empty.
     auto next_line = [&]() -> std::string {
         return next < lines.size() ? lines[next++] : std::string();
     };
-    WaveFileContent& content = result.content;
     for (int block = 1; block <= kWaveFileBlocks; ++block) {
         const std::string tag = next_line();
         if (block > 1 && tag == kWaveEndTag)
@@ -143,34 +142,28 @@ WaveFileRead read_waveform_text(std::string_view text) {
         BlockRead read = save_data(tag, line);
         if (read.channel == 0) {
             if (block == 1) {
-                result.error =
-                    WaveFileError{WaveFileError::Kind::FirstTagRejected, block, tag, 0, {}, {}};
-                return result;
+                return WaveFileError{WaveFileError::Kind::FirstTagRejected, block, tag, 0, {}, {}};
             }
             ++content.rejected_tags;
             continue;
         }
         if (read.line.bad_item != 0) {
-            result.error = WaveFileError{WaveFileError::Kind::BadDuration,
-                                         block,
-                                         tag,
-                                         read.line.bad_item,
-                                         read.line.bad_text,
-                                         {}};
-            return result;
+            return WaveFileError{WaveFileError::Kind::BadDuration,
+                                 block,
+                                 tag,
+                                 read.line.bad_item,
+                                 read.line.bad_text,
+                                 {}};
         }
         content.blocks.push_back({read.channel, std::move(read.line)});
     }
-    return result;
+    return content;
 }
 
 WaveFileRead read_waveform_file(const std::filesystem::path& path) {
     auto text = read_text(path);
-    if (!text) {
-        WaveFileRead result;
-        result.error = WaveFileError{WaveFileError::Kind::CannotRead, 0, {}, 0, {}, text.failure()};
-        return result;
-    }
+    if (!text)
+        return WaveFileError{WaveFileError::Kind::CannotRead, 0, {}, 0, {}, text.failure()};
     return read_waveform_text(*text);
 }
 

@@ -83,11 +83,7 @@ struct WaveFileError {
     FileReadError file;  // CannotRead: why
 };
 
-struct WaveFileRead {
-    WaveFileContent content;
-    std::optional<WaveFileError> error;
-    bool ok() const { return !error.has_value(); }
-};
+using WaveFileRead = Result<WaveFileContent, WaveFileError>;
 
 WaveFileRead read_waveform_text(std::string_view text);
 WaveFileRead read_waveform_file(const std::filesystem::path& path);

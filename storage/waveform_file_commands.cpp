@@ -42,17 +42,17 @@ void WaveformFileCommands::open_at(const QString& path) {
         // A file that is no waveform file says so in the channel label; a
         // file that cannot be read or holds a bad duration needs the whole
         // reason, in the error box.
-        if (read.error->kind == WaveFileError::Kind::FirstTagRejected)
-            channel_label_->setText(qs(describe(*read.error, lang)));
+        if (read.failure().kind == WaveFileError::Kind::FirstTagRejected)
+            channel_label_->setText(qs(describe(read.failure(), lang)));
         else
-            show_message(window_, qs(describe(*read.error, lang)));
+            show_message(window_, qs(describe(read.failure(), lang)));
         return;
     }
-    apply_waveform_file(store_, read.content);
-    const std::string notice = open_notice(read.content, lang);
+    apply_waveform_file(store_, read.value());
+    const std::string notice = open_notice(read.value(), lang);
     if (!notice.empty())
         channel_label_->setText(qs(notice));
-    view_.show_level_line(qs(read.content.memo_line));
+    view_.show_level_line(qs(read.value().memo_line));
 }
 
 void WaveformFileCommands::save() {

@@ -55,11 +55,11 @@ TEST_F(WaveFile, SaveThenOpenRestoresTextDurationsAndPairCount) {
 
     const WaveFileRead read = read_waveform_file(path);
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.content.memo_line, "1H_2400 2L_600 3H_1200 4L_600 ");
+    EXPECT_EQ(read.value().memo_line, "1H_2400 2L_600 3H_1200 4L_600 ");
     ChannelStore opened;
     opened.channel(2).channel_ready = 1;
     opened.channel(4).channel_ready = 1;
-    apply_waveform_file(opened, read.content);
+    apply_waveform_file(opened, read.value());
     for (int ch : {1, 3}) {
         SCOPED_TRACE(ch);
         EXPECT_EQ(opened.channel(ch).channel_ready, 1);
@@ -78,9 +78,9 @@ TEST_F(WaveFile, NoReadyChannelWritesEndSaveAloneWhichOpeningRefuses) {
     EXPECT_EQ(slurp(path), "end_save\r\n");
     const WaveFileRead read = read_waveform_file(path);
     ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.error->kind, WaveFileError::Kind::FirstTagRejected);
-    EXPECT_EQ(describe(*read.error, Language::English), "Wave data is error!");
-    EXPECT_EQ(describe(*read.error, Language::Chinese), "波形数据格式不正常");
+    EXPECT_EQ(read.failure().kind, WaveFileError::Kind::FirstTagRejected);
+    EXPECT_EQ(describe(read.failure(), Language::English), "Wave data is error!");
+    EXPECT_EQ(describe(read.failure(), Language::Chinese), "波形数据格式不正常");
 }
 
 TEST_F(WaveFile, AFailedSaveKeepsTheOldFileAndReportsIt) {
@@ -106,11 +106,12 @@ TEST_F(WaveFile, AFailedSaveKeepsTheOldFileAndReportsIt) {
 TEST_F(WaveFile, AFileThatCannotBeReadIsRefused) {
     const WaveFileRead read = read_waveform_file(dir / "missing.txt");
     ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.error->kind, WaveFileError::Kind::CannotRead);
-    EXPECT_EQ(describe(*read.error, Language::English).rfind("Cannot open the wave file: ", 0), 0u);
+    EXPECT_EQ(read.failure().kind, WaveFileError::Kind::CannotRead);
+    EXPECT_EQ(describe(read.failure(), Language::English).rfind("Cannot open the wave file: ", 0),
+              0u);
     // In the Chinese interface the reason is Chinese too.
     EXPECT_EQ(
-        describe(*read.error, Language::Chinese),
+        describe(read.failure(), Language::Chinese),
         "无法打开波形文件: 无法打开 " + (dir / "missing.txt").string() + ": 没有那个文件或目录");
 }
 
@@ -130,10 +131,10 @@ TEST(WaveFileBlocks, OrderRepeatsAndTheFourBlockLimit) {
         "end_save",
     }));
     ASSERT_TRUE(read.ok());
-    EXPECT_EQ(read.content.rejected_tags, 0);
-    EXPECT_EQ(read.content.memo_line, "1H_2 2L_2 ");
+    EXPECT_EQ(read.value().rejected_tags, 0);
+    EXPECT_EQ(read.value().memo_line, "1H_2 2L_2 ");
     ChannelStore store;
-    apply_waveform_file(store, read.content);
+    apply_waveform_file(store, read.value());
     EXPECT_EQ(store.channel(3).channel_text, "1H_33 2L_33 3H_33 4L_33 ");
     EXPECT_EQ(store.channel(3).pair_count, 3);
     EXPECT_EQ(store.channel(1).wave_levels[0], 1);
@@ -144,11 +145,11 @@ TEST(WaveFileBlocks, OrderRepeatsAndTheFourBlockLimit) {
 TEST(WaveFileBlocks, AFileEndingAfterItsFirstBlockLoadsItAndFlagsTheEmptyTags) {
     const WaveFileRead read = read_waveform_text("save_2\r\n1H_9000 2L_4500 \r\n");
     ASSERT_TRUE(read.ok());
-    ASSERT_EQ(read.content.blocks.size(), 1u);
-    EXPECT_EQ(read.content.blocks[0].channel, 2);
-    EXPECT_EQ(read.content.rejected_tags, 3);
-    EXPECT_EQ(read.content.memo_line, "");
-    EXPECT_EQ(open_notice(read.content, Language::English), "Wave data is error!");
+    ASSERT_EQ(read.value().blocks.size(), 1u);
+    EXPECT_EQ(read.value().blocks[0].channel, 2);
+    EXPECT_EQ(read.value().rejected_tags, 3);
+    EXPECT_EQ(read.value().memo_line, "");
+    EXPECT_EQ(open_notice(read.value(), Language::English), "Wave data is error!");
 }
 
 TEST(WaveFileBlocks, TagsMustMatchExactly) {
@@ -156,27 +157,27 @@ TEST(WaveFileBlocks, TagsMustMatchExactly) {
         EXPECT_EQ(tag_channel(tag), 0) << '"' << tag << '"';
         const WaveFileRead first = read_waveform_text(crlf({tag, "1H_1 2L_1 ", "end_save"}));
         ASSERT_FALSE(first.ok());
-        EXPECT_EQ(first.error->kind, WaveFileError::Kind::FirstTagRejected);
+        EXPECT_EQ(first.failure().kind, WaveFileError::Kind::FirstTagRejected);
     }
     // At a later block the good blocks still load.
     const WaveFileRead later =
         read_waveform_text(crlf({"save_1", "1H_1 2L_1 ", "SAVE_2", "1H_2 2L_2 ", "end_save"}));
     ASSERT_TRUE(later.ok());
-    EXPECT_EQ(later.content.blocks.size(), 1u);
-    EXPECT_EQ(later.content.rejected_tags, 1);
-    EXPECT_EQ(later.content.memo_line, "1H_2 2L_2 ");
+    EXPECT_EQ(later.value().blocks.size(), 1u);
+    EXPECT_EQ(later.value().rejected_tags, 1);
+    EXPECT_EQ(later.value().memo_line, "1H_2 2L_2 ");
 }
 
 TEST(WaveFileBlocks, ADurationThatIsNoNumberNamesBlockAndItem) {
     const WaveFileRead read = read_waveform_text(crlf(
         {"save_1", "1H_9000 2L_4500 ", "save_3", "1H_9000 2L_4500 3H_56x 4L_560 ", "end_save"}));
     ASSERT_FALSE(read.ok());
-    EXPECT_EQ(read.error->kind, WaveFileError::Kind::BadDuration);
-    EXPECT_EQ(read.error->block, 2);
-    EXPECT_EQ(read.error->item, 3);
-    EXPECT_EQ(describe(*read.error, Language::English),
+    EXPECT_EQ(read.failure().kind, WaveFileError::Kind::BadDuration);
+    EXPECT_EQ(read.failure().block, 2);
+    EXPECT_EQ(read.failure().item, 3);
+    EXPECT_EQ(describe(read.failure(), Language::English),
               "Wave data is error! Block 2 (save_3), item 3: \"3H_56x\" is not a number");
-    EXPECT_EQ(describe(*read.error, Language::Chinese),
+    EXPECT_EQ(describe(read.failure(), Language::Chinese),
               "波形数据格式不正常: 第 2 块(save_3)第 3 项 \"3H_56x\" 不是数字");
 }
 
@@ -241,10 +242,10 @@ TEST(WaveLevelLine, MoreThan301LevelsKeepsTheFirst301) {
 
     const WaveFileRead file = read_waveform_text(crlf({"save_2", line, "end_save"}));
     ASSERT_TRUE(file.ok());
-    EXPECT_EQ(open_notice(file.content, Language::English),
+    EXPECT_EQ(open_notice(file.value(), Language::English),
               "Channel 2: only the first 301 levels were kept, the rest was cut.");
     ChannelStore store;
-    apply_waveform_file(store, file.content);
+    apply_waveform_file(store, file.value());
     EXPECT_EQ(store.channel(2).pair_count, 151);
     EXPECT_EQ(store.channel(2).wave_levels[299], 399);
 
