@@ -11,46 +11,28 @@ using Code = FormatError::Code;
 }  // namespace
 
 FormatResult<SignalList> read_irctl(std::string_view text) {
-    SignalList signals;
-    Signal current;
-    auto close = [&]() {
-        if (!current.durations_us.empty())
-            signals.push_back(std::move(current));
-        current = Signal{};
-    };
-    int line_number = 0;
-    for (const std::string_view line : text_lines(text)) {
-        ++line_number;
-        if (const auto named = name_comment(line)) {
-            close();
-            current.name = *named;
-            continue;
-        }
-        const std::string_view body = trim(line);
-        if (body.empty()) {
-            close();
-            continue;
-        }
-        if (body[0] == '#')
-            continue;
-        for (const std::string_view item : words(body)) {
-            const char sign = item[0];
-            if (sign != '+' && sign != '-')
-                return FormatError{Code::BadNumber, line_number, current.name, std::string(item)};
-            const auto value = decimal_number(item.substr(1));
-            if (!value)
-                return FormatError{Code::BadNumber, line_number, current.name, std::string(item)};
-            if (*value <= 0)
-                return FormatError{Code::BadDuration, line_number, current.name, std::string(item)};
-            if ((current.durations_us.size() % 2 == 0) != (sign == '+'))
-                return FormatError{Code::LevelOrder, line_number, current.name, std::string(item)};
-            current.durations_us.push_back(*value);
-        }
-    }
-    close();
-    if (signals.empty())
-        return FormatError{Code::Empty, 0, {}, {}};
-    return signals;
+    return read_bursts(
+        text, true,
+        [](std::string_view body, int line_number, Signal& current,
+           bool&) -> std::optional<FormatError> {
+            for (const std::string_view item : words(body)) {
+                const auto fail = [&](Code code) {
+                    return FormatError{code, line_number, current.name, std::string(item)};
+                };
+                const char sign = item[0];
+                if (sign != '+' && sign != '-')
+                    return fail(Code::BadNumber);
+                const auto value = decimal_number(item.substr(1));
+                if (!value)
+                    return fail(Code::BadNumber);
+                if (*value <= 0)
+                    return fail(Code::BadDuration);
+                if ((current.durations_us.size() % 2 == 0) != (sign == '+'))
+                    return fail(Code::LevelOrder);
+                current.durations_us.push_back(*value);
+            }
+            return std::nullopt;
+        });
 }
 
 FormatResult<std::string> write_irctl(const SignalList& signals) {

@@ -169,4 +169,41 @@ std::string name_comment_line(const std::string& name) {
     return "# name: " + name;
 }
 
+FormatResult<SignalList> read_bursts(std::string_view text, bool blank_ends_burst,
+                                     const BurstLineReader& read_line) {
+    SignalList signals;
+    Signal current;
+    auto close = [&]() {
+        if (!current.durations_us.empty())
+            signals.push_back(std::move(current));
+        current = Signal{};
+    };
+    int line_number = 0;
+    for (const std::string_view line : text_lines(text)) {
+        ++line_number;
+        if (const auto named = name_comment(line)) {
+            close();
+            current.name = *named;
+            continue;
+        }
+        const std::string_view body = trim(line);
+        if (body.empty()) {
+            if (blank_ends_burst)
+                close();
+            continue;
+        }
+        if (body[0] == '#')
+            continue;
+        bool end_burst = false;
+        if (auto error = read_line(body, line_number, current, end_burst))
+            return *error;
+        if (end_burst)
+            close();
+    }
+    close();
+    if (signals.empty())
+        return FormatError{FormatError::Code::Empty, 0, {}, {}};
+    return signals;
+}
+
 }  // namespace lumivex

@@ -139,6 +139,17 @@ namespace lumivex {
 // Line formats that carry no name of their own name the next signal with a
 // comment line "# name: KEY"; a file without such lines gives unnamed signals.
 std::optional<std::string> name_comment(std::string_view line);
+
+// Reads a text of bursts one line at a time: a "# name: KEY" line starts the
+// signal of that name, other '#' lines are comments, and a blank line ends
+// the burst when `blank_ends_burst`. Every other line goes to `read_line`
+// with its number and the signal being filled; it answers an error to refuse
+// the whole text, and sets `end_burst` to close the signal after the line. A
+// text without any duration is refused as empty.
+using BurstLineReader = std::function<std::optional<FormatError>(
+    std::string_view body, int line_number, Signal& current, bool& end_burst)>;
+FormatResult<SignalList> read_bursts(std::string_view text, bool blank_ends_burst,
+                                     const BurstLineReader& read_line);
 std::string name_comment_line(const std::string& name);
 
 }  // namespace lumivex
