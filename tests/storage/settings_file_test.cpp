@@ -11,6 +11,7 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -223,16 +224,26 @@ TEST_F(SettingsStartTest, ADamagedFileBehindALinkIsKeptAndTheLinkStays) {
 }
 
 TEST_F(SettingsStartTest, AFileThatCannotBeReadIsLeftAsItIs) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     write(path, "LANGUAGE=0\r\n");
     ::chmod(path.c_str(), 0200);
-    const SettingsStart start = start_settings(path);
-    EXPECT_FALSE(start.write_defaults);
-    EXPECT_FALSE(start.may_save);
-    ASSERT_TRUE(start.notice);
-    EXPECT_EQ(start.notice->code, SettingsFileError::Code::Unreadable);
+    ::chmod(dir.c_str(), 0755);
+    // Root reads every file: the start runs in a child that is nobody then.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(100);
+        const SettingsStart start = start_settings(path);
+        const bool left_alone = !start.write_defaults && !start.may_save && start.notice &&
+                                start.notice->code == SettingsFileError::Code::Unreadable;
+        ::_exit(left_alone ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".bad"));
+    EXPECT_EQ(std::filesystem::file_size(path), 12u);
 }
 
 TEST(SettingsFile, EveryNoticeHasWordsInBothLanguages) {
