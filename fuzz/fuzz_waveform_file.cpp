@@ -1,5 +1,7 @@
 // Waveform file opening: any bytes as the file (UTF-8 or GBK), stored into a
-// channel store, saved and opened again.
+// channel store, saved and opened again; and two files opened one after the
+// other into one store, where the second must leave exactly what it leaves
+// in a fresh store (nothing of the first may survive in a ready channel).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,11 +26,48 @@ lumivex::WaveFileRead open_and_store(const std::string& text, lumivex::ChannelSt
     return read;
 }
 
+// The channels a file leaves ready, as what the view and the decoder read.
+bool same_ready_channels(const lumivex::ChannelStore& a, const lumivex::ChannelStore& b) {
+    for (int ch = 1; ch <= lumivex::kChannelCount; ++ch) {
+        const lumivex::Channel& x = a.channel(ch);
+        const lumivex::Channel& y = b.channel(ch);
+        if (x.channel_ready != y.channel_ready)
+            return false;
+        if (x.channel_ready != 1)
+            continue;
+        if (x.pair_count != y.pair_count || x.channel_text != y.channel_text)
+            return false;
+        for (int i = 0; i < x.level_count(); ++i) {
+            if (x.wave_levels[static_cast<std::size_t>(i)] !=
+                y.wave_levels[static_cast<std::size_t>(i)])
+                return false;
+        }
+    }
+    return true;
+}
+
+void open_two_into_one_store(const std::string& bytes) {
+    const std::size_t split = bytes.find('\x1e');  // record separator between the two
+    if (split == std::string::npos)
+        return;
+    const std::string first = lumivex::text_from_bytes(bytes.substr(0, split));
+    const std::string second = lumivex::text_from_bytes(bytes.substr(split + 1));
+    lumivex::ChannelStore both;
+    (void)open_and_store(first, both);
+    if (!open_and_store(second, both).ok())
+        return;  // a refused file leaves the store as it was
+    lumivex::ChannelStore fresh;
+    (void)open_and_store(second, fresh);
+    if (!same_ready_channels(both, fresh))
+        __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text =
-        lumivex::text_from_bytes(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    open_two_into_one_store(bytes);
+    const std::string text = lumivex::text_from_bytes(bytes);
     lumivex::ChannelStore first;
     if (!open_and_store(text, first).ok())
         return 0;
