@@ -15,7 +15,10 @@ if(LUMIVEX_BUILD_FUZZ)
 endif()
 if(LUMIVEX_SANITIZE)
   target_compile_options(lumivex_settings INTERFACE
-    -fsanitize=${LUMIVEX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    -fsanitize=${LUMIVEX_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all
+    # GCC's instrumented code makes -Wmaybe-uninitialized report library
+    # internals (std::regex, std::function) that are initialised.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   target_link_options(lumivex_settings INTERFACE -fsanitize=${LUMIVEX_SANITIZE})
 endif()
 
