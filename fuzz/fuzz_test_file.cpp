@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         lumivex::text_from_bytes(std::string(bytes.substr(std::min(cut + 1, bytes.size()))));
 
     TesterState state;
-    std::int32_t mode = 1;
+    lumivex::TesterMode mode = lumivex::TesterMode::Learn;
     (void)lumivex::open_test_file(state, mode, first);
     const TesterState before = state;
-    const std::int32_t mode_before = mode;
+    const lumivex::TesterMode mode_before = mode;
     const auto opened = lumivex::open_test_file(state, mode, second);
     if (!opened) {
         // A refused file changes nothing, and has words in both languages.
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     TesterState alone;
-    std::int32_t alone_mode = 1;
+    lumivex::TesterMode alone_mode = lumivex::TesterMode::Learn;
     if (!lumivex::open_test_file(alone, alone_mode, second) || !same_learned_keys(state, alone))
         __builtin_trap();
     for (int k = 1; k <= lumivex::kKeyCount; ++k) {
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // gives the same file.
     const std::string saved = lumivex::test_file_text(state.table);
     TesterState again;
-    std::int32_t again_mode = 0;
+    lumivex::TesterMode again_mode = lumivex::TesterMode::NotOpened;
     auto reopened = lumivex::open_test_file(again, again_mode, saved);
     if (!reopened || !*reopened)
         __builtin_trap();
