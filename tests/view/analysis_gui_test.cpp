@@ -107,7 +107,9 @@ TEST_F(Analysis, EverythingOffGivesThePictureOfAProgramThatNeverTurnedItOn) {
         other.mainForm->end_process = [](int) {};
         for (int ch : {1, 2}) {
             other.mainForm->menu_item(ch == 1 ? "N11" : "N21")->trigger();
-            for (const Report& r : *encode_frame(ch == 1 ? reference : worn))
+            const auto reports = encode_frame(ch == 1 ? reference : worn);
+            ASSERT_TRUE(reports);
+            for (const Report& r : *reports)
                 other.mainForm->ReceiveReport(nullptr, 0, r.data(),
                                               static_cast<std::uint16_t>(r.size()));
         }
