@@ -18,15 +18,15 @@ int usage(std::ostream& err, const std::string& message) {
 
 std::string convert_format_names() {
     std::string names;
-    for (const FormatSpec& spec : format_specs())
-        names += (names.empty() ? "" : ", ") + std::string(spec.name);
+    for (const FormatEntry& entry : format_entries())
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
     return names;
 }
 
 int run_convert(const ConvertOptions& options, std::istream& in, std::ostream& out,
                 std::ostream& err) {
-    const FormatSpec* from = find_format(options.from);
-    const FormatSpec* to = find_format(options.to);
+    const FormatEntry* from = find_format(options.from);
+    const FormatEntry* to = find_format(options.to);
     if (!from || !to) {
         return usage(err, "unknown format \"" + (from ? options.to : options.from) +
                               "\" (formats: " + convert_format_names() + ")");

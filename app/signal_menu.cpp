@@ -27,7 +27,7 @@ TmainForm::MenuPair add_submenu(const TmainForm::MenuPair& menus, const char* ob
 template <class Keep, class Run>
 void add_format_items(TmainForm& form, const TmainForm::MenuPair& menus, const char* prefix,
                       Keep keep, Run run) {
-    for (const FormatSpec& format : format_specs()) {
+    for (const FormatEntry& format : format_entries()) {
         if (format.write == nullptr || !keep(format))
             continue;
         const std::string zh =
@@ -48,7 +48,7 @@ void add_signal_menu(TmainForm& form, SignalExchange& exchange, DecodedWindow& d
                        [&exchange] { exchange.import_signal(); });
     const TmainForm::MenuPair exports = add_submenu(menus, "SignalExportMenu", kExportMenu);
     add_format_items(
-        form, exports, "SignalExport_", [](const FormatSpec&) { return true; },
+        form, exports, "SignalExport_", [](const FormatEntry&) { return true; },
         [&exchange](std::string_view name) { exchange.export_channel(name); });
     form.add_menu_item(menus, "SignalCopyPronto", kCopyProntoItem,
                        [&exchange] { exchange.copy_channel("pronto"); });
@@ -69,7 +69,7 @@ void add_signal_menu(TmainForm& form, SignalExchange& exchange, DecodedWindow& d
         add_submenu(menus, "SignalExportKeyTableMenu", kExportKeyTableItem);
     add_format_items(
         form, key_exports, "SignalExportKeyTable_",
-        [](const FormatSpec& f) {
+        [](const FormatEntry& f) {
             return std::ranges::find(SignalExchange::key_table_formats(), f.name) !=
                    SignalExchange::key_table_formats().end();
         },

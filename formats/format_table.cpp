@@ -35,7 +35,7 @@ FormatResult<std::string> lircd_write(const SignalList& signals, const FormatHoo
     return write_lircd(signals, options);
 }
 
-constexpr FormatSpec kFormats[] = {
+constexpr FormatEntry kFormats[] = {
     {"pronto", ".txt", "Pronto hex", plain_read<read_pronto>, plain_write<write_pronto>, true,
      true},
     {"mode2", ".txt", "LIRC mode2 text", plain_read<read_mode2>, plain_write<write_mode2>, false,
@@ -58,14 +58,14 @@ constexpr FormatSpec kFormats[] = {
 
 }  // namespace
 
-std::span<const FormatSpec> format_specs() {
+std::span<const FormatEntry> format_entries() {
     return kFormats;
 }
 
-const FormatSpec* find_format(std::string_view name) {
-    for (const FormatSpec& spec : kFormats) {
-        if (spec.name == name)
-            return &spec;
+const FormatEntry* find_format(std::string_view name) {
+    for (const FormatEntry& entry : kFormats) {
+        if (entry.name == name)
+            return &entry;
     }
     return nullptr;
 }

@@ -17,7 +17,7 @@ struct FormatHooks {
     ProtocolIdentifier identify;  // durations -> protocol fields (parametric lircd)
 };
 
-struct FormatSpec {
+struct FormatEntry {
     std::string_view name;         // "pronto", "mode2", ...
     std::string_view file_suffix;  // ".txt", ".ir", ...
     std::string_view title;        // for lists and filters
@@ -28,7 +28,7 @@ struct FormatSpec {
     bool keeps_names;
 };
 
-std::span<const FormatSpec> format_specs();
-const FormatSpec* find_format(std::string_view name);
+std::span<const FormatEntry> format_entries();
+const FormatEntry* find_format(std::string_view name);
 
 }  // namespace lumivex

@@ -70,7 +70,7 @@ inline constexpr Wording kNoLearnedKey{"没有已学习的按键", "No key has b
 
 // The extra fields of a protocol frame, by the identifier's field name.
 std::string_view field_caption(std::string_view field_name, Language language);
-// A format of format_specs() by its name, in `language` ("Pronto hex").
+// A format of format_entries() by its name, in `language` ("Pronto hex").
 std::string_view format_caption(std::string_view format_name, std::string_view fallback,
                                 Language language);
 

@@ -58,12 +58,12 @@ FormatResult<ReadFile> read_signal_file(std::string_view text, std::string_view 
     std::optional<FormatError> furthest;
     // The formats of the file's suffix first, then the others.
     for (const bool own_suffix : {true, false}) {
-        for (const FormatSpec& spec : format_specs()) {
-            if (spec.read == nullptr || (spec.file_suffix == suffix) != own_suffix)
+        for (const FormatEntry& entry : format_entries()) {
+            if (entry.read == nullptr || (entry.file_suffix == suffix) != own_suffix)
                 continue;
-            FormatResult<SignalList> read = spec.read(text, hooks);
+            FormatResult<SignalList> read = entry.read(text, hooks);
             if (read)
-                return ReadFile{&spec, std::move(*read)};
+                return ReadFile{&entry, std::move(*read)};
             if (!furthest || read.failure().line > furthest->line)
                 furthest = read.failure();
         }

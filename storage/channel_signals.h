@@ -40,11 +40,11 @@ std::optional<Signal> channel_signal(const ChannelStore& store, int channel);
 
 // --- reading a file whose format is not given
 struct ReadFile {
-    const FormatSpec* format = nullptr;
+    const FormatEntry* format = nullptr;
     SignalList signals;
 };
 // Tries the readable formats whose suffix is the file's, then the others, in
-// the order of format_specs(); the first that reads the text wins. Refused by
+// the order of format_entries(); the first that reads the text wins. Refused by
 // all: the error of the one that read furthest.
 FormatResult<ReadFile> read_signal_file(std::string_view text, std::string_view file_name,
                                         const FormatHooks& hooks);

@@ -28,7 +28,7 @@ namespace {
 constexpr std::string_view kKeyTableFormats[] = {"lircd", "flipper"};
 
 // "Pronto hex (*.txt)|*.txt" for one format.
-QString format_filter(const FormatSpec& format, Language language) {
+QString format_filter(const FormatEntry& format, Language language) {
     const QString pattern = QStringLiteral("*") + qs(format.file_suffix);
     return qs(format_caption(format.name, format.title, language)) + QStringLiteral(" (") +
            pattern + QStringLiteral(")|") + pattern;
@@ -38,7 +38,7 @@ QString format_filter(const FormatSpec& format, Language language) {
 QString import_filter(Language language) {
     QStringList patterns;
     QStringList each;
-    for (const FormatSpec& format : format_specs()) {
+    for (const FormatEntry& format : format_entries()) {
         if (format.read == nullptr)
             continue;
         const QString pattern = QStringLiteral("*") + qs(format.file_suffix);
@@ -109,7 +109,7 @@ void SignalExchange::attach_tester(TForm1* tester) {
         menu.addAction(qs(kImportKeyTableItem.in(lang)), this, [this] { import_key_table(); });
         QMenu* save = menu.addMenu(qs(kExportKeyTableItem.in(lang)));
         for (const std::string_view name : kKeyTableFormats) {
-            const FormatSpec* format = find_format(name);
+            const FormatEntry* format = find_format(name);
             save->addAction(qs(format_caption(name, format->title, lang)) + QStringLiteral("..."),
                             this, [this, name] { export_key_table(name); });
         }
@@ -197,7 +197,8 @@ void SignalExchange::put_into_channel(const Signal& signal) {
 // ---- writing
 
 std::optional<std::string> SignalExchange::written_text(const SignalList& signals,
-                                                        const FormatSpec& format, bool for_tester) {
+                                                        const FormatEntry& format,
+                                                        bool for_tester) {
     const Language lang = language_.language();
     const FormatResult<std::string> text = format.write(signals, hooks_);
     if (!text) {
@@ -213,7 +214,7 @@ std::optional<std::string> SignalExchange::written_text(const SignalList& signal
     return *text;
 }
 
-std::optional<std::string> SignalExchange::channel_text(const FormatSpec& format) {
+std::optional<std::string> SignalExchange::channel_text(const FormatEntry& format) {
     const int ch = store_.current_channel;
     std::optional<Signal> signal = channel_signal(store_, ch);
     if (!signal) {
@@ -227,7 +228,7 @@ std::optional<std::string> SignalExchange::channel_text(const FormatSpec& format
 }
 
 void SignalExchange::export_channel(std::string_view format_name) {
-    const FormatSpec* format = find_format(format_name);
+    const FormatEntry* format = find_format(format_name);
     if (format == nullptr || format->write == nullptr)
         return;
     if (!channel_signal(store_, store_.current_channel)) {
@@ -244,7 +245,7 @@ void SignalExchange::export_channel(std::string_view format_name) {
     export_to(ExportDialog->FileName, *format);
 }
 
-void SignalExchange::export_to(const QString& path, const FormatSpec& format) {
+void SignalExchange::export_to(const QString& path, const FormatEntry& format) {
     const std::optional<std::string> text = channel_text(format);
     if (!text)
         return;
@@ -256,7 +257,7 @@ void SignalExchange::export_to(const QString& path, const FormatSpec& format) {
 }
 
 void SignalExchange::copy_channel(std::string_view format_name) {
-    const FormatSpec* format = find_format(format_name);
+    const FormatEntry* format = find_format(format_name);
     if (format == nullptr || format->write == nullptr)
         return;
     if (const std::optional<std::string> text = channel_text(*format))
@@ -298,7 +299,7 @@ void SignalExchange::import_key_table_file(const QString& path) {
 }
 
 void SignalExchange::export_key_table(std::string_view format_name) {
-    const FormatSpec* format = find_format(format_name);
+    const FormatEntry* format = find_format(format_name);
     if (tester_ == nullptr || format == nullptr || format->write == nullptr)
         return;
     const Language lang = language_.language();

@@ -45,7 +45,7 @@ class SignalExchange : public QObject {
     void import_signal();  // Import...: the dialog, then import_file
     void import_file(const QString& path);
     void export_channel(std::string_view format_name);  // the dialog, then export_to
-    void export_to(const QString& path, const FormatSpec& format);
+    void export_to(const QString& path, const FormatEntry& format);
     void copy_channel(std::string_view format_name);
 
     // --- the tester's key table
@@ -71,8 +71,8 @@ class SignalExchange : public QObject {
     // The file's text and signals, or a message and nothing.
     std::optional<SignalList> read_file(const QString& path, bool for_tester);
     void put_into_channel(const Signal& signal);
-    std::optional<std::string> channel_text(const FormatSpec& format);
-    std::optional<std::string> written_text(const SignalList& signals, const FormatSpec& format,
+    std::optional<std::string> channel_text(const FormatEntry& format);
+    std::optional<std::string> written_text(const SignalList& signals, const FormatEntry& format,
                                             bool for_tester);
 
     QWidget* window_;

@@ -34,9 +34,9 @@ class FormatsRefuse : public testing::TestWithParam<BadCase> {};
 
 TEST_P(FormatsRefuse, NamesTheLineAndKey) {
     const BadCase& c = GetParam();
-    const FormatSpec* spec = find_format(c.format);
-    ASSERT_NE(spec, nullptr);
-    auto read = spec->read(c.text, {});
+    const FormatEntry* entry = find_format(c.format);
+    ASSERT_NE(entry, nullptr);
+    auto read = entry->read(c.text, {});
     ASSERT_FALSE(read.ok()) << c.format << ": " << c.text;
     EXPECT_EQ(read.failure().code, c.code) << describe(read.failure());
     EXPECT_EQ(read.failure().line, c.line) << describe(read.failure());
@@ -116,22 +116,22 @@ TEST(Formats, ErrorWordsNameLineKeyAndDetail) {
 // (whole µs where the format writes whole µs, one carrier period for Pronto).
 TEST(Formats, EveryReadableFormatReadsBackWhatItWrites) {
     const SignalList signals = {nec_like("POWER"), nec_like("MUTE")};
-    for (const FormatSpec& spec : format_specs()) {
-        if (!spec.read)
+    for (const FormatEntry& entry : format_entries()) {
+        if (!entry.read)
             continue;
-        auto text = spec.write(signals, {});
-        ASSERT_TRUE(text.ok()) << spec.name << ": " << describe(text.failure());
-        auto back = spec.read(*text, {});
-        ASSERT_TRUE(back.ok()) << spec.name << ": " << describe(back.failure()) << "\n" << *text;
-        ASSERT_EQ(back->size(), 2u) << spec.name;
-        const double tolerance = spec.name == "pronto" ? 1e6 / 38000.0 : 0.5;
+        auto text = entry.write(signals, {});
+        ASSERT_TRUE(text.ok()) << entry.name << ": " << describe(text.failure());
+        auto back = entry.read(*text, {});
+        ASSERT_TRUE(back.ok()) << entry.name << ": " << describe(back.failure()) << "\n" << *text;
+        ASSERT_EQ(back->size(), 2u) << entry.name;
+        const double tolerance = entry.name == "pronto" ? 1e6 / 38000.0 : 0.5;
         for (std::size_t s = 0; s < 2; ++s) {
             const auto& got = (*back)[s].durations_us;
-            ASSERT_EQ(got.size(), signals[s].durations_us.size()) << spec.name;
+            ASSERT_EQ(got.size(), signals[s].durations_us.size()) << entry.name;
             for (std::size_t i = 0; i < got.size(); ++i)
-                EXPECT_NEAR(got[i], signals[s].durations_us[i], tolerance) << spec.name;
-            if (spec.keeps_names) {
-                EXPECT_EQ((*back)[s].name, signals[s].name) << spec.name;
+                EXPECT_NEAR(got[i], signals[s].durations_us[i], tolerance) << entry.name;
+            if (entry.keeps_names) {
+                EXPECT_EQ((*back)[s].name, signals[s].name) << entry.name;
             }
         }
     }
@@ -141,12 +141,12 @@ TEST(Formats, WritersRefuseSignalsWithoutDurations) {
     Signal parsed;
     parsed.name = "VOL+";
     parsed.protocol = ProtocolFields{"NEC", 4, 8, {}};
-    for (const FormatSpec& spec : format_specs()) {
-        if (spec.name == "flipper" || spec.name == "lircd")
+    for (const FormatEntry& entry : format_entries()) {
+        if (entry.name == "flipper" || entry.name == "lircd")
             continue;
-        auto text = spec.write({parsed}, {});
-        ASSERT_FALSE(text.ok()) << spec.name;
-        EXPECT_EQ(text.failure().code, Code::NeedsEncoder) << spec.name;
+        auto text = entry.write({parsed}, {});
+        ASSERT_FALSE(text.ok()) << entry.name;
+        EXPECT_EQ(text.failure().code, Code::NeedsEncoder) << entry.name;
         EXPECT_EQ(text.failure().key, "VOL+");
     }
 }

@@ -149,7 +149,7 @@ TEST_F(SignalFiles, AnExportedChannelReadsBackEqual) {
     capture(kPower);
     const std::vector<double> captured = levels(1);
     const FormatHooks hooks = protocols::format_hooks();
-    for (const FormatSpec& format : format_specs()) {
+    for (const FormatEntry& format : format_entries()) {
         if (format.read == nullptr || format.write == nullptr)
             continue;
         SCOPED_TRACE(std::string(format.name));
