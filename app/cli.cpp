@@ -439,6 +439,14 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     identify->add_flag("--json", identify_options.json, "one JSON object per frame");
     identify->add_flag("--jsonl", identify_options.jsonl,
                        "JSON lines in (FILE or standard input) and out, one per line");
+    std::string convention = "lumivex";
+    identify
+        ->add_option("--convention", convention,
+                     "with --jsonl: the key's protocol, address and command as Lumivex names "
+                     "them (lumivex), or as the decoder the protocol was defined by reports "
+                     "them (peer: DecodeIR's device/subdevice/function, IRMP's address and "
+                     "command; a \"convention\" field says which)")
+        ->check(CLI::IsMember({"lumivex", "peer"}));
     identify->add_option("FILE", identify_options.files,
                          "waveform files (one JSON lines file "
                          "with --jsonl)");
@@ -449,6 +457,9 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
             throw CLI::ValidationError("--jsonl", "takes at most one FILE");
         if (!identify_options.jsonl && identify_options.files.empty())
             throw CLI::RequiredError("FILE");
+        identify_options.peer = convention == "peer";
+        if (identify_options.peer && !identify_options.jsonl)
+            throw CLI::ValidationError("--convention", "goes with --jsonl");
         command = [&] { return run_identify(identify_options, in, out, err); };
     });
 

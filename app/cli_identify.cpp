@@ -11,6 +11,7 @@
 #include "capture/channel_store.h"
 #include "protocols/encode.h"
 #include "protocols/identify.h"
+#include "protocols/peer_fields.h"
 #include "storage/waveform_file.h"
 
 namespace lumivex {
@@ -72,7 +73,24 @@ Json frame_json(const IdentifiedFrame& frame) {
     return o;
 }
 
-Json identification_json(const Json& id, const protocols::Identification& found) {
+// The key frame's fields in the convention of the decoder its protocol was
+// defined by; our own convention where there is none.
+void to_peer_convention(Json& o, const IdentifiedFrame* key) {
+    const auto peer = key != nullptr ? protocols::peer_fields(*key) : std::nullopt;
+    if (!peer) {
+        o["convention"] = "lumivex";
+        return;
+    }
+    o["convention"] = protocols::convention_name(peer->convention);
+    o["protocol"] = peer->protocol;
+    if (peer->convention == protocols::PeerConvention::DecodeIr)
+        o["address"] = Json{{"device", peer->address}, {"subdevice", peer->subdevice}};
+    else
+        o["address"] = peer->address;
+    o["command"] = peer->command;
+}
+
+Json identification_json(const Json& id, const protocols::Identification& found, bool peer) {
     Json o;
     o["id"] = id;
     const IdentifiedFrame* key = found.key_frame();
@@ -92,6 +110,8 @@ Json identification_json(const Json& id, const protocols::Identification& found)
     o["frames"] = std::move(frames);
     if (key != nullptr)
         add_extras(o, *key);
+    if (peer)
+        to_peer_convention(o, key);
     return o;
 }
 
@@ -159,7 +179,7 @@ int run_jsonl(const IdentifyOptions& options, std::istream& in, std::ostream& ou
             status = 1;
             continue;
         }
-        out << identification_json(id, protocols::identify(durations)).dump() << "\n";
+        out << identification_json(id, protocols::identify(durations), options.peer).dump() << "\n";
     }
     return status;
 }

@@ -2,7 +2,9 @@
 //   identify [--json] FILE...   each waveform file's ready channels, one line
 //                               (or JSON object) per frame
 //   identify --jsonl [FILE]     JSON lines {"id", "durations_us"} in, one
-//                               JSON line per input line out
+//                               JSON line per input line out; with
+//                               --convention peer the key's fields as
+//                               DecodeIR or IRMP report them
 #pragma once
 
 #include <iosfwd>
@@ -16,6 +18,7 @@ namespace lumivex {
 struct IdentifyOptions {
     bool json = false;   // one JSON object per frame instead of a text line
     bool jsonl = false;  // JSON lines in and out
+    bool peer = false;   // JSON lines: the key's fields in its peer decoder's convention
     std::vector<std::string> files;
 };
 

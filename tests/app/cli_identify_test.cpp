@@ -72,11 +72,50 @@ TEST(CliIdentify, JsonLinesAnswerEveryLineInOrder) {
     EXPECT_EQ(lines[4]["error"], "line 5: not a JSON object");
 }
 
+std::vector<double> encoded(std::string_view protocol,
+                            std::vector<std::pair<protocols::Field, std::uint32_t>> fields) {
+    protocols::FieldValues f;
+    for (const auto& [field, value] : fields)
+        f.set(field, value);
+    return *protocols::encode_protocol(protocol, f);
+}
+
+TEST(CliIdentify, PeerConventionGivesEachKeyInItsPeersFields) {
+    using protocols::kAddress, protocols::kCommand;
+    const std::string input =
+        "{\"id\": 1, \"durations_us\": " +
+        durations_json(encoded("Samsung36", {{kAddress, 0x0420}, {kCommand, 0x9C}})) + "}\n" +
+        "{\"id\": 2, \"durations_us\": " + durations_json(encoded("Bose", {{kCommand, 0x5B}})) +
+        "}\n" + "{\"id\": 3, \"durations_us\": " + durations_json(nec(0x04, 0x08)) + "}\n" +
+        "{\"id\": 4, \"durations_us\": [100, 200]}\n";
+    const CliRun r = run({"identify", "--jsonl", "--convention", "peer"}, input);
+    EXPECT_EQ(r.status, 0);
+    const auto lines = json_lines(r.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0]["convention"], "decodeir");
+    EXPECT_EQ(lines[0]["protocol"], "Samsung36");
+    EXPECT_EQ(lines[0]["address"], (nlohmann::json{{"device", 0x20}, {"subdevice", 0x04}}));
+    EXPECT_EQ(lines[0]["command"], 0x9C);
+    EXPECT_EQ(lines[0]["frames"][0]["address"], 0x0420);  // frames keep our own fields
+    EXPECT_EQ(lines[1]["convention"], "irmp");
+    EXPECT_EQ(lines[1]["protocol"], "BOSE");
+    EXPECT_EQ(lines[1]["address"], 0);
+    EXPECT_EQ(lines[2]["convention"], "lumivex");
+    EXPECT_EQ(lines[2]["protocol"], "NEC");
+    EXPECT_EQ(lines[2]["address"], 4);
+    EXPECT_EQ(lines[3]["convention"], "lumivex");
+    EXPECT_TRUE(lines[3]["protocol"].is_null());
+    // Without the option the line has no convention.
+    EXPECT_FALSE(json_lines(run({"identify", "--jsonl"}, input).out)[0].contains("convention"));
+}
+
 TEST(CliIdentify, ArgumentsAreChecked) {
     EXPECT_EQ(run({"identify"}).status, 2);
     EXPECT_EQ(run({"identify", "--jsonl", "a", "b"}).status, 2);
     EXPECT_EQ(run({"identify", "--jsonl", "--json"}).status, 2);
     EXPECT_EQ(run({"identify", "--fast", "a"}).status, 2);
+    EXPECT_EQ(run({"identify", "--convention", "peer", "a"}).status, 2);  // JSON lines only
+    EXPECT_EQ(run({"identify", "--jsonl", "--convention", "irmp"}).status, 2);
     const CliRun missing = run({"identify", "--jsonl", "/nonexistent/lines.jsonl"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos);

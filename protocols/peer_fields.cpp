@@ -1,0 +1,121 @@
+#include "protocols/peer_fields.h"
+
+#include <array>
+
+namespace lumivex::protocols {
+
+namespace {
+
+// address (or device), subdevice (-1: none), command (or function)
+struct Values {
+    std::int64_t address = 0;
+    std::int64_t subdevice = -1;
+    std::int64_t command = 0;
+};
+using Map = Values (*)(const FieldValues&);
+
+std::int64_t at(const FieldValues& f, Field field) {
+    return f.value[field];
+}
+
+Values device_function(const FieldValues& f) {
+    return {at(f, kAddress), -1, at(f, kCommand)};
+}
+
+Values with_subdevice(const FieldValues& f) {
+    return {at(f, kAddress), at(f, kSubdevice), at(f, kCommand)};
+}
+
+// RC6-6-20: D:8 S:4 F:8 after the mode; our command holds S and F.
+Values rc6_6_20(const FieldValues& f) {
+    return {at(f, kAddress), at(f, kCommand) >> 8, at(f, kCommand) & 0xFF};
+}
+
+// Samsung36: D:8 S:8 form our 16-bit address; the 4-bit id is not reported.
+Values samsung36(const FieldValues& f) {
+    return {at(f, kAddress) & 0xFF, at(f, kAddress) >> 8, at(f, kCommand)};
+}
+
+// XMP: the subdevice's high nibble comes in the device frame, its low nibble
+// and the 8-bit function in the command frame's 16 bits.
+Values xmp(const FieldValues& f) {
+    const std::int64_t word = at(f, kExtension);
+    return {at(f, kAddress), (at(f, kSubdevice) << 4) | ((word >> 8) & 0xF), word & 0xFF};
+}
+
+// IRMP reports 0 where a protocol has no address.
+Values no_address(const FieldValues& f) {
+    return {0, -1, at(f, kCommand)};
+}
+
+// IRMP's Samsung48 command: the command byte, the extension byte above it.
+Values samsung48(const FieldValues& f) {
+    return {at(f, kAddress), -1, at(f, kCommand) | (at(f, kExtension) << 8)};
+}
+
+struct PeerRow {
+    PeerConvention convention;
+    std::string_view ours;
+    std::string_view theirs;
+    std::uint32_t needs;  // fields the frame must carry (bit per Field)
+    Map map;
+};
+
+constexpr std::uint32_t bit(Field f) {
+    return 1U << f;
+}
+constexpr std::uint32_t kAc = bit(kAddress) | bit(kCommand);
+
+constexpr PeerConvention D = PeerConvention::DecodeIr;
+constexpr PeerConvention I = PeerConvention::Irmp;
+
+constexpr std::array kPeerRows{
+    // DecodeIR: device, subdevice, function.
+    PeerRow{D, "Proton", "Proton", kAc, device_function},
+    PeerRow{D, "Blaupunkt", "Blaupunkt", kAc, device_function},
+    PeerRow{D, "NRC17", "NRC17", kAc, device_function},
+    PeerRow{D, "NRC16", "NRC16", kAc, device_function},
+    PeerRow{D, "Panasonic_Old", "Panasonic_Old", kAc, device_function},
+    PeerRow{D, "DirecTV", "DirecTV", kAc, device_function},
+    PeerRow{D, "Grundig16-30", "Grundig16-30", kAc, device_function},
+    PeerRow{D, "Pace MSS", "Pace MSS", kAc, device_function},
+    PeerRow{D, "GXB", "GXB", kAc, device_function},
+    PeerRow{D, "RECS80", "RECS80", kAc, device_function},
+    PeerRow{D, "Denon", "Denon", kAc, device_function},
+    PeerRow{D, "Sharp", "Sharp", kAc, device_function},
+    PeerRow{D, "F12", "F12", kAc | bit(kSubdevice), with_subdevice},
+    PeerRow{D, "MCE", "MCE", kAc | bit(kSubdevice), with_subdevice},
+    PeerRow{D, "Nokia32", "Nokia32", kAc | bit(kSubdevice), with_subdevice},
+    PeerRow{D, "RC-MM", "Nokia", kAc | bit(kSubdevice), with_subdevice},  // the 24-bit frame
+    PeerRow{D, "RC6-6-20", "RC6-6-20", kAc, rc6_6_20},
+    PeerRow{D, "Samsung36", "Samsung36", kAc, samsung36},
+    PeerRow{D, "XMP", "XMP-1", kAc | bit(kSubdevice) | bit(kExtension), xmp},
+    // IRMP: address and command.
+    PeerRow{I, "FDC", "FDC", kAc, device_function},
+    PeerRow{I, "Thomson", "THOMSON", kAc, device_function},
+    PeerRow{I, "IR60", "IR60", bit(kCommand), no_address},
+    PeerRow{I, "Bang Olu", "BANG OLU", bit(kCommand), no_address},
+    PeerRow{I, "Telefunken", "TELEFUNKEN", bit(kCommand), no_address},
+    PeerRow{I, "Bose", "BOSE", bit(kCommand), no_address},
+    PeerRow{I, "Samsung48", "SAMSG48", kAc | bit(kExtension), samsung48},
+};
+
+}  // namespace
+
+std::optional<PeerFields> peer_fields(const IdentifiedFrame& frame) {
+    for (const PeerRow& row : kPeerRows) {
+        if (row.ours != frame.protocol)
+            continue;
+        if ((frame.fields.present & row.needs) != row.needs)
+            return std::nullopt;
+        const Values v = row.map(frame.fields);
+        return PeerFields{row.convention, row.theirs, v.address, v.subdevice, v.command};
+    }
+    return std::nullopt;
+}
+
+std::string_view convention_name(PeerConvention convention) {
+    return convention == PeerConvention::Irmp ? "irmp" : "decodeir";
+}
+
+}  // namespace lumivex::protocols

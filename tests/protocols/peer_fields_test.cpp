@@ -1,0 +1,139 @@
+// A frame's key in the convention of the decoder its protocol comes from:
+// generated frames of each kind of mapping, and the DecodeIR and IRMP labels
+// of the real captures.
+#include "protocols/peer_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "protocols/encode.h"
+#include "tests/corpus_reader.h"
+
+namespace lumivex::protocols {
+namespace {
+
+constexpr PeerConvention D = PeerConvention::DecodeIr;
+constexpr PeerConvention I = PeerConvention::Irmp;
+
+}  // namespace
+
+void PrintTo(const PeerFields& p, std::ostream* os) {
+    *os << convention_name(p.convention) << " " << p.protocol << " " << p.address << "/"
+        << p.subdevice << "/" << p.command;
+}
+
+namespace {
+
+struct Case {
+    std::string_view protocol;
+    std::vector<std::pair<Field, std::uint32_t>> fields;
+    std::optional<PeerFields> expected;
+};
+
+const Case kCases[] = {
+    {"Proton", {{kAddress, 0x15}, {kCommand, 0x16}}, PeerFields{D, "Proton", 0x15, -1, 0x16}},
+    // The subdevice and function share our 12-bit command.
+    {"RC6-6-20",
+     {{kAddress, 0x00}, {kToggle, 0}, {kCommand, 0x123}},
+     PeerFields{D, "RC6-6-20", 0x00, 0x1, 0x23}},
+    {"MCE",
+     {{kAddress, 0x04}, {kSubdevice, 0x0F}, {kToggle, 1}, {kCommand, 0x0D}},
+     PeerFields{D, "MCE", 0x04, 0x0F, 0x0D}},
+    // Our 16-bit address is DecodeIR's device and subdevice; the id is dropped.
+    {"Samsung36",
+     {{kAddress, 0x0420}, {kSubdevice, 0x0E}, {kCommand, 0x9C}},
+     PeerFields{D, "Samsung36", 0x20, 0x04, 0x9C}},
+    {"RC-MM",
+     {{kAddress, 0x0E}, {kSubdevice, 0x03}, {kCommand, 0x0C}},
+     PeerFields{D, "Nokia", 0x0E, 0x03, 0x0C}},
+    {"Sharp", {{kAddress, 0x01}, {kCommand, 0x2D}}, PeerFields{D, "Sharp", 0x01, -1, 0x2D}},
+    // IRMP: no address is address 0; Samsung48's extension sits above the command.
+    {"Bose", {{kCommand, 0x5B}}, PeerFields{I, "BOSE", 0, -1, 0x5B}},
+    {"Samsung48",
+     {{kAddress, 0xB24D}, {kCommand, 0x1F}, {kExtension, 0xE0}},
+     PeerFields{I, "SAMSG48", 0xB24D, -1, 0xE01F}},
+    {"Thomson",
+     {{kAddress, 0x05}, {kToggle, 1}, {kCommand, 0x33}},
+     PeerFields{I, "THOMSON", 0x05, -1, 0x33}},
+    // Protocols whose own fields are the common convention have no entry.
+    {"NEC", {{kAddress, 0x04}, {kCommand, 0x08}}, std::nullopt},
+    {"SIRC", {{kAddress, 0x01}, {kCommand, 0x15}}, std::nullopt},
+    {"RC6", {{kAddress, 0x04}, {kToggle, 1}, {kCommand, 0x0C}}, std::nullopt},
+};
+
+TEST(PeerFields, GeneratedFramesInTheirPeersConvention) {
+    for (const Case& c : kCases) {
+        FieldValues fields;
+        for (const auto& [f, v] : c.fields)
+            fields.set(f, v);
+        const auto levels = encode_protocol(c.protocol, fields);
+        ASSERT_TRUE(levels.ok()) << c.protocol;
+        const Identification found = identify(*levels);
+        const IdentifiedFrame* key = found.key_frame();
+        ASSERT_NE(key, nullptr) << c.protocol;
+        ASSERT_EQ(key->protocol, c.protocol);
+        EXPECT_EQ(peer_fields(*key), c.expected) << c.protocol;
+    }
+}
+
+TEST(PeerFields, AFrameWithoutTheFieldsItsPeerNeedsHasNone) {
+    // The 12-bit RC-MM frame has no subdevice, which DecodeIR's Nokia needs.
+    IdentifiedFrame frame;
+    frame.protocol = "RC-MM";
+    frame.fields.set(kAddress, 0x0E);
+    frame.fields.set(kCommand, 0x0C);
+    EXPECT_EQ(peer_fields(frame), std::nullopt);
+    frame.fields.set(kSubdevice, 0x03);
+    EXPECT_EQ(peer_fields(frame), (PeerFields{D, "Nokia", 0x0E, 0x03, 0x0C}));
+}
+
+// The real captures labelled by DecodeIR (lirc-remotes) and IRMP
+// (irmp-ir-data): where our peer answer names the label's protocol, its
+// fields are the label's.
+TEST(PeerFields, AgreeWithThePeersLabelsOnRealCaptures) {
+    const auto records = test::read_corpus(LUMIVEX_SHARED_DIR, "ir_signals.jsonl.gz");
+    if (!records)
+        GTEST_SKIP() << "no corpus beside the project";
+    std::map<PeerConvention, std::pair<int, int>> score;  // compared, equal
+    for (const auto& r : *records) {
+        const std::string corpus = r["corpus"].get<std::string>();
+        const PeerConvention labelled_by = corpus == "lirc-remotes" ? D : I;
+        if (corpus != "lirc-remotes" && corpus != "irmp-ir-data")
+            continue;
+        const Identification found = identify(r["durations_us"].get<std::vector<double>>());
+        const IdentifiedFrame* key = found.key_frame();
+        const auto peer = key != nullptr ? peer_fields(*key) : std::nullopt;
+        if (!peer || peer->convention != labelled_by)
+            continue;
+        if (!r["protocol"].is_string() || r["protocol"].get<std::string>() != peer->protocol)
+            continue;
+        std::int64_t address = 0, subdevice = -1;
+        if (labelled_by == D) {
+            address = r["address"]["device"].get<std::int64_t>();
+            subdevice = r["address"]["subdevice"].get<std::int64_t>();
+        } else {
+            address = r["address"].get<std::int64_t>();
+        }
+        auto& [compared, equal] = score[labelled_by];
+        ++compared;
+        const PeerFields label{labelled_by, peer->protocol, address, subdevice,
+                               r["command"].get<std::int64_t>()};
+        equal += label == *peer ? 1 : 0;
+    }
+    // Floors a little under what is reached today.
+    for (const auto& [convention, floor] : {std::pair{D, 0.96}, std::pair{I, 0.9}}) {
+        const auto [compared, equal] = score[convention];
+        ASSERT_GT(compared, 300) << convention_name(convention);
+        EXPECT_GE(static_cast<double>(equal) / compared, floor)
+            << convention_name(convention) << ": " << equal << " of " << compared;
+    }
+}
+
+}  // namespace
+}  // namespace lumivex::protocols
