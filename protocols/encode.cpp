@@ -209,9 +209,9 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
             f.set(kCommand, v[kCommand] - 64);
             break;
         case Special::Xmp:
-            for (Field extra : {kCheckX, kExtension})
-                if (!f.has(extra))
-                    f.set(extra, 0);
+            if (!given.has(kExtension))
+                f.set(kExtension, 0x0F00);  // a device frame: fourth nibble 15
+            f.set(kCheckX, xmp_checksum(v[kSubdevice], v[kExtension], v[kAddress]));
             break;
         case Special::None:
         case Special::Ir60Start:

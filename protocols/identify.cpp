@@ -426,11 +426,19 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
         case Special::Ir60Start:
             frame.preamble = v[kCommand] == 0x7C;
             return true;
-        case Special::Xmp:
-            if (v[kCheckX] < 8)
-                return true;  // the device frame
-            f.set(kCommand, (v[kExtension] & 0xFF));
+        case Special::Xmp: {
+            if (xmp_checksum(v[kSubdevice], v[kExtension], v[kAddress]) != v[kCheckX])
+                return false;
+            // The device frame's fourth nibble is 15; the frame after it is
+            // the command frame: toggle, subdevice's low nibble, command.
+            const bool after_device = !before.empty() && before.back().protocol == "XMP" &&
+                                      !before.back().fields.has(kCommand);
+            if (!after_device && ((v[kExtension] >> 8) & 0xF) == 0xF)
+                return true;
+            f.set(kToggle, v[kExtension] >> 12);
+            f.set(kCommand, v[kExtension] & 0xFF);
             return true;
+        }
         case Special::NrcStart:
             if (v[kCommand] == 254 && v[kAddress] == (row.bits == 17 ? 0xFFU : 0x7FU))
                 frame.preamble = true;
@@ -545,8 +553,9 @@ Identification identify(std::span<const double> levels) {
                           prev.fields.value == best.fields.value &&
                           prev.fields.present == best.fields.present;
         }
-        if (best_row->special == Special::Xmp && best.fields.value[kCheckX] >= 8 &&
-            !result.frames.empty() && result.frames.back().protocol == "XMP") {
+        if (best_row->special == Special::Xmp && best.fields.has(kCommand) &&
+            !result.frames.empty() && result.frames.back().protocol == "XMP" &&
+            !result.frames.back().fields.has(kCommand)) {
             // The command frame carries the key; the device frame before it is its start.
             IdentifiedFrame& device = result.frames.back();
             device.preamble = true;

@@ -210,6 +210,14 @@ std::uint32_t kaseikyo_data_parity(std::uint64_t bits) {
     return static_cast<std::uint32_t>(((bits >> 16) ^ (bits >> 24) ^ (bits >> 32)) & 0xFF);
 }
 
+std::uint32_t xmp_checksum(std::uint32_t subdevice, std::uint32_t extension,
+                           std::uint32_t address) {
+    std::uint32_t sum = subdevice & 0xF;
+    for (std::uint32_t word = (extension & 0xFFFF) | (address & 0xFF) << 16; word != 0; word >>= 4)
+        sum += word & 0xF;
+    return (16 - sum % 16) % 16;
+}
+
 std::uint32_t directv_checksum(std::uint32_t command) {
     return (7 * ((command >> 6) & 3) + 5 * ((command >> 4) & 3) + 3 * ((command >> 2) & 3) +
             (command & 3)) &

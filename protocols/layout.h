@@ -56,6 +56,9 @@ std::span<const CompiledRow> compiled_rows();
 std::uint32_t kaseikyo_vendor_parity(std::uint32_t vendor);  // xor of the vendor's nibbles
 std::uint32_t kaseikyo_data_parity(std::uint64_t bits);      // xor of bytes 2, 3 and 4
 std::uint32_t directv_checksum(std::uint32_t command);       // 4 bits over the command's pairs
+// XMP: the nibble that makes all nibbles of a frame (S:4 X:4 E:16 A:8) add up
+// to a multiple of 16.
+std::uint32_t xmp_checksum(std::uint32_t subdevice, std::uint32_t extension, std::uint32_t address);
 
 // Reads `bits` (bit i = i-th bit received) through the layout; false when a
 // check (inverse, copy, constant) fails.

@@ -242,6 +242,27 @@ TEST(Identify, StartFramesDoNotNameTheKey) {
     EXPECT_EQ(found.key_frame()->command(), 2u);
 }
 
+// XMP sends the device frame (fourth nibble 15), then the command frame,
+// whose fourth nibble is the subdevice's low nibble, 15 or not.
+TEST(Identify, XmpCommandFrameFollowsItsDeviceFrame) {
+    for (std::uint32_t low : {0x1U, 0xFU}) {
+        const auto device = encoded(
+            "XMP",
+            make_fields({{kAddress, 0x47}, {kSubdevice, 1}, {kExtension, 0x0F44 | low << 12}}));
+        const auto command = encoded(
+            "XMP",
+            make_fields({{kAddress, 0x00}, {kSubdevice, 1}, {kExtension, 0x8027 | low << 8}}));
+        const Identification found = identify(join({device, command}, 13000));
+        ASSERT_EQ(found.frames.size(), 2u) << low;
+        EXPECT_TRUE(found.frames[0].preamble);
+        const IdentifiedFrame* key = found.key_frame();
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->address(), 0x47u);
+        EXPECT_EQ(key->command(), 0x27u);
+        EXPECT_EQ(key->fields.value[kToggle], 8u);
+    }
+}
+
 TEST(Identify, PioneersTwoPartCodeNamesItsSecondFrame) {
     auto lead_85 = [](std::vector<double> l) {
         l[0] = 8500;
@@ -280,6 +301,14 @@ TEST(Identify, CheckFieldsDecide) {
     auto directv = encoded("DirecTV", make_fields({{kAddress, 0x0C}, {kCommand, 0x21}}));
     directv[directv.size() - 2] = directv[directv.size() - 2] > 900 ? 600 : 1200;
     EXPECT_TRUE(identify(directv).frames.empty());
+
+    // XMP with one nibble of the device frame changed: the nibbles no longer
+    // add up to a multiple of 16.
+    auto xmp =
+        encoded("XMP", make_fields({{kAddress, 0x47}, {kSubdevice, 1}, {kExtension, 0x1F44}}));
+    EXPECT_EQ(identify(xmp).frames.size(), 1u);
+    xmp[xmp.size() - 2] += 137;
+    EXPECT_TRUE(identify(xmp).frames.empty());
 
     // Samsung32 whose address is not sent twice: NEC's extended frame behind
     // Samsung's lead.
