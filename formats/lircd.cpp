@@ -866,6 +866,12 @@ constexpr LircTiming kRc5Timing{
     "RC5|CONST_LENGTH", 36000, {}, {889, 889}, {889, 889}, 889, 0, {}, 113792};
 constexpr LircTiming kRc6Timing{
     "RC6|CONST_LENGTH", 36000, {2667, 889}, {444, 444}, {444, 444}, 0, 0, {}, 107000};
+constexpr LircTiming kPanasonicOldTiming{"SPACE_ENC", 57600, {3332, 3332}, {833, 2499}, {833, 833},
+                                         0,           833,   {},           44000};
+constexpr LircTiming kThomsonTiming{
+    "SPACE_ENC|CONST_LENGTH", 33000, {}, {500, 4500}, {500, 2000}, 0, 500, {}, 80000};
+constexpr LircTiming kRecs80Timing{"SPACE_ENC", 38000, {}, {158, 7432}, {158, 4902},
+                                   0,           158,   {}, 45000};
 
 using Fields = ProtocolFields;
 
@@ -983,6 +989,23 @@ const LircProtocol kLircProtocols[] = {
     {"SIRC", &kSircTiming, 12, 0, 5, 0, 0, [](const Fields& f) { return sirc_codes(f, 5); }},
     {"SIRC15", &kSircTiming, 15, 0, 8, 0, 0, [](const Fields& f) { return sirc_codes(f, 8); }},
     {"SIRC20", &kSircTiming, 20, 0, 13, 0, 0, [](const Fields& f) { return sirc_codes(f, 13); }},
+    {"Panasonic_Old", &kPanasonicOldTiming, 22, 0, 0, 0, 0,
+     [](const Fields& f) {
+         return code_of(SentBits()
+                            .lsb(f.address, 5)
+                            .lsb(f.command, 6)
+                            .inverse(f.address, 5)
+                            .inverse(f.command, 6));
+     }},
+    // Toggle bits as LIRC flips them.
+    {"Thomson", &kThomsonTiming, 12, 5, 0, 0x80, 0,
+     [](const Fields& f) {
+         return code_of(SentBits().msb(f.address, 4).msb(0, 1).msb(f.command, 7));
+     }},
+    {"RECS80", &kRecs80Timing, 11, 5, 0, 0x200, 0,
+     [](const Fields& f) {
+         return code_of(SentBits().msb(1, 1).msb(0, 1).msb(f.address, 3).msb(f.command, 6));
+     }},
     {"RC5", &kRc5Timing, 13, 7, 0, 0x800, 0, [](const Fields& f) { return rc5_codes(f, 0, 63); }},
     {"RC5X", &kRc5Timing, 13, 7, 0, 0x800, 0,
      [](const Fields& f) { return rc5_codes(f, 64, 127); }},
@@ -1145,7 +1168,8 @@ std::optional<std::string> write_parametric(const SignalList& signals,
     if (t.min_repeat > 0)
         out += value_line("min_repeat", std::to_string(t.min_repeat));
     if (first->toggle_bit_mask)
-        out += value_line("toggle_bit_mask", hex_code(first->toggle_bit_mask, std::bit_width(first->toggle_bit_mask)));
+        out += value_line("toggle_bit_mask",
+                          hex_code(first->toggle_bit_mask, std::bit_width(first->toggle_bit_mask)));
     if (first->rc6_mask)
         out += value_line("rc6_mask", hex_code(first->rc6_mask, std::bit_width(first->rc6_mask)));
     out += "\n  begin codes\n";

@@ -12,12 +12,11 @@
 // Writing makes one parametric remote when every signal follows one protocol
 // LIRC describes by parameters (the signal's own protocol fields, or what the
 // identifier names): NEC, NECext, NEC42, NEC42ext, Samsung32, Samsung36, JVC,
-// Proton, Kaseikyo, RCA, Denon, Sharp, SIRC, SIRC15, SIRC20, RC5, RC5X, RC6
-// (mode 0), RC6-6-32 and MCE. Keys of protocols written with the same
-// parameters share a remote (NEC with NECext, RC5 with RC5X, Denon with
-// Sharp). Anything else, a mix of protocols, fields that do not fit, or a
-// remote that would not read back to the same protocol, address and command,
-// is written as raw_codes.
+// Proton, Kaseikyo, Panasonic_Old, RCA, Denon, Sharp, Thomson, RECS80, SIRC,
+// SIRC15, SIRC20, RC5, RC5X, RC6 (mode 0), RC6-6-32 and MCE. Keys of protocols written with the
+// same parameters share a remote (NEC with NECext, RC5 with RC5X, Denon with Sharp). Anything else,
+// a mix of protocols, fields that do not fit, or a remote that would not read back to the same
+// protocol, address and command, is written as raw_codes.
 //
 // ProtocolFields::extra carries what a frame needs beyond address and
 // command: Samsung36's sub-device, the OEM code (vendor << 8 | sub-device,
