@@ -920,6 +920,25 @@ KeyCodes rc6_mode6_codes(const Fields& f, bool mce) {
     return rc6_code_of(bits);
 }
 
+// The frames most pulse-distance protocols send, fields least significant
+// bit first: address then command; each followed by its inverse; or both,
+// then both inverted.
+KeyCodes plain_codes(const Fields& f, int address_bits, int command_bits) {
+    return code_of(SentBits().lsb(f.address, address_bits).lsb(f.command, command_bits));
+}
+
+KeyCodes each_inverted_codes(const Fields& f, int address_bits, int command_bits) {
+    SentBits bits;
+    bits.lsb(f.address, address_bits).inverse(f.address, address_bits);
+    return code_of(bits.lsb(f.command, command_bits).inverse(f.command, command_bits));
+}
+
+KeyCodes both_inverted_codes(const Fields& f, int address_bits, int command_bits) {
+    SentBits bits;
+    bits.lsb(f.address, address_bits).lsb(f.command, command_bits);
+    return code_of(bits.inverse(f.address, address_bits).inverse(f.command, command_bits));
+}
+
 // Kaseikyo's address: id << 24 | vendor << 8 | genre1 << 4 | genre2.
 KeyCodes kaseikyo_codes(const Fields& f) {
     const std::uint64_t vendor = (f.address >> 8) & 0xFFFF;
@@ -934,25 +953,13 @@ KeyCodes kaseikyo_codes(const Fields& f) {
 
 const LircProtocol kLircProtocols[] = {
     {"NEC", &kNecTiming, 32, 16, 0, 0, 0,
-     [](const Fields& f) {
-         return code_of(SentBits()
-                            .lsb(f.address, 8)
-                            .inverse(f.address, 8)
-                            .lsb(f.command, 8)
-                            .inverse(f.command, 8));
-     }},
+     [](const Fields& f) { return each_inverted_codes(f, 8, 8); }},
     {"NECext", &kNecTiming, 32, 16, 0, 0, 0,
-     [](const Fields& f) { return code_of(SentBits().lsb(f.address, 16).lsb(f.command, 16)); }},
+     [](const Fields& f) { return plain_codes(f, 16, 16); }},
     {"NEC42", &kNecTiming, 42, 26, 0, 0, 0,
-     [](const Fields& f) {
-         return code_of(SentBits()
-                            .lsb(f.address, 13)
-                            .inverse(f.address, 13)
-                            .lsb(f.command, 8)
-                            .inverse(f.command, 8));
-     }},
+     [](const Fields& f) { return each_inverted_codes(f, 13, 8); }},
     {"NEC42ext", &kNecTiming, 42, 26, 0, 0, 0,
-     [](const Fields& f) { return code_of(SentBits().lsb(f.address, 26).lsb(f.command, 16)); }},
+     [](const Fields& f) { return plain_codes(f, 26, 16); }},
     {"Samsung32", &kSamsungTiming, 32, 16, 0, 0, 0,
      [](const Fields& f) {
          return code_of(SentBits()
@@ -971,32 +978,19 @@ const LircProtocol kLircProtocols[] = {
                             .lsb(f.command, 8)
                             .inverse(f.command, 8));
      }},
-    {"JVC", &kJvcTiming, 16, 8, 0, 0, 0,
-     [](const Fields& f) { return code_of(SentBits().lsb(f.address, 8).lsb(f.command, 8)); }},
+    {"JVC", &kJvcTiming, 16, 8, 0, 0, 0, [](const Fields& f) { return plain_codes(f, 8, 8); }},
     {"Proton", &kProtonTiming, 16, 8, 0, 0, 0,
-     [](const Fields& f) { return code_of(SentBits().lsb(f.address, 8).lsb(f.command, 8)); }},
+     [](const Fields& f) { return plain_codes(f, 8, 8); }},
     {"Kaseikyo", &kKaseikyoTiming, 48, 24, 0, 0, 0, kaseikyo_codes},
     {"RCA", &kRcaTiming, 24, 0, 0, 0, 0,
-     [](const Fields& f) {
-         return code_of(SentBits()
-                            .lsb(f.address, 4)
-                            .lsb(f.command, 8)
-                            .inverse(f.address, 4)
-                            .inverse(f.command, 8));
-     }},
+     [](const Fields& f) { return both_inverted_codes(f, 4, 8); }},
     {"Denon", &kDenonTiming, 15, 5, 0, 0, 0, [](const Fields& f) { return denon_codes(f, 0); }},
     {"Sharp", &kDenonTiming, 15, 5, 0, 0, 0, [](const Fields& f) { return denon_codes(f, 1); }},
     {"SIRC", &kSircTiming, 12, 0, 5, 0, 0, [](const Fields& f) { return sirc_codes(f, 5); }},
     {"SIRC15", &kSircTiming, 15, 0, 8, 0, 0, [](const Fields& f) { return sirc_codes(f, 8); }},
     {"SIRC20", &kSircTiming, 20, 0, 13, 0, 0, [](const Fields& f) { return sirc_codes(f, 13); }},
     {"Panasonic_Old", &kPanasonicOldTiming, 22, 0, 0, 0, 0,
-     [](const Fields& f) {
-         return code_of(SentBits()
-                            .lsb(f.address, 5)
-                            .lsb(f.command, 6)
-                            .inverse(f.address, 5)
-                            .inverse(f.command, 6));
-     }},
+     [](const Fields& f) { return both_inverted_codes(f, 5, 6); }},
     // Toggle bits as LIRC flips them.
     {"Thomson", &kThomsonTiming, 12, 5, 0, 0x80, 0,
      [](const Fields& f) {
