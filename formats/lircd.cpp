@@ -2,6 +2,7 @@
 
 #include <strings.h>
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -768,40 +769,253 @@ namespace lumivex {
 
 namespace {
 
-// A pulse-distance protocol written as a parametric remote: its timings, and
-// its 32 bits in the order LIRC sends them (most significant first).
-struct ParametricProtocol {
-    const char* name;
-    int header_pulse, header_space, pulse, one_space, zero_space;
-    std::uint64_t (*code)(const ProtocolFields&);
+// The bits of a frame in the order they are sent. LIRC's code is the same
+// bits read with the first one sent as the most significant.
+class SentBits {
+  public:
+    // The low `count` bits of `value`, least significant first; a value wider
+    // than `count` bits does not fit the frame.
+    SentBits& lsb(std::uint64_t value, int count) {
+        fits_ = fits_ && (value & ~gen_mask(count)) == 0;
+        return put(value, count);
+    }
+    // The same, most significant first.
+    SentBits& msb(std::uint64_t value, int count) {
+        fits_ = fits_ && (value & ~gen_mask(count)) == 0;
+        return put(reverse_bits(value, count), count);
+    }
+    // The low `count` bits of `value` inverted, least significant first (a check).
+    SentBits& inverse(std::uint64_t value, int count) { return put(~value, count); }
+    // A field that must fit, given or not.
+    SentBits& require(bool given) {
+        fits_ = fits_ && given;
+        return *this;
+    }
+
+    std::uint64_t sent() const { return sent_; }  // bit i: the i-th bit sent
+    int count() const { return count_; }
+    bool fits() const { return fits_; }
+    std::uint64_t code() const { return reverse_bits(sent_, count_); }
+
+  private:
+    SentBits& put(std::uint64_t value, int count) {
+        sent_ |= (value & gen_mask(count)) << count_;
+        count_ += count;
+        return *this;
+    }
+
+    std::uint64_t sent_ = 0;
+    int count_ = 0;
+    bool fits_ = true;
 };
 
-std::uint64_t byte_msb_first(std::uint64_t byte) {
-    return reverse_bits(byte & 0xFF, 8);
+// What a key sends: one code, or a frame and its twin sent while the key is held.
+using KeyCodes = std::vector<std::uint64_t>;
+
+KeyCodes code_of(const SentBits& bits) {
+    return bits.fits() ? KeyCodes{bits.code()} : KeyCodes{};
 }
 
-std::uint64_t four_bytes(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
-    return byte_msb_first(a) << 24 | byte_msb_first(b) << 16 | byte_msb_first(c) << 8 |
-           byte_msb_first(d);
+// RC6 as LIRC writes it: a one is sent space first, so the code holds the
+// frame's bits inverted.
+KeyCodes rc6_code_of(const SentBits& bits) {
+    return bits.fits() ? KeyCodes{~bits.code() & gen_mask(bits.count())} : KeyCodes{};
 }
 
-constexpr ParametricProtocol kParametric[] = {
-    {"NEC", 9000, 4500, 563, 1687, 562,
-     [](const ProtocolFields& f) {
-         return four_bytes(f.address, ~f.address, f.command, ~f.command);
-     }},
-    {"NECext", 9000, 4500, 563, 1687, 562,
-     [](const ProtocolFields& f) {
-         return four_bytes(f.address, f.address >> 8, f.command, ~f.command);
-     }},
-    {"Samsung32", 4500, 4500, 560, 1690, 560,
-     [](const ProtocolFields& f) {
-         return four_bytes(f.address, f.address, f.command, ~f.command);
-     }},
+struct LevelPair {
+    std::int64_t pulse = 0, space = 0;
 };
 
-const ParametricProtocol* parametric(std::string_view name) {
-    for (const ParametricProtocol& p : kParametric) {
+// The timings a group of protocols is written with.
+struct LircTiming {
+    const char* flags;
+    double carrier_hz;  // when no signal knows its own
+    LevelPair header, one, zero;
+    std::int64_t plead = 0, ptrail = 0;
+    LevelPair pre;  // a pair after pre_data: the frame's sync (needs one pre_data for all keys)
+    std::int64_t gap = 0;
+    int min_repeat = 0;
+};
+
+constexpr LircTiming kNecTiming{
+    "SPACE_ENC|CONST_LENGTH", 38000, {9000, 4500}, {563, 1687}, {563, 562}, 0, 563, {}, 108000};
+constexpr LircTiming kSamsungTiming{
+    "SPACE_ENC|CONST_LENGTH", 38000, {4500, 4500}, {560, 1690}, {560, 560}, 0, 560, {}, 108000};
+constexpr LircTiming kSamsung36Timing{"SPACE_ENC", 38000, {4500, 4500}, {500, 1500}, {500, 500},
+                                      0,           500,   {500, 4500},  59000};
+constexpr LircTiming kJvcTiming{
+    "SPACE_ENC|NO_HEAD_REP", 38000, {8400, 4200}, {525, 1575}, {525, 525}, 0, 525, {}, 23625};
+constexpr LircTiming kProtonTiming{"SPACE_ENC|CONST_LENGTH",
+                                   38000,
+                                   {8000, 4000},
+                                   {500, 1500},
+                                   {500, 500},
+                                   0,
+                                   500,
+                                   {500, 4000},
+                                   63000};
+constexpr LircTiming kKaseikyoTiming{"SPACE_ENC", 36700, {3456, 1728}, {432, 1296}, {432, 432},
+                                     0,           432,   {},           74736};
+constexpr LircTiming kRcaTiming{"SPACE_ENC", 56000, {4000, 4000}, {500, 2000}, {500, 1000},
+                                0,           500,   {},           8000};
+constexpr LircTiming kDenonTiming{"SPACE_ENC", 38000, {}, {264, 1848}, {264, 792},
+                                  0,           264,   {}, 43560};
+constexpr LircTiming kSircTiming{
+    "SPACE_ENC|CONST_LENGTH", 40000, {2400, 600}, {1200, 600}, {600, 600}, 0, 0, {}, 45000, 2};
+constexpr LircTiming kRc5Timing{
+    "RC5|CONST_LENGTH", 36000, {}, {889, 889}, {889, 889}, 889, 0, {}, 113792};
+constexpr LircTiming kRc6Timing{
+    "RC6|CONST_LENGTH", 36000, {2667, 889}, {444, 444}, {444, 444}, 0, 0, {}, 107000};
+constexpr LircTiming kPanasonicOldTiming{"SPACE_ENC", 57600, {3332, 3332}, {833, 2499}, {833, 833},
+                                         0,           833,   {},           44000};
+constexpr LircTiming kThomsonTiming{
+    "SPACE_ENC|CONST_LENGTH", 33000, {}, {500, 4500}, {500, 2000}, 0, 500, {}, 80000};
+constexpr LircTiming kRecs80Timing{"SPACE_ENC", 38000, {}, {158, 7432}, {158, 4902},
+                                   0,           158,   {}, 45000};
+
+using Fields = ProtocolFields;
+
+// A protocol written as a parametric remote. Keys of protocols with the same
+// timing and bit count may share one remote (NEC and NECext, RC5 and RC5X).
+struct LircProtocol {
+    std::string_view name;
+    const LircTiming* timing;
+    int bits;       // of the whole frame
+    int pre_bits;   // first bits written as pre_data when every key shares them
+    int post_bits;  // last bits written as post_data when every key shares them
+    std::uint64_t toggle_bit_mask, rc6_mask;  // over the whole frame
+    KeyCodes (*codes)(const Fields&);         // nothing when the fields do not fit
+};
+
+// The Denon frame and its twin (command and the two last bits inverted),
+// which Sharp and Denon remotes send in turn while a key is held.
+KeyCodes denon_codes(const Fields& f, std::uint64_t kind) {
+    SentBits frame, twin;
+    frame.lsb(f.address, 5).lsb(f.command, 8).lsb(kind, 2);
+    twin.lsb(f.address, 5).inverse(f.command, 8).lsb(kind ^ 3, 2);
+    if (!frame.fits())
+        return {};
+    return {frame.code(), twin.code()};
+}
+
+KeyCodes sirc_codes(const Fields& f, int address_bits) {
+    return code_of(SentBits().lsb(f.command, 7).lsb(f.address, address_bits));
+}
+
+// RC5 and RC5X: the second start bit is the inverted seventh command bit.
+KeyCodes rc5_codes(const Fields& f, std::uint64_t first, std::uint64_t last) {
+    SentBits bits;
+    bits.require(f.command >= first && f.command <= last);
+    bits.msb((~f.command >> 6) & 1, 1).msb(0, 1).msb(f.address, 5).msb(f.command & 0x3F, 6);
+    return code_of(bits);
+}
+
+// RC6 mode 6, 32 bits (MCE): the OEM code (vendor << 8 | sub-device) comes
+// in the signal's extra field.
+KeyCodes rc6_mode6_codes(const Fields& f, bool mce) {
+    const std::uint64_t oem = f.extra.value_or(0);
+    SentBits bits;
+    bits.require(f.extra.has_value() && (!mce || oem >> 8 == 0x80) && (mce || oem >> 8 != 0x80));
+    bits.msb(1, 1).msb(6, 3).msb(0, 1).msb(oem, 16).msb(0, 1).msb(f.address, 7).msb(f.command, 8);
+    return rc6_code_of(bits);
+}
+
+// The frames most pulse-distance protocols send, fields least significant
+// bit first: address then command; each followed by its inverse; or both,
+// then both inverted.
+KeyCodes plain_codes(const Fields& f, int address_bits, int command_bits) {
+    return code_of(SentBits().lsb(f.address, address_bits).lsb(f.command, command_bits));
+}
+
+KeyCodes each_inverted_codes(const Fields& f, int address_bits, int command_bits) {
+    SentBits bits;
+    bits.lsb(f.address, address_bits).inverse(f.address, address_bits);
+    return code_of(bits.lsb(f.command, command_bits).inverse(f.command, command_bits));
+}
+
+KeyCodes both_inverted_codes(const Fields& f, int address_bits, int command_bits) {
+    SentBits bits;
+    bits.lsb(f.address, address_bits).lsb(f.command, command_bits);
+    return code_of(bits.inverse(f.address, address_bits).inverse(f.command, command_bits));
+}
+
+// Kaseikyo's address: id << 24 | vendor << 8 | genre1 << 4 | genre2.
+KeyCodes kaseikyo_codes(const Fields& f) {
+    const std::uint64_t vendor = (f.address >> 8) & 0xFFFF;
+    const std::uint64_t folded = (vendor ^ (vendor >> 8)) & 0xFF;
+    SentBits bits;
+    bits.lsb(vendor, 16).lsb((folded ^ (folded >> 4)) & 0xF, 4);
+    bits.lsb((f.address >> 4) & 0xF, 4).lsb(f.address & 0xF, 4).lsb(f.command, 10);
+    bits.lsb(f.address >> 24, 2);
+    const std::uint64_t s = bits.sent();
+    return code_of(bits.lsb(((s >> 16) ^ (s >> 24) ^ (s >> 32)) & 0xFF, 8));
+}
+
+const LircProtocol kLircProtocols[] = {
+    {"NEC", &kNecTiming, 32, 16, 0, 0, 0,
+     [](const Fields& f) { return each_inverted_codes(f, 8, 8); }},
+    {"NECext", &kNecTiming, 32, 16, 0, 0, 0,
+     [](const Fields& f) { return plain_codes(f, 16, 16); }},
+    {"NEC42", &kNecTiming, 42, 26, 0, 0, 0,
+     [](const Fields& f) { return each_inverted_codes(f, 13, 8); }},
+    {"NEC42ext", &kNecTiming, 42, 26, 0, 0, 0,
+     [](const Fields& f) { return plain_codes(f, 26, 16); }},
+    {"Samsung32", &kSamsungTiming, 32, 16, 0, 0, 0,
+     [](const Fields& f) {
+         return code_of(SentBits()
+                            .lsb(f.address, 8)
+                            .lsb(f.address, 8)
+                            .lsb(f.command, 8)
+                            .inverse(f.command, 8));
+     }},
+    // The sub-device comes in the signal's extra field.
+    {"Samsung36", &kSamsung36Timing, 36, 16, 0, 0, 0,
+     [](const Fields& f) {
+         return code_of(SentBits()
+                            .require(f.extra.has_value())
+                            .lsb(f.address, 16)
+                            .lsb(f.extra.value_or(0), 4)
+                            .lsb(f.command, 8)
+                            .inverse(f.command, 8));
+     }},
+    {"JVC", &kJvcTiming, 16, 8, 0, 0, 0, [](const Fields& f) { return plain_codes(f, 8, 8); }},
+    {"Proton", &kProtonTiming, 16, 8, 0, 0, 0,
+     [](const Fields& f) { return plain_codes(f, 8, 8); }},
+    {"Kaseikyo", &kKaseikyoTiming, 48, 24, 0, 0, 0, kaseikyo_codes},
+    {"RCA", &kRcaTiming, 24, 0, 0, 0, 0,
+     [](const Fields& f) { return both_inverted_codes(f, 4, 8); }},
+    {"Denon", &kDenonTiming, 15, 5, 0, 0, 0, [](const Fields& f) { return denon_codes(f, 0); }},
+    {"Sharp", &kDenonTiming, 15, 5, 0, 0, 0, [](const Fields& f) { return denon_codes(f, 1); }},
+    {"SIRC", &kSircTiming, 12, 0, 5, 0, 0, [](const Fields& f) { return sirc_codes(f, 5); }},
+    {"SIRC15", &kSircTiming, 15, 0, 8, 0, 0, [](const Fields& f) { return sirc_codes(f, 8); }},
+    {"SIRC20", &kSircTiming, 20, 0, 13, 0, 0, [](const Fields& f) { return sirc_codes(f, 13); }},
+    {"Panasonic_Old", &kPanasonicOldTiming, 22, 0, 0, 0, 0,
+     [](const Fields& f) { return both_inverted_codes(f, 5, 6); }},
+    // Toggle bits as LIRC flips them.
+    {"Thomson", &kThomsonTiming, 12, 5, 0, 0x80, 0,
+     [](const Fields& f) {
+         return code_of(SentBits().msb(f.address, 4).msb(0, 1).msb(f.command, 7));
+     }},
+    {"RECS80", &kRecs80Timing, 11, 5, 0, 0x200, 0,
+     [](const Fields& f) {
+         return code_of(SentBits().msb(1, 1).msb(0, 1).msb(f.address, 3).msb(f.command, 6));
+     }},
+    {"RC5", &kRc5Timing, 13, 7, 0, 0x800, 0, [](const Fields& f) { return rc5_codes(f, 0, 63); }},
+    {"RC5X", &kRc5Timing, 13, 7, 0, 0x800, 0,
+     [](const Fields& f) { return rc5_codes(f, 64, 127); }},
+    {"RC6", &kRc6Timing, 21, 13, 0, 0x10000, 0x10000,
+     [](const Fields& f) {
+         return rc6_code_of(
+             SentBits().msb(1, 1).msb(0, 3).msb(0, 1).msb(f.address, 8).msb(f.command, 8));
+     }},
+    {"RC6-6-32", &kRc6Timing, 37, 21, 0, 0x8000, std::uint64_t{1} << 32,
+     [](const Fields& f) { return rc6_mode6_codes(f, false); }},
+    {"MCE", &kRc6Timing, 37, 21, 0, 0x8000, std::uint64_t{1} << 32,
+     [](const Fields& f) { return rc6_mode6_codes(f, true); }},
+};
+
+const LircProtocol* lirc_protocol(std::string_view name) {
+    for (const LircProtocol& p : kLircProtocols) {
         if (name == p.name)
             return &p;
     }
@@ -817,15 +1031,18 @@ std::string key_name(const Signal& signal, std::size_t index) {
     return name;
 }
 
-std::string hex_code(std::uint64_t value, int digits) {
+std::string hex_code(std::uint64_t value, int bits) {
     static const char* kDigits = "0123456789ABCDEF";
     std::string text;
-    for (int i = digits - 1; i >= 0; --i)
+    for (int i = (bits + 3) / 4 - 1; i >= 0; --i)
         text += kDigits[(value >> (4 * i)) & 0xF];
     return "0x" + text;
 }
 
-std::string remote_header(const LircdWriteOptions& options, const SignalList& signals) {
+// The start of a remote; the carrier of the first signal that knows it, else
+// `fallback` (none: the default, said in a comment).
+std::string remote_header(const LircdWriteOptions& options, const SignalList& signals,
+                          std::optional<double> fallback = std::nullopt) {
     std::string out = "# written by Lumivex\n";
     std::optional<double> carrier;
     for (const Signal& s : signals) {
@@ -834,62 +1051,140 @@ std::string remote_header(const LircdWriteOptions& options, const SignalList& si
             break;
         }
     }
-    if (!carrier)
+    if (!carrier && !fallback)
         out += "# carrier not known: 38 kHz written\n";
     out += "\nbegin remote\n\n  name  " + options.remote_name + "\n";
-    out += "  frequency    " + std::to_string(std::llround(carrier.value_or(kDefaultCarrierHz))) +
+    out += "  frequency    " +
+           std::to_string(std::llround(carrier.value_or(fallback.value_or(kDefaultCarrierHz)))) +
            "\n";
     return out;
 }
 
+// "  key          value": values in one column where the key leaves room.
+std::string value_line(const char* key, const std::string& value) {
+    std::string out(2, ' ');
+    out += key;
+    out.resize(std::max<std::size_t>(15, out.size() + 1), ' ');
+    out += value;
+    out += '\n';
+    return out;
+}
+
+std::string pair_line(const char* key, LevelPair pair) {
+    return value_line(key, std::to_string(pair.pulse) + " " + std::to_string(pair.space));
+}
+
+// The number of leading (`pre`) or trailing bits every code shares, or 0.
+int shared_bits(const std::vector<KeyCodes>& codes, int bits, int part, bool leading) {
+    if (part <= 0)
+        return 0;
+    const int shift = leading ? bits - part : 0;
+    const std::uint64_t first = (codes[0][0] >> shift) & gen_mask(part);
+    for (const KeyCodes& key : codes) {
+        for (const std::uint64_t c : key) {
+            if (((c >> shift) & gen_mask(part)) != first)
+                return 0;
+        }
+    }
+    return part;
+}
+
+// Every key expands, and names the protocol and fields it was written from.
+bool sends_the_same(const std::string& text, const std::vector<Fields>& fields,
+                    const ProtocolIdentifier& identify) {
+    auto read = read_lircd(text);
+    if (!read || read->size() != fields.size())
+        return false;
+    if (!identify)
+        return true;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto found = identify((*read)[i]);
+        if (!found || found->protocol != fields[i].protocol ||
+            found->address != fields[i].address || found->command != fields[i].command)
+            return false;
+    }
+    return true;
+}
+
 std::optional<std::string> write_parametric(const SignalList& signals,
                                             const LircdWriteOptions& options) {
-    if (!options.identify)
-        return std::nullopt;
-    std::vector<ProtocolFields> fields;
+    std::vector<Fields> fields;
     for (const Signal& signal : signals) {
-        auto found = signal.protocol ? signal.protocol : options.identify(signal);
+        auto found = signal.protocol    ? signal.protocol
+                     : options.identify ? options.identify(signal)
+                                        : std::nullopt;
         if (!found)
             return std::nullopt;
         fields.push_back(*found);
     }
-    const ParametricProtocol* p = parametric(fields[0].protocol);
-    if (!p)
+    const LircProtocol* first = lirc_protocol(fields[0].protocol);
+    if (!first)
         return std::nullopt;
-    std::vector<std::uint64_t> codes;
-    for (const ProtocolFields& f : fields) {
-        if (f.protocol != fields[0].protocol)
+    std::vector<KeyCodes> codes;
+    for (const Fields& f : fields) {
+        const LircProtocol* p = lirc_protocol(f.protocol);
+        if (!p || p->timing != first->timing || p->bits != first->bits)
             return std::nullopt;
-        codes.push_back(p->code(f));
+        codes.push_back(p->codes(f));
+        if (codes.back().empty())
+            return std::nullopt;
     }
-    // The upper half is pre_data when every key shares it.
-    const bool shared = std::all_of(codes.begin(), codes.end(),
-                                    [&](std::uint64_t c) { return c >> 16 == codes[0] >> 16; });
-    std::string out = remote_header(options, signals);
-    out += "  bits         " + std::string(shared ? "16" : "32") + "\n";
-    out += "  flags        SPACE_ENC|CONST_LENGTH\n  eps          30\n  aeps         100\n\n";
-    out += "  header       " + std::to_string(p->header_pulse) + " " +
-           std::to_string(p->header_space) + "\n";
-    out += "  one          " + std::to_string(p->pulse) + " " + std::to_string(p->one_space) + "\n";
-    out +=
-        "  zero         " + std::to_string(p->pulse) + " " + std::to_string(p->zero_space) + "\n";
-    out += "  ptrail       " + std::to_string(p->pulse) + "\n";
-    if (shared) {
-        out += "  pre_data_bits 16\n  pre_data     " + hex_code(codes[0] >> 16, 4) + "\n";
+    const LircTiming& t = *first->timing;
+    const int all = first->bits;
+    const int pre = shared_bits(codes, all, first->pre_bits, true);
+    const int post = shared_bits(codes, all, first->post_bits, false);
+    if (t.pre.pulse > 0 && pre == 0)
+        return std::nullopt;  // the sync pair follows pre_data
+    const int bits = all - pre - post;
+
+    std::string out = remote_header(options, signals, t.carrier_hz);
+    out += value_line("bits", std::to_string(bits));
+    out += value_line("flags", t.flags);
+    out += value_line("eps", "30") + value_line("aeps", "100") + "\n";
+    if (t.header.pulse > 0)
+        out += pair_line("header", t.header);
+    out += pair_line("one", t.one) + pair_line("zero", t.zero);
+    if (t.plead > 0)
+        out += value_line("plead", std::to_string(t.plead));
+    if (t.ptrail > 0)
+        out += value_line("ptrail", std::to_string(t.ptrail));
+    if (pre > 0) {
+        out += value_line("pre_data_bits", std::to_string(pre));
+        out += value_line("pre_data", hex_code(codes[0][0] >> (all - pre), pre));
     }
-    out += "  gap          108000\n\n  begin codes\n";
+    if (t.pre.pulse > 0)
+        out += pair_line("pre", t.pre);
+    if (post > 0) {
+        out += value_line("post_data_bits", std::to_string(post));
+        out += value_line("post_data", hex_code(codes[0][0] & gen_mask(post), post));
+    }
+    out += value_line("gap", std::to_string(t.gap));
+    if (t.min_repeat > 0)
+        out += value_line("min_repeat", std::to_string(t.min_repeat));
+    if (first->toggle_bit_mask)
+        out += value_line("toggle_bit_mask",
+                          hex_code(first->toggle_bit_mask, std::bit_width(first->toggle_bit_mask)));
+    if (first->rc6_mask)
+        out += value_line("rc6_mask", hex_code(first->rc6_mask, std::bit_width(first->rc6_mask)));
+    out += "\n  begin codes\n";
     for (std::size_t i = 0; i < signals.size(); ++i) {
-        out += "    " + key_name(signals[i], i + 1) + " " +
-               (shared ? hex_code(codes[i] & 0xFFFF, 4) : hex_code(codes[i], 8)) + "\n";
+        out += "    " + key_name(signals[i], i + 1);
+        for (const std::uint64_t c : codes[i]) {
+            out += ' ';
+            out += hex_code((c >> post) & gen_mask(bits), bits);
+        }
+        out += "\n";
     }
     out += "  end codes\n\nend remote\n";
+    if (!sends_the_same(out, fields, options.identify))
+        return std::nullopt;
     return out;
 }
 
 }  // namespace
 
 bool lircd_writes_parametric(std::string_view protocol) {
-    return parametric(protocol) != nullptr;
+    return lirc_protocol(protocol) != nullptr;
 }
 
 FormatResult<std::string> write_lircd(const SignalList& signals, const LircdWriteOptions& options) {

@@ -9,8 +9,18 @@
 // and foot, in SPACE_ENC / SPACE_FIRST, RC5 (SHIFT_ENC), RC6, RCMM and XMP
 // encodings, with CONST_LENGTH gaps, repeat codes and multi-value keys.
 //
-// Writing makes one raw_codes remote, or, given an identifier that names the
-// same known protocol for every signal, a parametric remote.
+// Writing makes one parametric remote when every signal follows one protocol
+// LIRC describes by parameters (the signal's own protocol fields, or what the
+// identifier names): NEC, NECext, NEC42, NEC42ext, Samsung32, Samsung36, JVC,
+// Proton, Kaseikyo, Panasonic_Old, RCA, Denon, Sharp, Thomson, RECS80, SIRC,
+// SIRC15, SIRC20, RC5, RC5X, RC6 (mode 0), RC6-6-32 and MCE. Keys of protocols written with the
+// same parameters share a remote (NEC with NECext, RC5 with RC5X, Denon with Sharp). Anything else,
+// a mix of protocols, fields that do not fit, or a remote that would not read back to the same
+// protocol, address and command, is written as raw_codes.
+//
+// ProtocolFields::extra carries what a frame needs beyond address and
+// command: Samsung36's sub-device, the OEM code (vendor << 8 | sub-device,
+// 0x800F for most MCE remotes) of RC6-6-32 and MCE. Without it those stay raw.
 #pragma once
 
 #include <cstdint>
@@ -101,8 +111,8 @@ FormatResult<SignalList> read_lircd(std::string_view text);
 
 struct LircdWriteOptions {
     std::string remote_name = "lumivex";
-    // Names the protocol of each signal; with it, signals that all follow
-    // one protocol this writer knows become a parametric remote.
+    // Names the protocol of signals that do not carry protocol fields, and
+    // checks that each key of a parametric remote reads back as it was named.
     ProtocolIdentifier identify;
 };
 

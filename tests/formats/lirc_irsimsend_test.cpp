@@ -1,6 +1,7 @@
-// Lumivex's expansion of every lircd.conf LIRC ships against LIRC's own:
-// irsimsend writes, for every key of a file, what LIRC sends as mode2 text.
-// The whole stream of each file is compared, duration for duration.
+// Lumivex's expansion of lircd.conf files against LIRC's own: irsimsend
+// writes, for every key of a file, what LIRC sends as mode2 text. The whole
+// stream of each file is compared, duration for duration: every file LIRC
+// ships, and the parametric remotes Lumivex writes for each protocol.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include "formats/lircd.h"
+#include "lircd_protocol_cases.h"
 
 namespace lumivex {
 namespace {
@@ -76,12 +78,53 @@ Expected expected_stream(const std::vector<LircRemote>& remotes) {
     return expected;
 }
 
+bool have_irsimsend() {
+    return std::system("command -v irsimsend >/dev/null 2>&1") == 0;
+}
+
+// A fresh scratch folder, removed at the end of the test.
+class Scratch {
+  public:
+    explicit Scratch(const std::string& name) : path_(fs::temp_directory_path() / name) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Scratch() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// What irsimsend writes for the file, run in the scratch folder: false when
+// it refuses the file.
+bool run_irsimsend(const fs::path& file, const fs::path& scratch, std::string& out) {
+    const fs::path written = scratch / "simsend.out";
+    fs::remove(written);
+    const std::string command = "cd '" + scratch.string() + "' && XDG_CACHE_HOME='" +
+                                scratch.string() + "' irsimsend '" + file.string() +
+                                "' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    out = slurp(written);
+    return status == 0;
+}
+
+// The durations of irsimsend's mode2 text.
+std::vector<std::int64_t> durations_of(const std::string& mode2) {
+    std::vector<std::int64_t> got;
+    std::istringstream lines(mode2);
+    std::string kind;
+    std::int64_t value = 0;
+    while (lines >> kind >> value)
+        got.push_back(value);
+    return got;
+}
+
 TEST(LircIrsimsend, ExpansionEqualsLircsOwnForEveryShippedRemote) {
-    if (!fs::is_directory(kRemotes) || std::system("command -v irsimsend >/dev/null 2>&1") != 0)
+    if (!fs::is_directory(kRemotes) || !have_irsimsend())
         GTEST_SKIP() << "lirc and lirc-compat-remotes are not installed";
-    const fs::path scratch = fs::temp_directory_path() / "lumivex_irsimsend_test";
-    fs::remove_all(scratch);
-    fs::create_directories(scratch);
+    const Scratch scratch_folder("lumivex_irsimsend_test");
+    const fs::path& scratch = scratch_folder.path();
 
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(kRemotes)) {
@@ -96,15 +139,10 @@ TEST(LircIrsimsend, ExpansionEqualsLircsOwnForEveryShippedRemote) {
     std::vector<std::string> lirc_refuses, codes_only, we_refuse, no_keys, mismatches;
     for (const fs::path& file : files) {
         const std::string rel = fs::relative(file, kRemotes).string();
-        const fs::path out = scratch / "simsend.out";
-        fs::remove(out);
-        const std::string command = "cd '" + scratch.string() + "' && XDG_CACHE_HOME='" +
-                                    scratch.string() + "' irsimsend '" + file.string() +
-                                    "' >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        const std::string lirc = slurp(out);
+        std::string lirc;
+        const bool sent = run_irsimsend(file, scratch, lirc);
         auto remotes = parse_lircd(slurp(file));
-        if (status != 0) {
+        if (!sent) {
             lirc_refuses.push_back(rel);
             continue;
         }
@@ -116,12 +154,7 @@ TEST(LircIrsimsend, ExpansionEqualsLircsOwnForEveryShippedRemote) {
             we_refuse.push_back(rel + " (" + describe(remotes.failure()) + ")");
             continue;
         }
-        std::vector<std::int64_t> got;
-        std::istringstream lines(lirc);
-        std::string kind;
-        std::int64_t value = 0;
-        while (lines >> kind >> value)
-            got.push_back(value);
+        const std::vector<std::int64_t> got = durations_of(lirc);
         const Expected expected = expected_stream(*remotes);
         if (got.empty() && expected.stream.empty()) {
             no_keys.push_back(rel);
@@ -142,7 +175,6 @@ TEST(LircIrsimsend, ExpansionEqualsLircsOwnForEveryShippedRemote) {
         ++compared_files;
         compared_keys += expected.keys;
     }
-    fs::remove_all(scratch);
 
     auto list = [](const char* what, const std::vector<std::string>& items) {
         std::cout << what << ": " << items.size() << "\n";
@@ -159,6 +191,49 @@ TEST(LircIrsimsend, ExpansionEqualsLircsOwnForEveryShippedRemote) {
     EXPECT_TRUE(mismatches.empty());
     EXPECT_GT(compared_keys, 0);
 }
+
+// A parametric remote Lumivex writes: LIRC sends what Lumivex expands, and
+// each key LIRC sends is the key the remote was written for.
+class LircIrsimsendWritten : public testing::TestWithParam<lircd_cases::ProtocolCase> {};
+
+TEST_P(LircIrsimsendWritten, LircSendsTheKeysAsLumivexExpandsThem) {
+    if (!have_irsimsend())
+        GTEST_SKIP() << "lirc is not installed";
+    const lircd_cases::ProtocolCase& c = GetParam();
+    auto text = lircd_cases::write_remote(c.keys);
+    ASSERT_TRUE(text.ok()) << describe(text.failure());
+    ASSERT_EQ(text->find("RAW_CODES"), std::string::npos) << *text;
+    const Scratch scratch("lumivex_irsimsend_written");
+    const fs::path file = scratch.path() / "written.lircd.conf";
+    std::ofstream(file, std::ios::binary) << *text;
+
+    std::string lirc;
+    ASSERT_TRUE(run_irsimsend(file, scratch.path(), lirc)) << *text;
+    const std::vector<std::int64_t> got = durations_of(lirc);
+    auto remotes = parse_lircd(*text);
+    ASSERT_TRUE(remotes.ok()) << describe(remotes.failure());
+    const Expected expected = expected_stream(*remotes);
+    ASSERT_EQ(expected.keys, static_cast<int>(c.keys.size()));
+    EXPECT_EQ(got, expected.stream) << *text << lirc;
+
+    // Each key of LIRC's stream: its levels up to the next key's.
+    ASSERT_EQ(got.size(), expected.stream.size());
+    for (std::size_t k = 0; k < c.keys.size(); ++k) {
+        const std::size_t from = expected.key_starts[k].first;
+        const std::size_t to =
+            k + 1 < c.keys.size() ? expected.key_starts[k + 1].first : got.size();
+        const std::vector<double> burst(got.begin() + static_cast<std::ptrdiff_t>(from),
+                                        got.begin() + static_cast<std::ptrdiff_t>(to));
+        EXPECT_TRUE(lircd_cases::sends_key(burst, c.keys[k])) << "key " << k << "\n" << *text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, LircIrsimsendWritten,
+                         testing::ValuesIn(lircd_cases::protocol_cases()), [](const auto& info) {
+                             std::string name = info.param.label;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace lumivex

@@ -6,10 +6,13 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 
 #include "formats/flipper.h"
+#include "formats/lircd.h"
 #include "formats/pronto.h"
+#include "protocols/format_hooks.h"
 
 namespace lumivex {
 namespace {
@@ -64,6 +67,48 @@ TEST(RealFiles, EveryFlipperSignalImportsAndRawOnesWriteBackExactly) {
     }
     EXPECT_EQ(raw, 264);
     EXPECT_EQ(parsed, 729);
+}
+
+// Flipper remotes of parsed signals as lircd.conf files: parametric where one
+// protocol LIRC describes by parameters carries every key, and every key
+// reads back as the protocol, address and command the Flipper file names.
+TEST(RealFiles, ParsedFlipperRemotesWriteLircdRemotesOfTheSameKeys) {
+    const auto files = files_in(kShared / "flipper-irdb", ".ir");
+    if (files.empty())
+        GTEST_SKIP() << "no Flipper files in " << kShared;
+    const FormatHooks hooks = protocols::format_hooks();
+    LircdWriteOptions options;
+    options.identify = hooks.identify;
+    int parametric = 0, raw = 0;
+    for (const fs::path& file : files) {
+        auto read = read_flipper(slurp(file), hooks.encoder);
+        ASSERT_TRUE(read.ok()) << file;
+        const bool all_parsed = std::all_of(read->begin(), read->end(), [](const Signal& s) {
+            return s.protocol && !s.durations_us.empty();
+        });
+        if (!all_parsed)
+            continue;
+        const std::string first = read->front().protocol->protocol;
+        const bool one_protocol = std::all_of(read->begin(), read->end(), [&](const Signal& s) {
+            return s.protocol->protocol == first;
+        });
+        auto text = write_lircd(*read, options);
+        ASSERT_TRUE(text.ok()) << file << ": " << describe(text.failure());
+        const bool written_raw = text->find("RAW_CODES") != std::string::npos;
+        EXPECT_EQ(written_raw, !(one_protocol && lircd_writes_parametric(first))) << file;
+        (written_raw ? raw : parametric) += 1;
+        auto back = read_lircd(*text);
+        ASSERT_TRUE(back.ok()) << file << ": " << describe(back.failure());
+        ASSERT_EQ(back->size(), read->size());
+        for (std::size_t i = 0; i < read->size(); ++i) {
+            const auto named = hooks.identify((*back)[i]);
+            ASSERT_TRUE(named.has_value()) << file << " " << (*read)[i].name;
+            EXPECT_EQ(*named, *(*read)[i].protocol) << file << " " << (*read)[i].name;
+        }
+    }
+    std::cout << "Flipper remotes as lircd.conf: " << parametric << " parametric, " << raw
+              << " raw\n";
+    EXPECT_GT(parametric, 0);
 }
 
 TEST(RealFiles, EveryProntoCodeOfTheLircExportsRoundTripsWordForWord) {
