@@ -58,6 +58,31 @@ TEST(ProtocolFormatHooks, ParsedFlipperSignalsEncodeAndIdentifyAsTheirFields) {
     EXPECT_EQ(encoded, parsed) << "not encoded: " << missing;
 }
 
+// The field beside address and command (Samsung36's subdevice, RC6 mode 6's
+// OEM code) survives identify -> fields -> encode.
+TEST(ProtocolFormatHooks, TheExtraFieldRoundTrips) {
+    const FormatHooks hooks = protocols::format_hooks();
+    struct Case {
+        const char* protocol;
+        std::uint64_t address, command, extra;
+    };
+    for (const Case& c : {Case{"Samsung36", 0x0420, 0x9C, 0xE}, Case{"MCE", 0x04, 0x0D, 0x800F},
+                          Case{"RC6-6-32", 0x11, 0x22, 0x3344}}) {
+        SCOPED_TRACE(c.protocol);
+        const auto encoded =
+            hooks.encoder(ProtocolFields{c.protocol, c.address, c.command, c.extra});
+        ASSERT_TRUE(encoded.has_value());
+        Signal signal;
+        signal.durations_us = encoded->durations_us;
+        const auto named = hooks.identify(signal);
+        ASSERT_TRUE(named.has_value());
+        EXPECT_EQ(named->protocol, c.protocol);
+        EXPECT_EQ(named->address, c.address);
+        EXPECT_EQ(named->command, c.command);
+        EXPECT_EQ(named->extra, c.extra);
+    }
+}
+
 TEST(ProtocolFormatHooks, AnUnknownProtocolEncodesToNothing) {
     const FormatHooks hooks = protocols::format_hooks();
     EXPECT_FALSE(hooks.encoder(ProtocolFields{"NoSuchProtocol", 1, 2, {}}));
