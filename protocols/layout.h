@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "protocols/protocol_table.h"
@@ -56,6 +57,13 @@ std::span<const CompiledRow> compiled_rows();
 std::uint32_t kaseikyo_vendor_parity(std::uint32_t vendor);  // xor of the vendor's nibbles
 std::uint32_t kaseikyo_data_parity(std::uint64_t bits);      // xor of bytes 2, 3 and 4
 std::uint32_t directv_checksum(std::uint32_t command);       // 4 bits over the command's pairs
+
+// Kathrein sends two bits a space, most significant first: 0, 1, or 2 for the
+// long space that stands for a 1 in the command's second bit and for a 0 in
+// its fourth when the fifth is 0 too. kathrein_bits() reads `count` such pairs
+// (nullopt when one is no bit), kathrein_symbols() writes them.
+std::optional<std::uint32_t> kathrein_bits(std::uint32_t symbols, int count);
+std::uint32_t kathrein_symbols(std::uint32_t value, int count);
 
 // Reads `bits` (bit i = i-th bit received) through the layout; false when a
 // check (inverse, copy, constant) fails.
