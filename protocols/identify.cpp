@@ -364,11 +364,13 @@ bool parse_serial(const CompiledRow& c, std::span<const double> levels, int p, P
     const ProtocolRow& r = *c.row;
     const int n = static_cast<int>(levels.size());
     auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
-    const double u = r.unit;
     double dev = 0;
     if (p + 1 >= n || !lead_near(at(p), r.lead.mark, dev) ||
         !lead_near(at(p + 1), r.lead.space, dev))
         return false;
+    // The unit as this sender's clock makes it: the lead's length in units.
+    const double u = std::clamp((at(p) + at(p + 1)) * r.unit / (r.lead.mark + r.lead.space),
+                                0.85 * r.unit, 1.15 * r.unit);
     const int stop_units = static_cast<int>(std::lround(r.stop_mark / u));
     std::uint64_t bits = 0;
     int count = 0;
@@ -496,7 +498,7 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
 // significant bit of each byte first. Such a frame that no row names is
 // answered by its bits and bytes.
 constexpr std::string_view kPulseDistance = "PulseDistance";
-constexpr int kPulseDistanceMinBits = 48;
+constexpr int kPulseDistanceMinBits = 56;  // above Kaseikyo and Samsung48 with a broken check
 constexpr double kPulseDistanceMaxBitSpace = 2800;  // a longer space ends the frame
 
 bool read_pulse_distance(std::span<const double> levels, int p, IdentifiedFrame& frame) {
@@ -646,7 +648,7 @@ Identification identify(std::span<const double> levels) {
                 any_weak = true;
                 result.frames.push_back(best);
                 last_family = kPulseDistance;
-                p += best.level_count;
+                p += best.level_count + 1;
             } else {
                 p += 2;
             }
