@@ -138,6 +138,16 @@ bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Pa
     return true;
 }
 
+// Whether a frame's first bit begins with a space: a 1 of RC5's polarity or a
+// 0 of the other (a constant first bit tells which; else RC5's start bit).
+bool first_half_is_space(const CompiledRow& c) {
+    const ProtocolRow& r = *c.row;
+    const LayoutOp& first = c.layout.ops[0];
+    const bool one = first.kind != OpKind::Constant ||
+                     ((first.value >> (r.msb_first ? first.width - 1 : 0)) & 1U) != 0;
+    return one == (r.coding == Coding::BiPhase);
+}
+
 // `absorbed`: 1 when the lead's space holds the first bit's first half.
 bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, int p, int absorbed,
                         Parse& out) {
@@ -158,7 +168,7 @@ bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, in
         if (absorbed == 1)
             halves[static_cast<std::size_t>(count++)] = 0;
         i += 2;
-    } else {
+    } else if (first_half_is_space(c)) {
         // The first half is a space before the capture.
         halves[static_cast<std::size_t>(count++)] = 0;
     }

@@ -216,7 +216,7 @@ constexpr ProtocolRow kRows[] = {
     special(biphase("RC5X", Coding::BiPhase, 889, kNoLead, 14, "#1:1 #0:1 T:1 A:5 C:6"),
             Special::Rc5x),
     biphase("S100", Coding::BiPhase, 889, kNoLead, 15, "#1:1 #1:1 T:1 A:5 C:7"),
-    biphase("Siemens", Coding::BiPhaseInverted, 275, kNoLead, 23, "#1:1 A:11 C:10 -:1"),
+    biphase("Siemens", Coding::BiPhaseInverted, 275, kNoLead, 23, "#1:1 A:11 C:10 ~C:1"),
     special(long_bit(biphase("RC6", Coding::BiPhaseInverted, 444, {2666, 889}, 21,
                              "#1:1 #0:3 T:1 A:8 C:8"),
                      4),

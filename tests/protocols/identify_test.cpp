@@ -97,6 +97,7 @@ const Case kCases[] = {
     {"Kathrein", {{kAddress, 0x8}, {kCommand, 0x61}}, 100},
     {"S100", {{kAddress, 0x12}, {kToggle, 1}, {kCommand, 0x57}}, 200},
     {"PCTV", {{kAddress, 0x60}, {kCommand, 0x3A}}, 200},
+    {"Siemens", {{kAddress, 0x1B1}, {kCommand, 0x0B}}, 100},
 };
 
 // What real receivers do to a signal.
