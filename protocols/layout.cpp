@@ -108,7 +108,14 @@ bool same_timing(const CompiledRow& a, const CompiledRow& b) {
     if (x.coding != y.coding || !same_symbol(x.lead, y.lead) || x.symbol_bits != y.symbol_bits ||
         x.unit != y.unit || x.long_bit != y.long_bit || x.stop_mark != y.stop_mark ||
         !same_symbol(x.sync, y.sync) || x.bits != y.bits || a.min_gap != b.min_gap ||
-        a.layout.sync_after != b.layout.sync_after || x.coding != Coding::Pairs)
+        a.layout.sync_after != b.layout.sync_after || x.msb_first != y.msb_first)
+        return false;
+    // Bi-phase engines read the first bit's polarity from a constant there.
+    const LayoutOp& p = a.layout.ops[0];
+    const LayoutOp& q = b.layout.ops[0];
+    if (x.coding != Coding::Pairs &&
+        ((x.coding != Coding::BiPhase && x.coding != Coding::BiPhaseInverted) || p.kind != q.kind ||
+         p.width != q.width || p.value != q.value))
         return false;
     for (int k = 0; k < 16; ++k)
         if (!same_symbol(x.symbols[k], y.symbols[k]))
