@@ -115,6 +115,15 @@ std::vector<double> bang_olufsen_durations(const CompiledRow& c, std::uint64_t b
     return out;
 }
 
+std::vector<double> serial_durations(const CompiledRow& c, std::uint64_t bits) {
+    const ProtocolRow& r = *c.row;
+    std::vector<double> out = lead_of(r);
+    for (int b = 0; b < r.bits; ++b)
+        push(out, ((bits >> b) & 1U) != 0, r.unit);
+    push(out, true, r.stop_mark);
+    return out;
+}
+
 ProtocolError failure(ProtocolError::Code code, std::string_view protocol,
                       std::string_view field = {}) {
     return ProtocolError{code, std::string(protocol), std::string(field)};
@@ -213,6 +222,24 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
                 f.set(kExtension, 0x0F00);  // a device frame: fourth nibble 15
             f.set(kCheckX, xmp_checksum(v[kSubdevice], v[kExtension], v[kAddress]));
             break;
+        case Special::Kathrein:
+            for (auto [field, count] : {std::pair{kAddress, 4}, std::pair{kCommand, 7}}) {
+                if (auto missing = need(field))
+                    return *missing;
+                if (v[field] >> count != 0)
+                    return failure(ProtocolError::Code::FieldTooWide, protocol, field_name(field));
+                f.set(field, kathrein_symbols(v[field], count));
+            }
+            break;
+        case Special::RcCar:
+            if (auto missing = need(kCommand))
+                return *missing;
+            if (v[kCommand] >> 11 != 0)
+                return failure(ProtocolError::Code::FieldTooWide, protocol, "command");
+            f.set(kCheckX, (v[kCommand] >> 8) & 3);
+            f.set(kCheckY, v[kCommand] >> 10);
+            f.set(kCommand, v[kCommand] & 0xFF);
+            break;
         case Special::None:
         case Special::Ir60Start:
         case Special::Sirc20:
@@ -233,6 +260,8 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
             return grundig16_durations(*c, bits);
         case Coding::BangOlufsen:
             return bang_olufsen_durations(*c, bits);
+        case Coding::Serial:
+            return serial_durations(*c, bits);
     }
     return std::vector<double>{};
 }

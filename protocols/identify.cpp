@@ -138,6 +138,16 @@ bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Pa
     return true;
 }
 
+// Whether a frame's first bit begins with a space: a 1 of RC5's polarity or a
+// 0 of the other (a constant first bit tells which; else RC5's start bit).
+bool first_half_is_space(const CompiledRow& c) {
+    const ProtocolRow& r = *c.row;
+    const LayoutOp& first = c.layout.ops[0];
+    const bool one = first.kind != OpKind::Constant ||
+                     ((first.value >> (r.msb_first ? first.width - 1 : 0)) & 1U) != 0;
+    return one == (r.coding == Coding::BiPhase);
+}
+
 // `absorbed`: 1 when the lead's space holds the first bit's first half.
 bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, int p, int absorbed,
                         Parse& out) {
@@ -158,7 +168,7 @@ bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, in
         if (absorbed == 1)
             halves[static_cast<std::size_t>(count++)] = 0;
         i += 2;
-    } else {
+    } else if (first_half_is_space(c)) {
         // The first half is a space before the capture.
         halves[static_cast<std::size_t>(count++)] = 0;
     }
@@ -357,6 +367,46 @@ bool parse_bang_olufsen(const CompiledRow& c, std::span<const double> levels, in
     return true;
 }
 
+// Serial: the lead, then one unit per bit (a mark for 1, a space for 0,
+// levels of equal bits run together) and a stop mark, which takes in the
+// marks of trailing 1-bits.
+bool parse_serial(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
+    const ProtocolRow& r = *c.row;
+    const int n = static_cast<int>(levels.size());
+    auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
+    double dev = 0;
+    if (p + 1 >= n || !lead_near(at(p), r.lead.mark, dev) ||
+        !lead_near(at(p + 1), r.lead.space, dev))
+        return false;
+    // The unit as this sender's clock makes it: the lead's length in units.
+    const double u = std::clamp((at(p) + at(p + 1)) * r.unit / (r.lead.mark + r.lead.space),
+                                0.85 * r.unit, 1.15 * r.unit);
+    const int stop_units = static_cast<int>(std::lround(r.stop_mark / u));
+    std::uint64_t bits = 0;
+    int count = 0;
+    for (int i = p + 2; i < n; ++i) {
+        const double x = at(i);
+        const int k = static_cast<int>(std::lround(x / u));
+        if (k < 1 || std::abs(x - k * u) > 0.3 * u + 100)
+            return false;
+        dev = std::max(dev, std::abs(x - k * u) / (k * u));
+        const bool mark = (i - p) % 2 == 0;
+        if (mark && count + k == r.bits + stop_units) {  // the last 1-bits and the stop
+            for (; count < r.bits; ++count)
+                bits |= std::uint64_t{1} << count;
+            if (!gap_after(levels, i + 1, c.min_gap))
+                return false;
+            out = Parse{i + 1, dev, bits, count};
+            return true;
+        }
+        if (count + k > r.bits)
+            return false;
+        for (int q = 0; q < k; ++q, ++count)
+            bits |= static_cast<std::uint64_t>(mark ? 1 : 0) << count;
+    }
+    return false;
+}
+
 bool parse_row(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
     switch (c.row->coding) {
         case Coding::Pairs:
@@ -368,6 +418,8 @@ bool parse_row(const CompiledRow& c, std::span<const double> levels, int p, Pars
             return parse_grundig16(c, levels, p, out);
         case Coding::BangOlufsen:
             return parse_bang_olufsen(c, levels, p, out);
+        case Coding::Serial:
+            return parse_serial(c, levels, p, out);
     }
     return false;
 }
@@ -443,7 +495,71 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
             if (v[kCommand] == 254 && v[kAddress] == (row.bits == 17 ? 0xFFU : 0x7FU))
                 frame.preamble = true;
             return true;
+        case Special::Kathrein: {
+            const auto address = kathrein_bits(v[kAddress], 4);
+            const auto command = kathrein_bits(v[kCommand], 7);
+            if (!address || !command)
+                return false;
+            f.set(kAddress, *address);
+            f.set(kCommand, *command);
+            return true;
+        }
+        case Special::RcCar:
+            f.set(kCommand, v[kCommand] | v[kCheckX] << 8 | v[kCheckY] << 10);
+            return true;
     }
+    return true;
+}
+
+// Air conditioners send long pulse-distance frames of their own: a lead,
+// then marks of one length and spaces of two, one bit a pair, least
+// significant bit of each byte first. Such a frame that no row names is
+// answered by its bits and bytes.
+constexpr std::string_view kPulseDistance = "PulseDistance";
+constexpr int kPulseDistanceMinBits = 56;  // above Kaseikyo and Samsung48 with a broken check
+constexpr double kPulseDistanceMaxBitSpace = 2800;  // a longer space ends the frame
+
+bool read_pulse_distance(std::span<const double> levels, int p, IdentifiedFrame& frame) {
+    const int n = static_cast<int>(levels.size());
+    auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
+    if (p + 2 * kPulseDistanceMinBits + 2 >= n || at(p) < 2500 || at(p + 1) < 1200)
+        return false;
+    const double mark = at(p + 2);
+    if (mark < 150 || mark > 1200 || 2 * mark > at(p + 1))
+        return false;
+    auto mark_ok = [&](double m) { return std::abs(m - mark) <= 0.4 * mark + 100; };
+    double low = 1e300, high = 0, mark_dev = 0;
+    int i = p + 2;
+    for (; i + 1 < n && at(i + 1) < kPulseDistanceMaxBitSpace; i += 2) {
+        if (!mark_ok(at(i)))
+            return false;
+        low = std::min(low, at(i + 1));
+        high = std::max(high, at(i + 1));
+        mark_dev = std::max(mark_dev, std::abs(at(i) - mark) / mark);
+    }
+    const int count = (i - p - 2) / 2;
+    if (count < kPulseDistanceMinBits || i >= n || !mark_ok(at(i)) || high < 1.6 * low)
+        return false;
+    // Two kinds of space and nothing between them.
+    const double threshold = (low + high) / 2;
+    frame = IdentifiedFrame{};
+    frame.bytes.assign(static_cast<std::size_t>((count + 7) / 8), 0);
+    for (int b = 0; b < count; ++b) {
+        const double space = at(p + 3 + 2 * b);
+        if (space > 1.3 * low && space < 0.77 * high)
+            return false;
+        if (space > threshold) {
+            frame.bytes[static_cast<std::size_t>(b / 8)] |=
+                static_cast<std::uint8_t>(1U << (b % 8));
+            if (b < 64)
+                frame.raw |= std::uint64_t{1} << b;
+        }
+    }
+    frame.protocol = kPulseDistance;
+    frame.first_level = p;
+    frame.level_count = i + 1 - p;
+    frame.bits = count;
+    frame.deviation_percent = mark_dev * 100;
     return true;
 }
 
@@ -480,7 +596,7 @@ bool is_protocol_name(std::string_view name) {
     for (const ProtocolRow& row : protocol_rows())
         if (row.name == name)
             return true;
-    return name == "Sharp" || name == "MCE" || name == "Pioneer";
+    return name == "Sharp" || name == "MCE" || name == "Pioneer" || name == kPulseDistance;
 }
 
 Identification identify(std::span<const double> levels) {
@@ -494,6 +610,8 @@ Identification identify(std::span<const double> levels) {
         Parse parse;
     };
     std::array<GroupResult, 64> groups{};
+    bool any_weak = false;  // a frame of a weak row or PulseDistance was found
+    bool any_strong = false;
     int p = 0;
     while (p < n) {
         if (p > 0 && levels[static_cast<std::size_t>(p - 1)] < kStartGap) {
@@ -544,7 +662,14 @@ Identification identify(std::span<const double> levels) {
             best_dev = parse.dev;
         }
         if (best_row == nullptr) {
-            p += 2;
+            if (read_pulse_distance(levels, p, best)) {
+                any_weak = true;
+                result.frames.push_back(best);
+                last_family = kPulseDistance;
+                p += best.level_count + 1;
+            } else {
+                p += 2;
+            }
             continue;
         }
         if (!best.repeat && !best.preamble && !result.frames.empty()) {
@@ -563,9 +688,20 @@ Identification identify(std::span<const double> levels) {
             best.fields.set(kSubdevice, device.fields.value[kSubdevice]);
         }
         last_family = family_of(*best_row);
+        (best_row->weak ? any_weak : any_strong) = true;
         result.frames.push_back(best);
         p = best_end + 1;
     }
+    // Frames of weak rows and unnamed frames are the answer only alone.
+    if (any_weak && any_strong)
+        std::erase_if(result.frames, [](const IdentifiedFrame& f) {
+            if (f.protocol == kPulseDistance)
+                return true;
+            for (const ProtocolRow& row : protocol_rows())
+                if (row.name == f.protocol)
+                    return row.weak;
+            return false;
+        });
     name_pioneer(levels, result.frames);
     return result;
 }

@@ -17,7 +17,7 @@
 namespace lumivex::protocols {
 
 struct IdentifiedFrame {
-    std::string_view protocol;     // "NEC", "SIRC15", "Kaseikyo", ...
+    std::string_view protocol;     // "NEC", "SIRC15", "Kaseikyo", ..., "PulseDistance"
     FieldValues fields;            // address, command and the protocol's extra fields
     int first_level = 0;           // index of the frame's first level
     int level_count = 0;           // levels from the first to the last mark
@@ -26,6 +26,7 @@ struct IdentifiedFrame {
     std::uint64_t raw = 0;         // the bits, bit i = i-th received
     bool repeat = false;           // repeats the key of the frame before (repeat code, copy, twin)
     bool preamble = false;         // start frame sent before the key's frames
+    std::vector<std::uint8_t> bytes;  // a PulseDistance frame's bits, LSB first in each byte
 
     std::optional<std::uint32_t> address() const {
         return fields.has(kAddress) ? std::optional(fields.value[kAddress]) : std::nullopt;

@@ -108,7 +108,14 @@ bool same_timing(const CompiledRow& a, const CompiledRow& b) {
     if (x.coding != y.coding || !same_symbol(x.lead, y.lead) || x.symbol_bits != y.symbol_bits ||
         x.unit != y.unit || x.long_bit != y.long_bit || x.stop_mark != y.stop_mark ||
         !same_symbol(x.sync, y.sync) || x.bits != y.bits || a.min_gap != b.min_gap ||
-        a.layout.sync_after != b.layout.sync_after || x.coding != Coding::Pairs)
+        a.layout.sync_after != b.layout.sync_after || x.msb_first != y.msb_first)
+        return false;
+    // Bi-phase engines read the first bit's polarity from a constant there.
+    const LayoutOp& p = a.layout.ops[0];
+    const LayoutOp& q = b.layout.ops[0];
+    if (x.coding != Coding::Pairs &&
+        ((x.coding != Coding::BiPhase && x.coding != Coding::BiPhaseInverted) || p.kind != q.kind ||
+         p.width != q.width || p.value != q.value))
         return false;
     for (int k = 0; k < 16; ++k)
         if (!same_symbol(x.symbols[k], y.symbols[k]))
@@ -145,6 +152,8 @@ void set_windows(CompiledRow& c) {
     if (r.coding == Coding::Pairs) {
         c.min_levels = (r.lead.mark > 0 ? 2 : 0) + (c.layout.sync_after >= 0 ? 2 : 0) +
                        2 * (r.bits / r.symbol_bits) + (r.stop_mark > 0 ? 1 : -1);
+    } else if (r.coding == Coding::Serial) {
+        c.min_levels = 4;  // lead, one level of bits, the stop
     } else if (r.coding != Coding::BangOlufsen) {
         // Bi-phase levels hold one or two halves (the RC6 trailer up to three).
         c.min_levels = (r.lead.mark > 0 ? 2 : 0) + (2 * r.bits) / (r.long_bit >= 0 ? 3 : 2) - 1;
@@ -222,6 +231,43 @@ std::uint32_t directv_checksum(std::uint32_t command) {
     return (7 * ((command >> 6) & 3) + 5 * ((command >> 4) & 3) + 3 * ((command >> 2) & 3) +
             (command & 3)) &
            0xF;
+}
+
+namespace {
+constexpr int kKathreinCommandBits = 7;
+// Where the long space may stand in the command, and the bit it stands for.
+constexpr int kKathreinLongOne = 1;
+constexpr int kKathreinLongZero = 3;
+}  // namespace
+
+std::optional<std::uint32_t> kathrein_bits(std::uint32_t symbols, int count) {
+    std::uint32_t value = 0;
+    for (int k = 0; k < count; ++k) {
+        const std::uint32_t s = (symbols >> (2 * (count - 1 - k))) & 3U;
+        std::uint32_t bit = s;
+        if (s == 2 && count == kKathreinCommandBits && k == kKathreinLongOne)
+            bit = 1;
+        else if (s == 2 && count == kKathreinCommandBits && k == kKathreinLongZero)
+            bit = 0;
+        else if (s > 1)
+            return std::nullopt;
+        value = value << 1 | bit;
+    }
+    return value;
+}
+
+std::uint32_t kathrein_symbols(std::uint32_t value, int count) {
+    auto bit = [&](int k) { return (value >> (count - 1 - k)) & 1U; };
+    std::uint32_t symbols = 0;
+    for (int k = 0; k < count; ++k) {
+        std::uint32_t s = bit(k);
+        if (count == kKathreinCommandBits &&
+            ((k == kKathreinLongOne && s == 1) ||
+             (k == kKathreinLongZero && s == 0 && bit(k + 1) == 0)))
+            s = 2;
+        symbols = symbols << 2 | s;
+    }
+    return symbols;
 }
 
 bool read_fields(const CompiledRow& row, std::uint64_t bits, FieldValues& fields) {

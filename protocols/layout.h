@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "protocols/protocol_table.h"
@@ -59,6 +60,13 @@ std::uint32_t directv_checksum(std::uint32_t command);       // 4 bits over the 
 // XMP: the nibble that makes all nibbles of a frame (S:4 X:4 E:16 A:8) add up
 // to a multiple of 16.
 std::uint32_t xmp_checksum(std::uint32_t subdevice, std::uint32_t extension, std::uint32_t address);
+
+// Kathrein sends two bits a space, most significant first: 0, 1, or 2 for the
+// long space that stands for a 1 in the command's second bit and for a 0 in
+// its fourth when the fifth is 0 too. kathrein_bits() reads `count` such pairs
+// (nullopt when one is no bit), kathrein_symbols() writes them.
+std::optional<std::uint32_t> kathrein_bits(std::uint32_t symbols, int count);
+std::uint32_t kathrein_symbols(std::uint32_t value, int count);
 
 // Reads `bits` (bit i = i-th bit received) through the layout; false when a
 // check (inverse, copy, constant) fails.

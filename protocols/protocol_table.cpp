@@ -111,6 +111,23 @@ constexpr ProtocolRow quad(std::string_view name, Symbol lead, Symbol s0, Symbol
     return row;
 }
 
+// One unit per bit after the lead, a mark for 1 and a space for 0, then a
+// stop mark (PCTV).
+constexpr ProtocolRow serial(std::string_view name, double unit, Symbol lead, double stop, int bits,
+                             std::string_view layout) {
+    ProtocolRow row = row_of(name, lead, bits, layout);
+    row.coding = Coding::Serial;
+    row.unit = unit;
+    row.stop_mark = stop;
+    return row;
+}
+constexpr ProtocolRow min_gap(ProtocolRow row, double gap) {
+    return with(row, &ProtocolRow::min_gap, gap);
+}
+constexpr ProtocolRow weak(ProtocolRow row) {
+    return with(row, &ProtocolRow::weak, true);
+}
+
 constexpr Symbol kNecLead{9000, 4500};
 constexpr Symbol kSamsungLead{4500, 4500};
 constexpr Symbol kNoLead{};
@@ -120,6 +137,14 @@ constexpr double kRcmmMark = 166.7;
 constexpr Symbol kRcmmLead{416.7, 277.8};
 constexpr Symbol kRcmm0{kRcmmMark, 277.8}, kRcmm1{kRcmmMark, 444.4}, kRcmm2{kRcmmMark, 611.1},
     kRcmm3{kRcmmMark, 777.8};
+// Kathrein: 210 us marks; spaces of 1400 (0), 3000 (1), 4600 (bit 6 or 8) and
+// 6218 us (lead and trailer).
+constexpr double kKathreinMark = 210;
+constexpr Symbol kKathreinLead{kKathreinMark, 6218};
+constexpr Symbol kKathrein0{kKathreinMark, 1400}, kKathrein1{kKathreinMark, 3000},
+    kKathreinSync{kKathreinMark, 4600};
+// Matsushita's timing (Emerson): 872 us unit, 4 + 4 units lead.
+constexpr Symbol kMatsushitaLead{3488, 3488};
 // DirecTV: 600 us unit, mark and space short or long.
 constexpr Symbol kTv0{600, 600}, kTv1{600, 1200}, kTv2{1200, 600}, kTv3{1200, 1200};
 
@@ -146,6 +171,17 @@ constexpr ProtocolRow kRows[] = {
     // RCA fields least significant bit first, as Flipper reads them.
     distance("RCA", {4000, 4000}, 500, 1000, 2000, 24, "A:4 C:8 ~A:4 ~C:8"),
     distance("Bose", {1000, 1500}, 500, 500, 1500, 16, "C:8 ~C:8"),
+    // Emerson's frame carries its fields twice, the second time inverted;
+    // other frames of that timing are Matsushita's 12-bit command and address.
+    distance("Emerson", kMatsushitaLead, 872, 872, 2616, 24, "A:6 C:6 ~A:6 ~C:6"),
+    distance("Matsushita", kMatsushitaLead, 872, 872, 2616, 24, "C:12 A:12"),
+    msb(distance("Vincent", {2500, 4600}, 550, 550, 1540, 32, "A:16 C:8 =C:8")),
+    special(distance("RCCAR", {2000, 2000}, 600, 900, 450, 13, "X:2 A:2 C:8 Y:1"), Special::RcCar),
+    msb(distance("Pentax", {13000, 3000}, 1000, 1000, 3000, 6, "C:6")),
+    msb(distance("Nikon", {2200, 27100}, 500, 1500, 3500, 2, "C:2")),
+    // No lead and no check: only frames with a gap of their own, and only
+    // in captures where no other row finds a frame.
+    weak(min_gap(distance("Akai", kNoLead, 289, 751, 1821, 10, "A:3 C:7"), 6000)),
     special(distance("Denon", kNoLead, 264, 792, 1848, 15, "A:5 C:8 X:2"), Special::DenonSharp),
     msb(distance("Thomson", kNoLead, 500, 2000, 4500, 12, "A:4 T:1 C:7")),
     msb(distance("RECS80", kNoLead, 158, 4902, 7432, 11, "#1:1 T:1 A:3 C:6")),
@@ -171,10 +207,16 @@ constexpr ProtocolRow kRows[] = {
          "A:8 S:8 T:1 -:7 C:8"),
     quad("RC-MM", kRcmmLead, kRcmm0, kRcmm1, kRcmm2, kRcmm3, kRcmmMark, 24, "A:8 S:8 C:8"),
     quad("RC-MM", kRcmmLead, kRcmm0, kRcmm1, kRcmm2, kRcmm3, kRcmmMark, 12, "A:4 C:8"),
+    // Two bits a space, the trailer space (symbol 3) like the lead's.
+    special(quad("Kathrein", kKathreinLead, kKathrein0, kKathrein1, kKathreinSync, kKathreinLead,
+                 kKathreinMark, 26, "#0:2 A:8 C:14 #3:2"),
+            Special::Kathrein),
     // Bi-phase.
     biphase("RC5", Coding::BiPhase, 889, kNoLead, 14, "#1:1 #1:1 T:1 A:5 C:6"),
     special(biphase("RC5X", Coding::BiPhase, 889, kNoLead, 14, "#1:1 #0:1 T:1 A:5 C:6"),
             Special::Rc5x),
+    biphase("S100", Coding::BiPhase, 889, kNoLead, 15, "#1:1 #1:1 T:1 A:5 C:7"),
+    biphase("Siemens", Coding::BiPhaseInverted, 275, kNoLead, 23, "#1:1 A:11 C:10 ~C:1"),
     special(long_bit(biphase("RC6", Coding::BiPhaseInverted, 444, {2666, 889}, 21,
                              "#1:1 #0:3 T:1 A:8 C:8"),
                      4),
@@ -198,6 +240,7 @@ constexpr ProtocolRow kRows[] = {
     // Own codings.
     biphase("Grundig16-30", Coding::Grundig16, 578, {806, 2960}, 16, "T:1 C:8 A:7"),
     biphase("Bang Olu", Coding::BangOlufsen, 3125, {200, 3125}, 17, "-:1 C:16"),
+    serial("PCTV", 832, {1664, 6656}, 1664, 17, "#1:1 A:8 C:8"),
 };
 
 }  // namespace

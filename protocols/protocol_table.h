@@ -28,6 +28,7 @@ enum class Coding : std::uint8_t {
     BiPhaseInverted,  // Manchester, 1 = mark then space (RC6, Blaupunkt, NRC17)
     Grundig16,        // two bits in six units: where the mark stands (Grundig16-30)
     BangOlufsen,      // spaces of 1, 2 or 3 units: 0, same again, 1 (B&O)
+    Serial,           // one unit per bit after the lead: mark 1, space 0 (PCTV)
 };
 
 // What a row's special step does after the layout is read (checks and names
@@ -45,6 +46,8 @@ enum class Special : std::uint8_t {
     NrcStart,    // command 254 with all-ones address is the start frame
     Ir60Start,   // command 0x7C is the start frame
     Xmp,         // the device frame, then the command frame (second nibble 8 or more)
+    Kathrein,    // two bits a space: 0, 1 or the long space that stands for bit 6 or 8
+    RcCar,       // command bits 8, 9 and 10 come before and after the address
 };
 
 struct Symbol {
@@ -75,9 +78,9 @@ struct ProtocolRow {
     Symbol lead;           // mark 0: no lead
     Symbol symbols[16];    // Pairs: 2, 4 or 16 symbols (1, 2 or 4 bits, msb first)
     int symbol_bits = 1;   // bits per symbol of a Pairs row
-    double unit = 0;       // half-bit time of a bi-phase row
+    double unit = 0;       // half-bit time of a bi-phase row, bit time of a serial row
     int long_bit = -1;     // bi-phase bit sent at twice the unit (RC6 trailer)
-    double stop_mark = 0;  // 0: the last symbol's space is the gap
+    double stop_mark = 0;  // 0: the last symbol's space is the gap (serial: stop after the bits)
     Symbol sync;           // the pair a '|' in the layout stands for
     int bits = 0;          // bits of the frame (sync pairs not counted)
     bool msb_first = false;
@@ -86,6 +89,7 @@ struct ProtocolRow {
     double min_gap = 0;         // after the frame; 0: derived from the symbols
     bool follows_only = false;  // a frame without lead that only counts after its own protocol
     bool preamble = false;      // a start frame before the real ones (fields not reported)
+    bool weak = false;          // no lead and no check: names a capture only when no other row does
     std::string_view family;    // rows of one protocol share it for repeats ("" = name)
 };
 

@@ -86,6 +86,18 @@ const Case kCases[] = {
     {"IR60", {{kCommand, 0x22}}, 200},
     {"Grundig16-30", {{kAddress, 0x7F}, {kToggle, 0}, {kCommand, 0x16}}, 150},
     {"Bang Olu", {{kCommand, 0x0192}}, 100},
+    {"Emerson", {{kAddress, 0x28}, {kCommand, 0x04}}, 200},
+    {"Matsushita", {{kAddress, 0x013}, {kCommand, 0xFED}}, 200},
+    {"Vincent", {{kAddress, 0x100F}, {kCommand, 0x70}}, 200},
+    {"RCCAR", {{kAddress, 0x3}, {kCommand, 0x4F1}}, 200},
+    {"Pentax", {{kCommand, 0x21}}, 200},
+    {"Nikon", {{kCommand, 0x1}}, 200},
+    {"Akai", {{kAddress, 0x2}, {kCommand, 0x34}}, 100},
+    // Both long spaces: command bit 6 a 1, bits 4 and 3 both 0.
+    {"Kathrein", {{kAddress, 0x8}, {kCommand, 0x61}}, 100},
+    {"S100", {{kAddress, 0x12}, {kToggle, 1}, {kCommand, 0x57}}, 200},
+    {"PCTV", {{kAddress, 0x60}, {kCommand, 0x3A}}, 200},
+    {"Siemens", {{kAddress, 0x1B1}, {kCommand, 0x0B}}, 100},
 };
 
 // What real receivers do to a signal.
@@ -320,8 +332,74 @@ TEST(Identify, CheckFieldsDecide) {
     EXPECT_EQ(s.frames[0].address(), 0x3000u);
 }
 
+// Kathrein's long space stands for a 1 in the command's second bit and for a
+// 0 in its fourth; anywhere else it is no bit.
+TEST(Identify, KathreinsLongSpaceOnlyWhereItBelongs) {
+    struct KathreinCase {
+        std::uint32_t command;
+        std::uint32_t symbols;  // two bits a command bit, most significant first
+    };
+    for (const KathreinCase& k :
+         {KathreinCase{0x40, 0b01'00'00'10'00'00'00}, KathreinCase{0x61, 0b01'10'00'10'00'00'01},
+          KathreinCase{0x05, 0b00'00'00'00'01'00'01}, KathreinCase{0x44, 0b01'00'00'00'01'00'00}}) {
+        EXPECT_EQ(kathrein_symbols(k.command, 7), k.symbols) << k.command;
+        EXPECT_EQ(kathrein_bits(k.symbols, 7), k.command) << k.command;
+    }
+    EXPECT_FALSE(kathrein_bits(0b10'00'00'00'00'00'00, 7).has_value());  // first bit
+    EXPECT_FALSE(kathrein_bits(0b00'00'00'00'00'00'11, 7).has_value());  // the trailer's symbol
+    EXPECT_FALSE(kathrein_bits(0b00'10'00'00, 4).has_value());           // in the address
+}
+
+// Akai has no lead and no check: its frames name a capture only when no
+// other row finds one there.
+TEST(Identify, AWeakRowGivesWayToAnyOtherFrame) {
+    const auto akai = encoded("Akai", make_fields({{kAddress, 2}, {kCommand, 0x34}}));
+    const auto rc5 = encoded("RC5", make_fields({{kAddress, 5}, {kToggle, 0}, {kCommand, 0x35}}));
+    const Identification alone = identify(join({akai, akai}, 12000));
+    ASSERT_EQ(alone.frames.size(), 2u);
+    EXPECT_EQ(alone.frames[0].protocol, "Akai");
+    const Identification mixed = identify(join({akai, rc5}, 12000));
+    ASSERT_EQ(mixed.frames.size(), 1u);
+    EXPECT_EQ(mixed.frames[0].protocol, "RC5");
+}
+
+// A long pulse-distance frame of no row: an air conditioner's.
+std::vector<double> air_conditioner_frame(const std::vector<std::uint8_t>& bytes) {
+    std::vector<double> levels{3100, 1600};
+    for (std::uint8_t byte : bytes)
+        for (int b = 0; b < 8; ++b) {
+            levels.push_back(420);
+            levels.push_back(((byte >> b) & 1) != 0 ? 1250 : 430);
+        }
+    levels.push_back(420);
+    return levels;
+}
+
+TEST(Identify, LongUnnamedPulseDistanceFramesGiveTheirBytes) {
+    const std::vector<std::uint8_t> bytes{0x23, 0xCB, 0x26, 0x01, 0x00, 0x24, 0x03, 0x0B, 0x38};
+    const Identification found = identify(jittered(air_conditioner_frame(bytes), 0.03));
+    ASSERT_EQ(found.frames.size(), 1u);
+    EXPECT_EQ(found.frames[0].protocol, "PulseDistance");
+    EXPECT_EQ(found.frames[0].bits, 72);
+    EXPECT_EQ(found.frames[0].bytes, bytes);
+    EXPECT_FALSE(found.frames[0].command().has_value());
+
+    // 48 bits: too short to be told from a damaged frame of a named protocol.
+    EXPECT_TRUE(
+        identify(air_conditioner_frame({0x23, 0xCB, 0x26, 0x01, 0x00, 0x24})).frames.empty());
+    // Spaces of three lengths are no pulse-distance code.
+    auto three = air_conditioner_frame(bytes);
+    three[3] = 800;
+    EXPECT_TRUE(identify(three).frames.empty());
+    // Beside a named frame the unnamed one is left out.
+    const auto nec = encoded("NEC", make_fields({{kAddress, 0x04}, {kCommand, 0x08}}));
+    const Identification both = identify(join({air_conditioner_frame(bytes), nec}, 40000));
+    ASSERT_EQ(both.frames.size(), 1u);
+    EXPECT_EQ(both.frames[0].protocol, "NEC");
+}
+
 TEST(Identify, CutFramesStayUnknown) {
-    for (std::string_view name : {"NEC", "RC5", "RC6", "Kaseikyo", "SIRC15"}) {
+    for (std::string_view name : {"NEC", "RC5", "RC6", "Kaseikyo", "SIRC15", "Kathrein", "PCTV"}) {
         const Case* c = nullptr;
         for (const Case& k : kCases)
             if (k.protocol == name)
@@ -364,6 +442,8 @@ TEST(Encode, RefusesWhatNoFrameCanCarry) {
     ASSERT_FALSE(wide.ok());
     EXPECT_EQ(describe(wide.failure()), "the field address does not fit SIRC");
     EXPECT_FALSE(encode_protocol("RC5X", make_fields({{kAddress, 1}, {kCommand, 12}})).ok());
+    EXPECT_FALSE(encode_protocol("Kathrein", make_fields({{kAddress, 16}, {kCommand, 1}})).ok());
+    EXPECT_FALSE(encode_protocol("RCCAR", make_fields({{kAddress, 1}, {kCommand, 0x800}})).ok());
 }
 
 }  // namespace
