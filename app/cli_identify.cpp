@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "capture/channel_store.h"
 #include "protocols/encode.h"
@@ -51,10 +53,26 @@ Json field_json(const IdentifiedFrame& frame, Field field) {
     return frame.fields.has(field) ? Json(frame.fields.value[field]) : Json(nullptr);
 }
 
+std::string hex_bytes(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%02X", b);
+        if (!text.empty())
+            text.push_back(' ');
+        text.append(two, 2);
+    }
+    return text;
+}
+
+// The protocol's own fields beside address and command, and the bytes of a
+// generic pulse-distance frame ("23 CB 26 ...", least significant bit first).
 void add_extras(Json& object, const IdentifiedFrame& frame) {
     for (Field f : kExtraFields)
         if (frame.fields.has(f))
             object[std::string(protocols::field_name(f))] = frame.fields.value[f];
+    if (!frame.bytes.empty())
+        object["bytes"] = hex_bytes(frame.bytes);
 }
 
 Json frame_json(const IdentifiedFrame& frame) {
@@ -203,6 +221,11 @@ std::string frame_text(const IdentifiedFrame& frame, std::size_t index, std::siz
             text.append(" ").append(hex(frame.fields.value[f]));
         }
     }
+    if (!frame.bytes.empty())
+        text.append(" ")
+            .append(std::to_string(frame.bits))
+            .append(" bits ")
+            .append(hex_bytes(frame.bytes));
     text += " (frame " + std::to_string(index + 1) + " of " + std::to_string(count);
     if (frame.repeat)
         text += ", repeat";

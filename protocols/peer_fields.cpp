@@ -43,6 +43,20 @@ Values xmp(const FieldValues& f) {
     return {at(f, kAddress), (at(f, kSubdevice) << 4) | ((word >> 8) & 0xF), word & 0xFF};
 }
 
+std::int64_t reversed(std::int64_t value, int bits) {
+    std::int64_t out = 0;
+    for (int k = 0; k < bits; ++k)
+        out |= ((value >> k) & 1) << (bits - 1 - k);
+    return out;
+}
+
+// IRMP reads Denon and Sharp most significant bit first: the address, then
+// the command with the two bits after it (Sharp's expansion and check bits).
+Values denon(const FieldValues& f) {
+    return {reversed(at(f, kAddress), 5), -1,
+            reversed(at(f, kCommand) | (at(f, kCheckX) & 3) << 8, 10)};
+}
+
 // IRMP reports 0 where a protocol has no address.
 Values no_address(const FieldValues& f) {
     return {0, -1, at(f, kCommand)};
@@ -81,17 +95,28 @@ constexpr std::array kPeerRows{
     PeerRow{D, "Pace MSS", "Pace MSS", kAc, device_function},
     PeerRow{D, "GXB", "GXB", kAc, device_function},
     PeerRow{D, "RECS80", "RECS80", kAc, device_function},
-    PeerRow{D, "Denon", "Denon", kAc, device_function},
-    PeerRow{D, "Sharp", "Sharp", kAc, device_function},
     PeerRow{D, "F12", "F12", kAc | bit(kSubdevice), with_subdevice},
     PeerRow{D, "MCE", "MCE", kAc | bit(kSubdevice), with_subdevice},
     PeerRow{D, "Nokia32", "Nokia32", kAc | bit(kSubdevice), with_subdevice},
     PeerRow{D, "RC-MM", "Nokia", kAc | bit(kSubdevice), with_subdevice},  // the 24-bit frame
     PeerRow{D, "RC6-6-20", "RC6-6-20", kAc, rc6_6_20},
     PeerRow{D, "Samsung36", "Samsung36", kAc, samsung36},
+    PeerRow{D, "PCTV", "PCTV", kAc, device_function},
+    PeerRow{D, "Akai", "Akai", kAc, device_function},
+    PeerRow{D, "Emerson", "Emerson", kAc, device_function},
     PeerRow{D, "XMP", "XMP-1", kAc | bit(kSubdevice) | bit(kExtension), xmp},
     // IRMP: address and command.
     PeerRow{I, "FDC", "FDC", kAc, device_function},
+    PeerRow{I, "Kathrein", "KATHREIN", kAc, device_function},
+    PeerRow{I, "S100", "S100", kAc, device_function},
+    PeerRow{I, "Siemens", "SIEMENS", kAc, device_function},
+    PeerRow{I, "RCCAR", "RCCAR", kAc, device_function},
+    PeerRow{I, "Vincent", "VINCENT", kAc, device_function},
+    PeerRow{I, "Matsushita", "MATSUSH", kAc, device_function},
+    PeerRow{I, "Denon", "DENON", kAc, denon},
+    PeerRow{I, "Sharp", "DENON", kAc, denon},
+    PeerRow{I, "Pentax", "PENTAX", bit(kCommand), no_address},
+    PeerRow{I, "Nikon", "NIKON", bit(kCommand), no_address},
     PeerRow{I, "Thomson", "THOMSON", kAc, device_function},
     PeerRow{I, "IR60", "IR60", bit(kCommand), no_address},
     PeerRow{I, "Bang Olu", "BANG OLU", bit(kCommand), no_address},

@@ -109,6 +109,25 @@ TEST(CliIdentify, PeerConventionGivesEachKeyInItsPeersFields) {
     EXPECT_FALSE(json_lines(run({"identify", "--jsonl"}, input).out)[0].contains("convention"));
 }
 
+// An air conditioner's long frame that no named protocol fits: its bytes.
+TEST(CliIdentify, PulseDistanceFramesGiveTheirBytes) {
+    const std::vector<std::uint8_t> bytes = {0x02, 0x20, 0xE0, 0x04, 0x00, 0x48, 0x3D, 0xF5};
+    std::vector<double> levels = {3500, 1750};
+    for (std::uint8_t b : bytes)
+        for (int bit = 0; bit < 8; ++bit)
+            levels.insert(levels.end(), {430, (b >> bit) & 1 ? 1300.0 : 430.0});
+    levels.push_back(430);
+    const CliRun r =
+        run({"identify", "--jsonl"}, "{\"durations_us\": " + durations_json(levels) + "}\n");
+    EXPECT_EQ(r.status, 0);
+    const auto lines = json_lines(r.out);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["protocol"], "PulseDistance");
+    EXPECT_TRUE(lines[0]["address"].is_null());
+    EXPECT_EQ(lines[0]["bytes"], "02 20 E0 04 00 48 3D F5");
+    EXPECT_EQ(lines[0]["frames"][0]["bits"], 64);
+}
+
 TEST(CliIdentify, ArgumentsAreChecked) {
     EXPECT_EQ(run({"identify"}).status, 2);
     EXPECT_EQ(run({"identify", "--jsonl", "a", "b"}).status, 2);

@@ -52,7 +52,10 @@ const Case kCases[] = {
     {"RC-MM",
      {{kAddress, 0x0E}, {kSubdevice, 0x03}, {kCommand, 0x0C}},
      PeerFields{D, "Nokia", 0x0E, 0x03, 0x0C}},
-    {"Sharp", {{kAddress, 0x01}, {kCommand, 0x2D}}, PeerFields{D, "Sharp", 0x01, -1, 0x2D}},
+    // IRMP reads Denon and Sharp most significant bit first, with the two bits
+    // after the command (Sharp: 1, 0) in its 10-bit command.
+    {"Sharp", {{kAddress, 0x01}, {kCommand, 0x2D}}, PeerFields{I, "DENON", 0x10, -1, 0x2D2}},
+    {"Denon", {{kAddress, 0x02}, {kCommand, 0xC5}}, PeerFields{I, "DENON", 0x08, -1, 0x28C}},
     // IRMP: no address is address 0; Samsung48's extension sits above the command.
     {"Bose", {{kCommand, 0x5B}}, PeerFields{I, "BOSE", 0, -1, 0x5B}},
     {"Samsung48",
