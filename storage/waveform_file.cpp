@@ -83,14 +83,14 @@ Status save_waveform_file(const std::filesystem::path& path, const ChannelStore&
     return write_file_atomic(path, join_lines_crlf(waveform_file_lines(store)), hooks);
 }
 
-LevelLineRead save_find(std::string_view line) {
+LevelLineResult save_find(std::string_view line) {
     LevelLineRead read;
     read.text = std::string(line);
-    auto store_item = [&read](std::string_view item, int level) {
+    LevelLineError bad;
+    auto store_item = [&read, &bad](std::string_view item, int level) {
         double value = 0;
         if (!item_value(item, value)) {
-            read.bad_item = level;
-            read.bad_text = std::string(item);
+            bad = {level, std::string(item)};
             return false;
         }
         read.levels.push_back(value);
@@ -107,7 +107,7 @@ LevelLineRead save_find(std::string_view line) {
             break;  // nothing more, or a last high level without its low level
         // The odd item ends before the blank that precedes the next label.
         if (!store_item(slice(line, start, p == 0 ? 0 : p - 1), odd))
-            return read;
+            return bad;
         if (odd == kMaxLevels) {
             // Level 302 follows: keep the first 301 levels only.
             read.cut = true;
@@ -119,12 +119,12 @@ LevelLineRead save_find(std::string_view line) {
             // The last item runs to the end of the line, its closing blank
             // (if any) left out.
             if (!store_item(trim_blanks(line.substr(p)), odd + 1))
-                return read;
+                return bad;
             ++pairs;
             break;
         }
         if (!store_item(slice(line, p, q == 0 ? 0 : q - 1), odd + 1))
-            return read;
+            return bad;
         ++pairs;
         start = q;
     }
@@ -162,15 +162,12 @@ WaveFileRead read_waveform_text(std::string_view text) {
             ++content.rejected_tags;
             continue;
         }
-        if (read.line.bad_item != 0) {
-            return WaveFileError{WaveFileError::Kind::BadDuration,
-                                 block,
-                                 tag,
-                                 read.line.bad_item,
-                                 read.line.bad_text,
-                                 {}};
+        if (!read.line) {
+            return WaveFileError{
+                WaveFileError::Kind::BadDuration, block, tag, read.line.failure().item,
+                read.line.failure().text,         {}};
         }
-        content.blocks.push_back({read.channel, std::move(read.line)});
+        content.blocks.push_back({read.channel, std::move(read.line).value()});
     }
     return content;
 }
