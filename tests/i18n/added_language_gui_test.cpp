@@ -13,6 +13,7 @@
 #include "i18n/text_index.h"
 #include "tester/tester_form.h"
 #include "tests/gui_support.h"
+#include "tests/i18n/caption_reader.h"
 #include "widgets/qt_text.h"
 
 namespace lumivex {
@@ -39,26 +40,7 @@ TextCatalogue pseudo_language() {
 
 class AddedLanguageSwitch : public test::ProgramTest {
   protected:
-    QWidget* window(std::string_view name) {
-        if (name == "mainForm")
-            return program->mainForm.get();
-        if (name == "Form1")
-            return program->Form1.get();
-        return program->Form2.get();
-    }
-    QString caption(const CaptionRow& row) {
-        QWidget* w = window(row.window);
-        if (row.control.empty())
-            return w->windowTitle();
-        QWidget* control = w->findChild<QWidget*>(qs(row.control));
-        if (auto* label = qobject_cast<QLabel*>(control))
-            return label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            return button->text();
-        if (auto* group = qobject_cast<QGroupBox*>(control))
-            return group->title();
-        return QStringLiteral("<no control %1>").arg(qs(row.control));
-    }
+    QString caption(const CaptionRow& row) { return test::read_caption(*program, row); }
     // Every caption of the table as `text` makes it from the row's Wording.
     template <class Text>
     void expect_all_captions(Text text) {
