@@ -16,6 +16,7 @@
 #include "app/cli_convert.h"
 #include "app/cli_diff.h"
 #include "app/cli_identify.h"
+#include "app/cli_language.h"
 #if defined(LUMIVEX_HAVE_DATABASES)
 #include "app/cli_records.h"
 #endif
@@ -429,6 +430,29 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
         command = [&] { return run_records_yield(yield_options, out, err); };
     });
 #endif
+
+    CLI::App* language = app.add_subcommand(
+        "language", "Language files that add an interface language to the windows.");
+    language->require_subcommand(1);
+    std::string language_file;
+    CLI::App* language_check = language->add_subcommand(
+        "check",
+        "List the keys FILE lacks (shown in English), keys no text has and texts whose "
+        "%1, %2 ... differ from the English ones; exit status 1 when there is any.");
+    language_check->add_option("FILE", language_file, "the language file")->required();
+    language_check->callback(
+        [&] { command = [&] { return run_language_check(language_file, out, err); }; });
+    std::string template_name = "English";
+    std::string template_code;
+    CLI::App* language_template = language->add_subcommand(
+        "template", "Print a language file with every key and its English text.");
+    language_template->add_option("--name", template_name, "the language's own name")
+        ->option_text("NAME");
+    language_template->add_option("--code", template_code, "its short code (de, fr, ...)")
+        ->option_text("CODE");
+    language_template->callback([&] {
+        command = [&] { return run_language_template(template_name, template_code, out); };
+    });
 
     IdentifyOptions identify_options;
     CLI::App* identify = app.add_subcommand(

@@ -4,6 +4,7 @@
 //   lumivex-cli decode [--coefficient K] [--language en|zh] FILE
 //                               waveform file -> memo lines (level line, bits, hex)
 //   lumivex-cli records export|yield ...   production records (app/cli_records.h)
+//   lumivex-cli language check FILE | template   language files (app/cli_language.h)
 #pragma once
 
 #include <iosfwd>

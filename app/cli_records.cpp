@@ -74,13 +74,15 @@ int run_records_yield(const RecordsYieldOptions& options, std::ostream& out, std
     const auto records = load(options.filter);
     if (!records)
         return fail(err, records.failure(), options.language);
-    constexpr Wording kGroupWords[] = {
-        {"测试文件", "test file"}, {"按键", "key"}, {"日期", "day"}, {"工位", "station"}};
-    const Wording header[] = {{"已测", "tested"},
-                              {"合格", "passed"},
-                              {"不合格", "failed"},
-                              {"一次合格", "first pass"},
-                              {"直通率", "yield"}};
+    constexpr Wording kGroupWords[] = {{"cli.records.by_file", "测试文件", "test file"},
+                                       {"cli.records.by_key", "按键", "key"},
+                                       {"cli.records.by_day", "日期", "day"},
+                                       {"cli.records.by_station", "工位", "station"}};
+    constexpr Wording header[] = {{"cli.records.tested", "已测", "tested"},
+                                  {"cli.records.passed", "合格", "passed"},
+                                  {"cli.records.failed", "不合格", "failed"},
+                                  {"cli.records.first_pass", "一次合格", "first pass"},
+                                  {"cli.records.yield", "直通率", "yield"}};
     out << kGroupWords[static_cast<int>(options.by)].in(options.language);
     for (const Wording& word : header)
         out << "\t" << word.in(options.language);

@@ -21,6 +21,7 @@
 #include <cstdlib>
 
 #include "analysis/protocol_annotations.h"
+#include "app/added_languages.h"
 #include "app/signal_menu.h"
 #include "capture/device_link.h"
 #include "capture/hid_controller.h"
@@ -46,6 +47,10 @@
 namespace lumivex {
 
 namespace {
+
+// Properties of a MainMenu2 action that an added language retitles.
+constexpr const char* kTextKey = "lumivex_text_key";
+constexpr const char* kTextEnglish = "lumivex_text_en";
 
 constexpr int kClientWidth = 1012;
 constexpr int kClientHeight = 682;
@@ -88,6 +93,7 @@ TmainForm::TmainForm(ChannelStore& store, UiLanguage& language, QWidget* parent)
     build_menus();
     build_parts();
     build_analysis();
+    added_languages_ = new AddedLanguages(*this);
     // A single fixed border: the client area is 1012 x 682 under the menu bar.
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     const int height = std::min(kClientHeight + menu_stack_->sizeHint().height(), kMaxWindowHeight);
@@ -271,10 +277,15 @@ void TmainForm::build_menus() {
                 menu = bar->addMenu(caption);
                 menu->setObjectName(name);
                 menu->menuAction()->setObjectName(name);
+                if (!chinese)
+                    mark_caption(menu->menuAction(),
+                                 {menu_text_key(row), row.zh_caption, row.en_caption});
                 continue;
             }
             QAction* action = menu->addAction(caption);
             action->setObjectName(name);
+            if (!chinese)
+                mark_caption(action, {menu_text_key(row), row.zh_caption, row.en_caption});
             // "中文" on the Chinese bar has no handler.
             if (chinese && row.command == MenuCommand::Chinese)
                 continue;
@@ -396,6 +407,7 @@ TmainForm::MenuPair TmainForm::add_menu(std::string_view object_name, const Word
         menu->setObjectName(qs(object_name));
         menu->menuAction()->setObjectName(qs(object_name));
     }
+    mark_caption(menus.english->menuAction(), caption);
     return menus;
 }
 
@@ -405,6 +417,26 @@ void TmainForm::add_menu_item(const MenuPair& menus, std::string_view object_nam
         QAction* action = menu->addAction(qs(menu == menus.chinese ? caption.zh : caption.en));
         action->setObjectName(qs(object_name));
         connect(action, &QAction::triggered, this, [run] { run(); });
+        if (menu == menus.english)
+            mark_caption(action, caption);
+    }
+}
+
+void TmainForm::mark_caption(QAction* action, const Wording& caption) {
+    if (caption.key.empty())
+        return;
+    action->setProperty(kTextKey, qs(caption.key));
+    action->setProperty(kTextEnglish, qs(caption.en));
+}
+
+void TmainForm::retitle_english_bar() {
+    for (QAction* action : MainMenu2->findChildren<QAction*>()) {
+        const QString key = action->property(kTextKey).toString();
+        if (key.isEmpty())
+            continue;
+        const std::string key_text = to_std(key);
+        const std::string english = to_std(action->property(kTextEnglish).toString());
+        action->setText(qs(Wording(key_text, {}, english).in(Language::English)));
     }
 }
 
@@ -555,6 +587,7 @@ void TmainForm::save_IR_set() {
 // ---- language
 
 void TmainForm::English1Click() {
+    added_languages_->leave();
     set_active_menu(MainMenu2);
     language_.ui_english = Language::English;
     setWindowTitle(qs(kMainCaption.en));
@@ -564,6 +597,7 @@ void TmainForm::English1Click() {
 }
 
 void TmainForm::MenuItem22Click() {
+    added_languages_->leave();
     set_active_menu(MainMenu1);
     language_.ui_english = Language::Chinese;
     setWindowTitle(qs(kMainCaption.zh));

@@ -42,6 +42,7 @@ class FileDialog;
 class HidBackend;
 class HidDevice;
 class HidDeviceController;
+class AddedLanguages;
 class AnalysisView;
 class CompareWindow;
 class HistogramWindow;
@@ -121,6 +122,14 @@ class TmainForm : public QMainWindow {
     // is found by menu_item(object_name).
     void add_menu_item(const MenuPair& menus, std::string_view object_name, const Wording& caption,
                        std::function<void()> run);
+    // Marks an item (or a menu's action) of MainMenu2 with its text, so that
+    // an added language can replace the caption (retitle_english_bar).
+    static void mark_caption(QAction* action, const Wording& caption);
+    // Sets every marked caption of MainMenu2 to its text in English or the
+    // added language in use.
+    void retitle_english_bar();
+    // The languages of language files ("More languages" menu).
+    AddedLanguages& added_languages() { return *added_languages_; }
 
     // ---- the parts
     DeviceLink& device_link() { return *device_link_; }
@@ -231,6 +240,7 @@ class TmainForm : public QMainWindow {
     AnalysisView* analysis_ = nullptr;
     SignalExchange* signal_exchange_ = nullptr;
     DecodedWindow* decoded_window_ = nullptr;
+    AddedLanguages* added_languages_ = nullptr;
 };
 
 }  // namespace lumivex

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/added_languages.h"
 #include "app/main_form.h"
 #include "capture/hidapi_backend.h"
 #include "capture/simulated_box.h"
@@ -37,6 +38,10 @@ Program::Program(ProgramOptions options) {
     Form2 = std::make_unique<TForm2>();
     mainForm->attach_windows(Form1.get(), Form2.get());
     add_line_windows();
+    // Language files last: their menu comes after the other menus of our own.
+    mainForm->added_languages().load_folders(language_folders());
+    for (const std::string& reason : mainForm->added_languages().refused())
+        qWarning("lumivex: language file not used: %s", reason.c_str());
 
     hid_backend = options.backend;
     if (options.devices != ProgramOptions::Devices::System) {

@@ -35,7 +35,7 @@ void add_format_items(TmainForm& form, const TmainForm::MenuPair& menus, const c
         const std::string en =
             std::string(format_caption(format.name, format.title, Language::English)) + "...";
         const std::string_view name = format.name;
-        form.add_menu_item(menus, std::string(prefix) + std::string(name), Wording{zh, en},
+        form.add_menu_item(menus, std::string(prefix) + std::string(name), Wording{"", zh, en},
                            [run, name] { run(name); });
     }
 }

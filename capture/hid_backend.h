@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "text/result.h"
+
 namespace lumivex {
 
 // One HID device as enumeration sees it. Strings are UTF-8; empty when the
@@ -38,12 +40,9 @@ struct HidError {
     std::string message;
 };
 
-// What one read gave: a report of `bytes` bytes (report-ID byte included), a
-// timeout (bytes 0, no error), or an error.
-struct HidReadResult {
-    std::size_t bytes = 0;
-    std::optional<HidError> error;
-};
+// What one read gave: the size of the report in bytes (report-ID byte
+// included; 0 when the wait timed out), or an error.
+using HidReadResult = Result<std::size_t, HidError>;
 
 // Report lengths in bytes, report-ID byte included.
 struct HidReportLengths {
@@ -72,10 +71,8 @@ class HidConnection {
     virtual void resume() {}
 };
 
-struct HidOpenResult {
-    std::unique_ptr<HidConnection> connection;
-    HidError error;  // why, when connection is empty
-};
+// The opened device (never null), or why it could not be opened.
+using HidOpenResult = Result<std::unique_ptr<HidConnection>, HidError>;
 
 class HidBackend {
   public:

@@ -44,9 +44,10 @@ bool HidDevice::has_read_write_access() {
     if (!open_tried_) {
         open_tried_ = true;
         HidOpenResult opened = backend_->open(info_);
-        connection_ = std::move(opened.connection);
-        if (!connection_)
-            open_error_ = std::move(opened.error);
+        if (opened)
+            connection_ = std::move(*opened);
+        else
+            open_error_ = opened.failure();
     }
     return connection_ != nullptr;
 }
@@ -106,10 +107,10 @@ void HidDevice::read_loop(std::shared_ptr<ReadSession> session, HidConnection* c
         lock.lock();
         if (session->cancelled)
             break;
-        if (result.error) {
+        if (!result) {
             if (!session->error_pending) {
                 session->error_pending = true;
-                session->error = *result.error;
+                session->error = result.failure();
                 // The device lives until this thread is joined.
                 QMetaObject::invokeMethod(
                     device, [device, session] { device->deliver_error(session); },
@@ -119,10 +120,10 @@ void HidDevice::read_loop(std::shared_ptr<ReadSession> session, HidConnection* c
                                    [&] { return session->cancelled; });
             continue;
         }
-        if (result.bytes == 0)
+        if (*result == 0)
             continue;
         session->report.assign(buffer.begin(),
-                               buffer.begin() + static_cast<std::ptrdiff_t>(result.bytes));
+                               buffer.begin() + static_cast<std::ptrdiff_t>(*result));
         session->hand = ReadSession::Hand::Pending;
         QMetaObject::invokeMethod(
             device, [device, session] { device->deliver(session); }, Qt::QueuedConnection);

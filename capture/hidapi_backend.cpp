@@ -112,7 +112,7 @@ class HidapiConnection : public HidConnection {
 
     HidReadResult read(std::span<std::uint8_t> buffer, int timeout_ms) override {
         if (buffer.size() < 2)
-            return HidReadResult{0, HidError{EINVAL, "Invalid argument"}};
+            return HidError{EINVAL, "Invalid argument"};
         // hidapi leaves the report-ID byte out for unnumbered reports.
         const std::size_t skip = numbered_ ? 0 : 1;
         errno = 0;
@@ -120,12 +120,12 @@ class HidapiConnection : public HidConnection {
             hid_read_timeout(device_, buffer.data() + skip, buffer.size() - skip, timeout_ms);
         const int saved_errno = errno;
         if (n < 0)
-            return HidReadResult{0, last_error(device_, saved_errno)};
+            return last_error(device_, saved_errno);
         if (n == 0)
-            return HidReadResult{};
+            return std::size_t{0};
         if (skip != 0)
             buffer[0] = 0;
-        return HidReadResult{static_cast<std::size_t>(n) + skip, std::nullopt};
+        return static_cast<std::size_t>(n) + skip;
     }
 
     std::optional<HidError> write(std::span<const std::uint8_t> report) override {
@@ -177,13 +177,13 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate() {
 
 HidOpenResult HidapiBackend::open(const HidDeviceInfo& device) {
     if (!initialised_)
-        return HidOpenResult{nullptr, HidError{0, "hidapi could not start"}};
+        return HidError{0, "hidapi could not start"};
     errno = 0;
     hid_device* handle = hid_open_path(device.path.c_str());
     const int saved_errno = errno;
     if (handle == nullptr)
-        return HidOpenResult{nullptr, last_error(nullptr, saved_errno)};
-    return HidOpenResult{std::make_unique<HidapiConnection>(handle, device.path), {}};
+        return last_error(nullptr, saved_errno);
+    return std::unique_ptr<HidConnection>(std::make_unique<HidapiConnection>(handle, device.path));
 }
 
 }  // namespace lumivex

@@ -88,20 +88,20 @@ HidReadResult SimulatedDevice::read(std::span<std::uint8_t> buffer, int timeout_
         return interrupted || !plugged_ || next_read_error_ || !queue_.empty();
     });
     if (next_read_error_) {
-        HidReadResult result{0, std::move(next_read_error_)};
+        HidError error = std::move(*next_read_error_);
         next_read_error_.reset();
-        return result;
+        return error;
     }
     if (!plugged_)
-        return HidReadResult{0, device_gone_error()};
+        return device_gone_error();
     if (interrupted || queue_.empty())
-        return HidReadResult{};
+        return std::size_t{0};
     const std::vector<std::uint8_t> report = std::move(queue_.front());
     queue_.pop_front();
     changed_.notify_all();
     const std::size_t n = std::min(report.size(), buffer.size());
     std::copy_n(report.begin(), n, buffer.begin());
-    return HidReadResult{n, std::nullopt};
+    return n;
 }
 
 std::optional<HidError> SimulatedDevice::write(std::span<const std::uint8_t> report) {
@@ -206,10 +206,10 @@ HidOpenResult VirtualHidBus::open(const HidDeviceInfo& info) {
         }
     }
     if (!device)
-        return HidOpenResult{nullptr, device_gone_error()};
+        return device_gone_error();
     if (!device->description().openable)
-        return HidOpenResult{nullptr, device->description().open_error};
-    return HidOpenResult{std::make_unique<VirtualConnection>(device), {}};
+        return device->description().open_error;
+    return std::unique_ptr<HidConnection>(std::make_unique<VirtualConnection>(device));
 }
 
 bool VirtualHidBus::set_change_callback(std::function<void()> changed) {

@@ -13,9 +13,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     // The waveform file's lenient reader of the same lines.
-    const lumivex::LevelLineRead read = lumivex::save_find(text);
-    if (read.levels.size() > static_cast<std::size_t>(lumivex::kMaxLevels) || read.pair_count < 1 ||
-        2 * (read.pair_count - 1) > static_cast<int>(read.levels.size()))
+    const lumivex::LevelLineResult read = lumivex::save_find(text);
+    if (read && (read->levels.size() > static_cast<std::size_t>(lumivex::kMaxLevels) ||
+                 read->pair_count < 1 ||
+                 2 * (read->pair_count - 1) > static_cast<int>(read->levels.size())))
         __builtin_trap();
     auto levels = lumivex::parse_level_items(text);
     if (!levels)

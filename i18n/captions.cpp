@@ -1,4 +1,5 @@
 #include "i18n/captions.h"
+#include "i18n/text_index.h"
 
 namespace lumivex {
 
@@ -33,16 +34,20 @@ constexpr MenuRow kMenuRows[] = {
 };
 
 constexpr std::array<Wording, 4> kChannelLabels{{
-    {"显示通道 1", "select channel 1"},
-    {"显示通道 2", "select channel 2"},
-    {"显示通道 3", "select channel 3"},
-    {"显示通道 4", "select channel 4"},
+    {"main.channel_label_1", "显示通道 1", "select channel 1"},
+    {"main.channel_label_2", "显示通道 2", "select channel 2"},
+    {"main.channel_label_3", "显示通道 3", "select channel 3"},
+    {"main.channel_label_4", "显示通道 4", "select channel 4"},
 }};
 
 }  // namespace
 
 std::span<const MenuRow> menu_rows() {
     return kMenuRows;
+}
+
+std::string menu_text_key(const MenuRow& row) {
+    return "menu." + std::string(row.en_name);
 }
 
 Wording channel_label(int channel) {
@@ -58,6 +63,10 @@ std::string_view translate_channel_label(std::string_view label, Language to) {
             return w.in(to);
     }
     return label;
+}
+
+void add_main_wordings(std::vector<Wording>& into) {
+    into.insert(into.end(), kChannelLabels.begin(), kChannelLabels.end());
 }
 
 }  // namespace lumivex

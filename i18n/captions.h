@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace lumivex {
@@ -20,10 +21,20 @@ inline int file_value(Language language) {
     return static_cast<int>(language);
 }
 
+// A text of the windows in both languages. `key` names it in a language file
+// ("tester.open_button"; see i18n/text_catalogue.h): while an added language
+// is chosen, the English text gives way to that language's text for the key.
+// An empty key marks a text made at run time, which no language file names.
 struct Wording {
+    std::string_view key;
     std::string_view zh;
     std::string_view en;
-    std::string_view in(Language lang) const { return lang == Language::English ? en : zh; }
+
+    constexpr Wording(std::string_view text_key, std::string_view chinese, std::string_view english)
+        : key(text_key), zh(chinese), en(english) {}
+
+    // The Chinese text, or the English one as an added language replaces it.
+    std::string_view in(Language lang) const;
 };
 
 // Commands the menu items run. Both bars run the same command per row, except
@@ -62,25 +73,32 @@ struct MenuRow {
 
 // Both menu bars, in order; each row is one item of each bar.
 std::span<const MenuRow> menu_rows();
+// The key of a row's English caption in language files: "menu.MenuItem2".
+std::string menu_text_key(const MenuRow& row);
 
 inline constexpr std::string_view kApplicationTitle = "Lumivex";
 // The main window's caption when it is created, before the language is applied.
 inline constexpr std::string_view kMainCaptionAtCreation = "Lumivex--2012企业版 ";
-inline constexpr Wording kMainCaption{"Lumivex--2012企业版", "Lumivex--2012"};
+inline constexpr Wording kMainCaption{"main.caption", "Lumivex--2012企业版", "Lumivex--2012"};
+// The menu of added languages, after the fixed menus (one item per language file).
+inline constexpr Wording kAddedLanguagesMenu{"main.added_languages_menu", "更多语言",
+                                             "More languages"};
 inline constexpr Wording kCoefficientCaption{
-    "区分编码比例系数(1-60整数,一般设置20左右)",
+    "main.coefficient_caption", "区分编码比例系数(1-60整数,一般设置20左右)",
     "Distinguished Encoding proportional coefficient (1-60 integer,The general value of about "
     "20)"};
 
 // ---- view/ and storage/: texts of the waveform view and the waveform file
 // The channel label's message for a waveform file it cannot use.
-inline constexpr Wording kWaveDataError{"波形数据格式不正常", "Wave data is error!"};
+inline constexpr Wording kWaveDataError{"main.wave_data_error", "波形数据格式不正常",
+                                        "Wave data is error!"};
 // Memo1's line instead of the decoded lines when Edit1 holds no whole number.
-inline constexpr Wording kCoefficientNotWhole{"区分编码比例系数不是整数",
+inline constexpr Wording kCoefficientNotWhole{"main.coefficient_not_whole",
+                                              "区分编码比例系数不是整数",
                                               "The proportional coefficient is not a whole number"};
 // First line of the mouse readout: prefix, channel number, suffix.
-inline constexpr Wording kReadoutChannelPrefix{"第 ", "channel "};
-inline constexpr Wording kReadoutChannelSuffix{" 通道", ""};
+inline constexpr Wording kReadoutChannelPrefix{"main.readout_channel_prefix", "第 ", "channel "};
+inline constexpr Wording kReadoutChannelSuffix{"main.readout_channel_suffix", " 通道", ""};
 
 // File dialogs of the waveform file (main window) and the test file (tester).
 inline constexpr std::string_view kTextFileDefaultExt = "*.txt";

@@ -1,4 +1,5 @@
 #include "i18n/signal_texts.h"
+#include "i18n/text_index.h"
 
 #include <initializer_list>
 
@@ -12,24 +13,29 @@ struct NamedWording {
 };
 
 constexpr NamedWording kFieldCaptions[] = {
-    {"toggle", {"翻转位", "toggle"}},     {"subdevice", {"子设备", "subdevice"}},
-    {"extension", {"扩展", "extension"}}, {"vendor", {"厂商", "vendor"}},
-    {"genre1", {"类别1", "genre1"}},      {"genre2", {"类别2", "genre2"}},
-    {"kaseikyo_id", {"标识", "id"}},      {"mode", {"模式", "mode"}},
+    {"toggle", {"signal.field.toggle", "翻转位", "toggle"}},
+    {"subdevice", {"signal.field.subdevice", "子设备", "subdevice"}},
+    {"extension", {"signal.field.extension", "扩展", "extension"}},
+    {"vendor", {"signal.field.vendor", "厂商", "vendor"}},
+    {"genre1", {"signal.field.genre1", "类别1", "genre1"}},
+    {"genre2", {"signal.field.genre2", "类别2", "genre2"}},
+    {"kaseikyo_id", {"signal.field.kaseikyo_id", "标识", "id"}},
+    {"mode", {"signal.field.mode", "模式", "mode"}},
 };
 
 constexpr NamedWording kFormatCaptions[] = {
-    {"pronto", {"Pronto 十六进制", "Pronto hex"}},
-    {"mode2", {"LIRC mode2 文本", "LIRC mode2 text"}},
-    {"lircd", {"LIRC 遥控器定义 (lircd.conf)", "LIRC remote (lircd.conf)"}},
-    {"irctl", {"ir-ctl / IrScrutinizer 原始文本", "ir-ctl / IrScrutinizer raw"}},
-    {"flipper", {"Flipper Zero 红外文件", "Flipper Zero IR file"}},
-    {"csv", {"电平 CSV", "CSV of levels"}},
-    {"c", {"C 数组", "C array"}},
-    {"arduino", {"Arduino IRremote sendRaw", "Arduino IRremote sendRaw"}},
-    {"waveform", {"Lumivex 波形文件", "Lumivex waveform file"}},
-    {"levels", {"Lumivex 电平行", "Lumivex level lines"}},
-    {"jsonl", {"JSON 行", "JSON lines"}},
+    {"pronto", {"signal.format.pronto", "Pronto 十六进制", "Pronto hex"}},
+    {"mode2", {"signal.format.mode2", "LIRC mode2 文本", "LIRC mode2 text"}},
+    {"lircd", {"signal.format.lircd", "LIRC 遥控器定义 (lircd.conf)", "LIRC remote (lircd.conf)"}},
+    {"irctl",
+     {"signal.format.irctl", "ir-ctl / IrScrutinizer 原始文本", "ir-ctl / IrScrutinizer raw"}},
+    {"flipper", {"signal.format.flipper", "Flipper Zero 红外文件", "Flipper Zero IR file"}},
+    {"csv", {"signal.format.csv", "电平 CSV", "CSV of levels"}},
+    {"c", {"signal.format.c", "C 数组", "C array"}},
+    {"arduino", {"signal.format.arduino", "Arduino IRremote sendRaw", "Arduino IRremote sendRaw"}},
+    {"waveform", {"signal.format.waveform", "Lumivex 波形文件", "Lumivex waveform file"}},
+    {"levels", {"signal.format.levels", "Lumivex 电平行", "Lumivex level lines"}},
+    {"jsonl", {"signal.format.jsonl", "JSON 行", "JSON lines"}},
 };
 
 template <std::size_t N>
@@ -69,6 +75,13 @@ std::string fill_in(std::string_view pattern, std::initializer_list<std::string_
         }
     }
     return text;
+}
+
+void add_signal_wordings(std::vector<Wording>& into) {
+    for (const NamedWording& entry : kFieldCaptions)
+        into.push_back(entry.words);
+    for (const NamedWording& entry : kFormatCaptions)
+        into.push_back(entry.words);
 }
 
 }  // namespace lumivex

@@ -11,62 +11,83 @@
 namespace lumivex {
 
 // --- the Signal menu
-inline constexpr Wording kSignalMenu{"信号", "Signal"};
-inline constexpr Wording kImportItem{"导入...", "Import..."};
-inline constexpr Wording kExportMenu{"导出为", "Export as"};
-inline constexpr Wording kCopyProntoItem{"复制为 Pronto", "Copy as Pronto"};
-inline constexpr Wording kCopyCodeItem{"复制为代码 (C 数组)", "Copy as code (C array)"};
-inline constexpr Wording kCopyArduinoItem{"复制为 Arduino 代码", "Copy as Arduino code"};
-inline constexpr Wording kDecodedSignalsItem{"解码信号", "Decoded signals"};
-inline constexpr Wording kProposeCoefficientItem{"建议比例系数", "Propose coefficient"};
-inline constexpr Wording kImportKeyTableItem{"导入按键表...", "Import key table..."};
-inline constexpr Wording kExportKeyTableItem{"导出按键表为", "Export key table as"};
+inline constexpr Wording kSignalMenu{"signal.menu", "信号", "Signal"};
+inline constexpr Wording kImportItem{"signal.import_item", "导入...", "Import..."};
+inline constexpr Wording kExportMenu{"signal.export_menu", "导出为", "Export as"};
+inline constexpr Wording kCopyProntoItem{"signal.copy_pronto_item", "复制为 Pronto",
+                                         "Copy as Pronto"};
+inline constexpr Wording kCopyCodeItem{"signal.copy_code_item", "复制为代码 (C 数组)",
+                                       "Copy as code (C array)"};
+inline constexpr Wording kCopyArduinoItem{"signal.copy_arduino_item", "复制为 Arduino 代码",
+                                          "Copy as Arduino code"};
+inline constexpr Wording kDecodedSignalsItem{"signal.decoded_signals_item", "解码信号",
+                                             "Decoded signals"};
+inline constexpr Wording kProposeCoefficientItem{"signal.propose_coefficient_item", "建议比例系数",
+                                                 "Propose coefficient"};
+inline constexpr Wording kImportKeyTableItem{"signal.import_key_table_item", "导入按键表...",
+                                             "Import key table..."};
+inline constexpr Wording kExportKeyTableItem{"signal.export_key_table_item", "导出按键表为",
+                                             "Export key table as"};
 
 // --- captions of the file dialogs' filters
-inline constexpr Wording kSignalFilesFilter{"信号文件", "Signal files"};
-inline constexpr Wording kAllFilesFilter{"所有文件", "All files"};
+inline constexpr Wording kSignalFilesFilter{"signal.files_filter", "信号文件", "Signal files"};
+inline constexpr Wording kAllFilesFilter{"signal.all_files_filter", "所有文件", "All files"};
 
 // --- the decoded view
-inline constexpr Wording kDecodedWindowTitle{"解码信号", "Decoded signals"};
-inline constexpr Wording kColumnChannel{"通道", "Channel"};
-inline constexpr Wording kColumnFrame{"帧", "Frame"};
-inline constexpr Wording kColumnProtocol{"协议", "Protocol"};
-inline constexpr Wording kColumnAddress{"地址", "Address"};
-inline constexpr Wording kColumnCommand{"命令", "Command"};
-inline constexpr Wording kColumnExtra{"其他字段", "Other fields"};
-inline constexpr Wording kColumnKind{"类别", "Kind"};
-inline constexpr Wording kColumnLevels{"电平", "Levels"};
-inline constexpr Wording kColumnDeviation{"时序偏差", "Deviation"};
-inline constexpr Wording kUnknownProtocol{"未知", "unknown"};
-inline constexpr Wording kRepeatFrame{"重复", "repeat"};
-inline constexpr Wording kStartFrame{"起始帧", "start frame"};
-inline constexpr Wording kKeyFrame{"按键", "key"};
-inline constexpr Wording kNoReadyChannel{"没有已采集的通道", "No channel holds a capture"};
+inline constexpr Wording kDecodedWindowTitle{"signal.decoded_window_title", "解码信号",
+                                             "Decoded signals"};
+inline constexpr Wording kColumnChannel{"signal.column_channel", "通道", "Channel"};
+inline constexpr Wording kColumnFrame{"signal.column_frame", "帧", "Frame"};
+inline constexpr Wording kColumnProtocol{"signal.column_protocol", "协议", "Protocol"};
+inline constexpr Wording kColumnAddress{"signal.column_address", "地址", "Address"};
+inline constexpr Wording kColumnCommand{"signal.column_command", "命令", "Command"};
+inline constexpr Wording kColumnExtra{"signal.column_extra", "其他字段", "Other fields"};
+inline constexpr Wording kColumnKind{"signal.column_kind", "类别", "Kind"};
+inline constexpr Wording kColumnLevels{"signal.column_levels", "电平", "Levels"};
+inline constexpr Wording kColumnDeviation{"signal.column_deviation", "时序偏差", "Deviation"};
+inline constexpr Wording kUnknownProtocol{"signal.unknown_protocol", "未知", "unknown"};
+inline constexpr Wording kRepeatFrame{"signal.repeat_frame", "重复", "repeat"};
+inline constexpr Wording kStartFrame{"signal.start_frame", "起始帧", "start frame"};
+inline constexpr Wording kKeyFrame{"signal.key_frame", "按键", "key"};
+inline constexpr Wording kNoReadyChannel{"signal.no_ready_channel", "没有已采集的通道",
+                                         "No channel holds a capture"};
 
 // --- the tester's key tooltip: "NEC address 0x04 (4) command 0x08 (8)"
-inline constexpr Wording kAddressWord{"地址", "address"};
-inline constexpr Wording kCommandWord{"命令", "command"};
-inline constexpr Wording kUnknownKeyProtocol{"未知协议", "unknown protocol"};
+inline constexpr Wording kAddressWord{"signal.address_word", "地址", "address"};
+inline constexpr Wording kCommandWord{"signal.command_word", "命令", "command"};
+inline constexpr Wording kUnknownKeyProtocol{"signal.unknown_key_protocol", "未知协议",
+                                             "unknown protocol"};
 
 // --- messages on the channel label and the tester's status line
-inline constexpr Wording kCannotReadFile{"无法读取 %1: %2", "Cannot read %1: %2"};
-inline constexpr Wording kImportCut{"%1: %2 个电平, 通道只能容纳 %3 个, 其余已截去",
+inline constexpr Wording kCannotReadFile{"signal.cannot_read_file", "无法读取 %1: %2",
+                                         "Cannot read %1: %2"};
+inline constexpr Wording kImportCut{"signal.import_cut",
+                                    "%1: %2 个电平, 通道只能容纳 %3 个, 其余已截去",
                                     "%1: %2 levels; the channel holds %3, the rest is cut"};
-inline constexpr Wording kChannelEmpty{"第 %1 通道没有信号", "Channel %1 holds no signal"};
-inline constexpr Wording kCannotWriteFile{"无法写入 %1: %2", "Cannot write %1: %2"};
-inline constexpr Wording kCarrierAssumed{"已写入载波 38 kHz: 采集盒不测量载波",
+inline constexpr Wording kChannelEmpty{"signal.channel_empty", "第 %1 通道没有信号",
+                                       "Channel %1 holds no signal"};
+inline constexpr Wording kCannotWriteFile{"signal.cannot_write_file", "无法写入 %1: %2",
+                                          "Cannot write %1: %2"};
+inline constexpr Wording kCarrierAssumed{"signal.carrier_assumed",
+                                         "已写入载波 38 kHz: 采集盒不测量载波",
                                          "Carrier 38 kHz written: the capture box does not "
                                          "measure it"};
-inline constexpr Wording kNoCoefficient{"没有能区分两类位的比例系数",
+inline constexpr Wording kNoCoefficient{"signal.no_coefficient", "没有能区分两类位的比例系数",
                                         "No coefficient separates the two kinds of bits"};
-inline constexpr Wording kChooseSignalTitle{"选择信号", "Choose a signal"};
-inline constexpr Wording kChooseSignalLabel{"文件中有 %1 个信号:", "The file holds %1 signals:"};
-inline constexpr Wording kKeysImported{"已导入 %1 个按键", "%1 keys imported"};
-inline constexpr Wording kKeysImportedFirst{"文件有 %2 个信号, 已导入前 %1 个按键",
+inline constexpr Wording kChooseSignalTitle{"signal.choose_signal_title", "选择信号",
+                                            "Choose a signal"};
+inline constexpr Wording kChooseSignalLabel{"signal.choose_signal_label",
+                                            "文件中有 %1 个信号:", "The file holds %1 signals:"};
+inline constexpr Wording kKeysImported{"signal.keys_imported", "已导入 %1 个按键",
+                                       "%1 keys imported"};
+inline constexpr Wording kKeysImportedFirst{"signal.keys_imported_first",
+                                            "文件有 %2 个信号, 已导入前 %1 个按键",
                                             "The file holds %2 signals; the first %1 keys "
                                             "imported"};
-inline constexpr Wording kKeyTableExported{"按键表已导出", "Key table exported"};
-inline constexpr Wording kNoLearnedKey{"没有已学习的按键", "No key has been learned"};
+inline constexpr Wording kKeyTableExported{"signal.key_table_exported", "按键表已导出",
+                                           "Key table exported"};
+inline constexpr Wording kNoLearnedKey{"signal.no_learned_key", "没有已学习的按键",
+                                       "No key has been learned"};
 
 // The extra fields of a protocol frame, by the identifier's field name.
 std::string_view field_caption(std::string_view field_name, Language language);

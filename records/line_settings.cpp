@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "i18n/text_index.h"
 #include "storage/text_file.h"
 
 namespace lumivex {
@@ -19,15 +20,22 @@ struct ErrorWording {
 };
 
 constexpr std::array kErrorWords = {
-    ErrorWording{Code::Unreadable, {"无法读取生产线设置", "Cannot read the line settings"}},
+    ErrorWording{
+        Code::Unreadable,
+        {"line_settings.unreadable", "无法读取生产线设置", "Cannot read the line settings"}},
     ErrorWording{Code::NotJson,
-                 {"生产线设置不是有效的 JSON", "The line settings are not valid JSON"}},
+                 {"line_settings.not_json", "生产线设置不是有效的 JSON",
+                  "The line settings are not valid JSON"}},
     ErrorWording{Code::BadField,
-                 {"生产线设置中有无法使用的值", "A value of the line settings cannot be used"}},
-    ErrorWording{Code::PasswordInFile,
-                 {"生产线设置中不得保存密码, 请改用 ~/.pgpass 或服务文件",
-                  "The line settings must not hold a password; use ~/.pgpass or a service file"}},
-    ErrorWording{Code::NotSaved, {"生产线设置未保存", "The line settings were not saved"}},
+                 {"line_settings.bad_field", "生产线设置中有无法使用的值",
+                  "A value of the line settings cannot be used"}},
+    ErrorWording{
+        Code::PasswordInFile,
+        {"line_settings.password_in_file", "生产线设置中不得保存密码, 请改用 ~/.pgpass 或服务文件",
+         "The line settings must not hold a password; use ~/.pgpass or a service file"}},
+    ErrorWording{
+        Code::NotSaved,
+        {"line_settings.not_saved", "生产线设置未保存", "The line settings were not saved"}},
 };
 
 constexpr std::string_view kTargetStation = "station";
@@ -153,6 +161,11 @@ StatusOf<LineSettingsError> write_line_settings(const std::filesystem::path& fil
     if (!written)
         return LineSettingsError{Code::NotSaved, file.string(), {}, written.error()};
     return Ok{};
+}
+
+void add_line_settings_wordings(std::vector<Wording>& into) {
+    for (const ErrorWording& row : kErrorWords)
+        into.push_back(row.words);
 }
 
 }  // namespace lumivex

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <random>
 
+#include "i18n/text_index.h"
 #include "storage/text_file.h"
 
 namespace lumivex {
@@ -20,42 +21,53 @@ struct ErrorWording {
 
 constexpr std::array kErrorWords = {
     ErrorWording{RecordError::Code::SerialControlCharacter,
-                 {"序列号含有控制字符", "The serial number holds a control character"}},
-    ErrorWording{RecordError::Code::SerialNotUtf8,
-                 {"序列号不是有效的文字", "The serial number is not valid text"}},
-    ErrorWording{RecordError::Code::SerialTooLong, {"序列号过长", "The serial number is too long"}},
-    ErrorWording{RecordError::Code::SerialMissing,
-                 {"请先输入序列号", "Enter the unit's serial number first"}},
+                 {"record.serial_control_character", "序列号含有控制字符",
+                  "The serial number holds a control character"}},
+    ErrorWording{
+        RecordError::Code::SerialNotUtf8,
+        {"record.serial_not_utf8", "序列号不是有效的文字", "The serial number is not valid text"}},
+    ErrorWording{RecordError::Code::SerialTooLong,
+                 {"record.serial_too_long", "序列号过长", "The serial number is too long"}},
+    ErrorWording{
+        RecordError::Code::SerialMissing,
+        {"record.serial_missing", "请先输入序列号", "Enter the unit's serial number first"}},
     ErrorWording{RecordError::Code::CannotOpen,
-                 {"无法打开记录数据库", "Cannot open the records database"}},
-    ErrorWording{RecordError::Code::NotADatabase,
-                 {"文件不是记录数据库", "The file is not a records database"}},
-    ErrorWording{RecordError::Code::ReadOnly,
-                 {"记录数据库不可写", "The records database cannot be written"}},
-    ErrorWording{RecordError::Code::DiskFull,
-                 {"磁盘已满, 记录未保存", "The disk is full; the record was not saved"}},
-    ErrorWording{RecordError::Code::Busy,
-                 {"记录数据库被其他程序占用", "Another program holds the records database"}},
+                 {"record.cannot_open", "无法打开记录数据库", "Cannot open the records database"}},
+    ErrorWording{
+        RecordError::Code::NotADatabase,
+        {"record.not_a_database", "文件不是记录数据库", "The file is not a records database"}},
+    ErrorWording{
+        RecordError::Code::ReadOnly,
+        {"record.read_only", "记录数据库不可写", "The records database cannot be written"}},
+    ErrorWording{
+        RecordError::Code::DiskFull,
+        {"record.disk_full", "磁盘已满, 记录未保存", "The disk is full; the record was not saved"}},
+    ErrorWording{
+        RecordError::Code::Busy,
+        {"record.busy", "记录数据库被其他程序占用", "Another program holds the records database"}},
     ErrorWording{RecordError::Code::StorageFailed,
-                 {"记录数据库出错", "The records database failed"}},
+                 {"record.storage_failed", "记录数据库出错", "The records database failed"}},
     ErrorWording{RecordError::Code::ServerUnreachable,
-                 {"无法连接记录服务器, 记录暂存本机",
+                 {"record.server_unreachable", "无法连接记录服务器, 记录暂存本机",
                   "The records server cannot be reached; records are kept on this station"}},
     ErrorWording{RecordError::Code::LoginRefused,
-                 {"记录服务器拒绝登录, 记录暂存本机",
+                 {"record.login_refused", "记录服务器拒绝登录, 记录暂存本机",
                   "The records server refused the login; records are kept on this station"}},
     ErrorWording{RecordError::Code::ServerFailed,
-                 {"记录服务器出错, 记录暂存本机",
+                 {"record.server_failed", "记录服务器出错, 记录暂存本机",
                   "The records server failed; records are kept on this station"}},
     ErrorWording{RecordError::Code::CsvHeader,
-                 {"CSV 文件的标题行不是记录标题", "The CSV file's header is not a records header"}},
-    ErrorWording{RecordError::Code::BadField,
-                 {"记录中有无法读取的字段", "A field of a record cannot be read"}},
-    ErrorWording{RecordError::Code::BadDate, {"无法识别的日期", "The date cannot be read"}},
+                 {"record.csv_header", "CSV 文件的标题行不是记录标题",
+                  "The CSV file's header is not a records header"}},
+    ErrorWording{
+        RecordError::Code::BadField,
+        {"record.bad_field", "记录中有无法读取的字段", "A field of a record cannot be read"}},
+    ErrorWording{RecordError::Code::BadDate,
+                 {"record.bad_date", "无法识别的日期", "The date cannot be read"}},
 };
 
-constexpr Wording kLineWord{"行", "line"};
-constexpr Wording kPositionWord{"位置", "character"};
+constexpr Wording kLineWord{"record.line_word", "行", "line"};
+constexpr Wording kPositionWord{"record.position_word", "位置", "character"};
 
 std::int64_t days_from_civil(int y, unsigned m, unsigned d) {
     using namespace std::chrono;
@@ -392,6 +404,13 @@ std::optional<std::vector<double>> levels_from_text(std::string_view text) {
             return std::nullopt;
     }
     return levels;
+}
+
+void add_record_wordings(std::vector<Wording>& into) {
+    for (const ErrorWording& row : kErrorWords)
+        into.push_back(row.words);
+    into.push_back(kLineWord);
+    into.push_back(kPositionWord);
 }
 
 }  // namespace lumivex

@@ -4,12 +4,27 @@
 #include <array>
 
 #include "capture/level_line.h"
+#include "i18n/signal_texts.h"
+#include "i18n/text_index.h"
 #include "text/level_labels.h"
 
 namespace lumivex {
 
 namespace {
-constexpr Wording kSaveFailed{"无法保存波形文件: ", "Cannot save the wave file: "};
+
+// Messages of the waveform file; "%1", "%2", ... are filled in (fill_in).
+constexpr Wording kSaveFailed{"wave_file.save_failed",
+                              "无法保存波形文件: ", "Cannot save the wave file: "};
+constexpr Wording kCannotSavePath{"wave_file.cannot_save_path", "无法保存 %1: %2",
+                                  "cannot save %1: %2"};
+constexpr Wording kCannotOpen{"wave_file.cannot_open", "无法打开波形文件: %1",
+                              "Cannot open the wave file: %1"};
+// %1 is the wave data message (kWaveDataError).
+constexpr Wording kBadDuration{"wave_file.bad_duration", "%1: 第 %2 块(%3)第 %4 项 \"%5\" 不是数字",
+                               "%1 Block %2 (%3), item %4: \"%5\" is not a number"};
+constexpr Wording kChannelCut{"wave_file.channel_cut", "通道%1: 只保留前 301 个电平, 其余已截去.",
+                              "Channel %1: only the first 301 levels were kept, the rest was cut."};
+
 }  // namespace
 
 namespace {
@@ -68,14 +83,14 @@ Status save_waveform_file(const std::filesystem::path& path, const ChannelStore&
     return write_file_atomic(path, join_lines_crlf(waveform_file_lines(store)), hooks);
 }
 
-LevelLineRead save_find(std::string_view line) {
+LevelLineResult save_find(std::string_view line) {
     LevelLineRead read;
     read.text = std::string(line);
-    auto store_item = [&read](std::string_view item, int level) {
+    LevelLineError bad;
+    auto store_item = [&read, &bad](std::string_view item, int level) {
         double value = 0;
         if (!item_value(item, value)) {
-            read.bad_item = level;
-            read.bad_text = std::string(item);
+            bad = {level, std::string(item)};
             return false;
         }
         read.levels.push_back(value);
@@ -92,7 +107,7 @@ LevelLineRead save_find(std::string_view line) {
             break;  // nothing more, or a last high level without its low level
         // The odd item ends before the blank that precedes the next label.
         if (!store_item(slice(line, start, p == 0 ? 0 : p - 1), odd))
-            return read;
+            return bad;
         if (odd == kMaxLevels) {
             // Level 302 follows: keep the first 301 levels only.
             read.cut = true;
@@ -104,12 +119,12 @@ LevelLineRead save_find(std::string_view line) {
             // The last item runs to the end of the line, its closing blank
             // (if any) left out.
             if (!store_item(trim_blanks(line.substr(p)), odd + 1))
-                return read;
+                return bad;
             ++pairs;
             break;
         }
         if (!store_item(slice(line, p, q == 0 ? 0 : q - 1), odd + 1))
-            return read;
+            return bad;
         ++pairs;
         start = q;
     }
@@ -147,15 +162,12 @@ WaveFileRead read_waveform_text(std::string_view text) {
             ++content.rejected_tags;
             continue;
         }
-        if (read.line.bad_item != 0) {
-            return WaveFileError{WaveFileError::Kind::BadDuration,
-                                 block,
-                                 tag,
-                                 read.line.bad_item,
-                                 read.line.bad_text,
-                                 {}};
+        if (!read.line) {
+            return WaveFileError{
+                WaveFileError::Kind::BadDuration, block, tag, read.line.failure().item,
+                read.line.failure().text,         {}};
         }
-        content.blocks.push_back({read.channel, std::move(read.line)});
+        content.blocks.push_back({read.channel, std::move(read.line).value()});
     }
     return content;
 }
@@ -181,43 +193,31 @@ void apply_waveform_file(ChannelStore& store, const WaveFileContent& content) {
 }
 
 std::string describe(const WaveFileError& error, Language language) {
-    const bool en = language == Language::English;
     switch (error.kind) {
         case WaveFileError::Kind::CannotRead:
-            return std::string(en ? "Cannot open the wave file: " : "无法打开波形文件: ") +
-                   describe(error.file, language);
+            return fill_in(kCannotOpen.in(language), {describe(error.file, language)});
         case WaveFileError::Kind::FirstTagRejected:
             return std::string(kWaveDataError.in(language));
-        case WaveFileError::Kind::BadDuration: {
-            const std::string block = std::to_string(error.block);
-            const std::string item = std::to_string(error.item);
-            if (en) {
-                return std::string(kWaveDataError.en) + " Block " + block + " (" + error.tag +
-                       "), item " + item + ": \"" + error.text + "\" is not a number";
-            }
-            return std::string(kWaveDataError.zh) + ": 第 " + block + " 块(" + error.tag + ")第 " +
-                   item + " 项 \"" + error.text + "\" 不是数字";
-        }
+        case WaveFileError::Kind::BadDuration:
+            return fill_in(kBadDuration.in(language),
+                           {kWaveDataError.in(language), std::to_string(error.block), error.tag,
+                            std::to_string(error.item), error.text});
     }
     return {};
 }
 
 std::string open_notice(const WaveFileContent& content, Language language) {
-    const bool en = language == Language::English;
     std::string notice;
-    auto add = [&notice](const std::string& text) {
+    auto add = [&notice](std::string_view text) {
         if (!notice.empty())
             notice += ' ';
         notice += text;
     };
     if (content.rejected_tags > 0)
-        add(std::string(kWaveDataError.in(language)));
+        add(kWaveDataError.in(language));
     for (const WaveBlock& block : content.blocks) {
-        if (!block.line.cut)
-            continue;
-        const std::string ch = std::to_string(block.channel);
-        add(en ? "Channel " + ch + ": only the first 301 levels were kept, the rest was cut."
-               : "通道" + ch + ": 只保留前 301 个电平, 其余已截去.");
+        if (block.line.cut)
+            add(fill_in(kChannelCut.in(language), {std::to_string(block.channel)}));
     }
     return notice;
 }
@@ -225,8 +225,15 @@ std::string open_notice(const WaveFileContent& content, Language language) {
 std::string save_failure_text(const std::string& path, const Error& failure, Language language) {
     if (language == Language::English || failure.system_error == 0)
         return std::string(kSaveFailed.in(language)) + failure.message;
-    return std::string(kSaveFailed.zh) + "无法保存 " + path + ": " +
-           system_reason(failure.system_error, language);
+    return std::string(kSaveFailed.in(language)) +
+           fill_in(kCannotSavePath.in(language),
+                   {path, system_reason(failure.system_error, language)});
+}
+
+void add_wave_file_wordings(std::vector<Wording>& into) {
+    for (const Wording* w :
+         {&kSaveFailed, &kCannotOpen, &kBadDuration, &kChannelCut, &kCannotSavePath})
+        into.push_back(*w);
 }
 
 }  // namespace lumivex

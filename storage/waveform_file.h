@@ -49,16 +49,21 @@ struct LevelLineRead {
     std::vector<double> levels;  // entries from 0 on
     int pair_count = 1;          // complete pairs + 1
     bool cut = false;            // levels after the 301st were dropped
-    int bad_item = 0;            // level number whose value is no number (0: none)
-    std::string bad_text;        // that item's text
 };
-LevelLineRead save_find(std::string_view line);
+// The first item of a level line whose value is no number (its words are
+// those of WaveFileError's BadDuration).
+struct LevelLineError {
+    int item = 0;      // its level number
+    std::string text;  // the item's text
+};
+using LevelLineResult = Result<LevelLineRead, LevelLineError>;
+LevelLineResult save_find(std::string_view line);
 
 // One block (save_data): the channel its tag names (0: tag rejected) and, for
 // an accepted tag, its level line read.
 struct BlockRead {
     int channel = 0;
-    LevelLineRead line;
+    LevelLineResult line = LevelLineRead{};
 };
 BlockRead save_data(std::string_view tag, std::string_view line);
 

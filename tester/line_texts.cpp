@@ -4,43 +4,50 @@
 #include <cmath>
 #include <cstdio>
 
+#include "i18n/text_index.h"
 #include "protocols/identify.h"
 
 namespace lumivex {
 
 namespace {
 
-constexpr Wording kClosestKey{"最接近的按键: ", "Closest key: "};
-constexpr Wording kLevelsOut{" 个电平超出范围, 共比较 ", " levels outside the pass range of "};
-constexpr Wording kFirstOut{"第一个超出的电平: 第 ", "First level outside: level "};
-constexpr Wording kLearned{"学习值 ", "learned "};
-constexpr Wording kMeasured{"实测 ", "measured "};
-constexpr Wording kEnded{"实测波形已结束", "the capture had ended"};
-constexpr Wording kCapture{"实测: ", "Capture: "};
-constexpr Wording kKeyWord{"按键 ", "Key "};
-constexpr Wording kUnknownProtocol{"未识别的协议", "no known protocol"};
-constexpr Wording kAddress{" 地址 ", " address "};
-constexpr Wording kCommand{" 命令 ", " command "};
-constexpr Wording kNoLearnedKey{"没有可比较的已学习按键", "No learned key to compare with"};
-constexpr Wording kTooClose{"警告: 按键 ", "Warning: key "};
-constexpr Wording kTooCloseMiddle{" 与以下按键在通过范围 ",
+constexpr Wording kClosestKey{"line.closest_key", "最接近的按键: ", "Closest key: "};
+constexpr Wording kLevelsOut{"line.levels_out", " 个电平超出范围, 共比较 ",
+                             " levels outside the pass range of "};
+constexpr Wording kFirstOut{"line.first_out", "第一个超出的电平: 第 ",
+                            "First level outside: level "};
+constexpr Wording kLearned{"line.learned", "学习值 ", "learned "};
+constexpr Wording kMeasured{"line.measured", "实测 ", "measured "};
+constexpr Wording kEnded{"line.ended", "实测波形已结束", "the capture had ended"};
+constexpr Wording kCapture{"line.capture", "实测: ", "Capture: "};
+constexpr Wording kKeyWord{"line.key_word", "按键 ", "Key "};
+constexpr Wording kUnknownProtocol{"line.unknown_protocol", "未识别的协议", "no known protocol"};
+constexpr Wording kAddress{"line.address", " 地址 ", " address "};
+constexpr Wording kCommand{"line.command", " 命令 ", " command "};
+constexpr Wording kNoLearnedKey{"line.no_learned_key", "没有可比较的已学习按键",
+                                "No learned key to compare with"};
+constexpr Wording kTooClose{"line.too_close", "警告: 按键 ", "Warning: key "};
+constexpr Wording kTooCloseMiddle{"line.too_close_middle", " 与以下按键在通过范围 ",
                                   " cannot be told apart at the pass range "};
-constexpr Wording kTooCloseEnd{" 内无法区分: ", " from: "};
-constexpr Wording kStateWaiting{"等待", "waiting"};
-constexpr Wording kStatePassed{"通过", "passed"};
-constexpr Wording kStateOutOfOrder{"通过 (顺序错误)", "passed out of order"};
-constexpr Wording kStateMissing{"缺失", "missing"};
-constexpr Wording kRepeated{"重复", "repeated"};
-constexpr Wording kNoMatch{"没有匹配本机按键, 应按 ", "no key of the unit passed; due: "};
-constexpr Wording kUnitOver{"本机已结束", "the unit is finished"};
-constexpr Wording kDue{", 应按 ", ", due: "};
-constexpr Wording kMissing{"缺失: ", "Missing: "};
-constexpr Wording kRepeatedList{"重复: ", "Repeated: "};
-constexpr Wording kOutOfOrderList{"顺序错误: ", "Out of order: "};
-constexpr Wording kWaitingRecords{" 条记录暂存内存, 数据库恢复后写入; 测试继续",
+constexpr Wording kTooCloseEnd{"line.too_close_end", " 内无法区分: ", " from: "};
+constexpr Wording kStateWaiting{"line.state_waiting", "等待", "waiting"};
+constexpr Wording kStatePassed{"line.state_passed", "通过", "passed"};
+constexpr Wording kStateOutOfOrder{"line.state_out_of_order", "通过 (顺序错误)",
+                                   "passed out of order"};
+constexpr Wording kStateMissing{"line.state_missing", "缺失", "missing"};
+constexpr Wording kRepeated{"line.repeated", "重复", "repeated"};
+constexpr Wording kNoMatch{"line.no_match", "没有匹配本机按键, 应按 ",
+                           "no key of the unit passed; due: "};
+constexpr Wording kUnitOver{"line.unit_over", "本机已结束", "the unit is finished"};
+constexpr Wording kDue{"line.due", ", 应按 ", ", due: "};
+constexpr Wording kMissing{"line.missing", "缺失: ", "Missing: "};
+constexpr Wording kRepeatedList{"line.repeated_list", "重复: ", "Repeated: "};
+constexpr Wording kOutOfOrderList{"line.out_of_order_list", "顺序错误: ", "Out of order: "};
+constexpr Wording kWaitingRecords{"line.waiting_records",
+                                  " 条记录暂存内存, 数据库恢复后写入; 测试继续",
                                   " records kept in memory until the database works again; "
                                   "testing goes on"};
-constexpr Wording kNoRecordsLost{"测试继续", "testing goes on"};
+constexpr Wording kNoRecordsLost{"line.no_records_lost", "测试继续", "testing goes on"};
 constexpr std::string_view kSeparator = "; ";
 
 std::string number(double value, int decimals) {
@@ -183,6 +190,38 @@ std::string store_problem(const RecordError& error, std::size_t waiting, Languag
     text += waiting > 0 ? std::to_string(waiting) + std::string(kWaitingRecords.in(language))
                         : std::string(kNoRecordsLost.in(language));
     return text;
+}
+
+void add_line_wordings(std::vector<Wording>& into) {
+    for (const Wording* w : {&kClosestKey,
+                             &kLevelsOut,
+                             &kFirstOut,
+                             &kLearned,
+                             &kMeasured,
+                             &kEnded,
+                             &kCapture,
+                             &kKeyWord,
+                             &kUnknownProtocol,
+                             &kAddress,
+                             &kCommand,
+                             &kNoLearnedKey,
+                             &kTooClose,
+                             &kTooCloseMiddle,
+                             &kTooCloseEnd,
+                             &kStateWaiting,
+                             &kStatePassed,
+                             &kStateOutOfOrder,
+                             &kStateMissing,
+                             &kRepeated,
+                             &kNoMatch,
+                             &kUnitOver,
+                             &kDue,
+                             &kMissing,
+                             &kRepeatedList,
+                             &kOutOfOrderList,
+                             &kWaitingRecords,
+                             &kNoRecordsLost})
+        into.push_back(*w);
 }
 
 }  // namespace lumivex

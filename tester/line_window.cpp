@@ -36,8 +36,6 @@ namespace {
 constexpr int kVerdictPixels = 72;  // about 19 mm on a common screen: readable from two metres
 constexpr int kServerCheckMs = 1000;
 constexpr std::chrono::milliseconds kSenderIdleCheck{5000};
-constexpr Wording kNoKey{"无匹配按键", "None"};
-constexpr Wording kSerialShown{"序列号: ", "Serial: "};
 constexpr std::string_view kCsvFilter = "CSV (*.csv)|*.csv";
 const QColor kPassColour(0, 150, 0);
 const QColor kFailColour(210, 0, 0);
@@ -499,9 +497,10 @@ void LineWindow::render() {
         else
             for (const KeyRef& key : record.keys_matched)
                 names << qs(key_label(table, key.number));
-        set_verdict(word(pass ? c.pass : c.fail) + QLatin1Char('\n') +
-                        (names.isEmpty() ? word(kNoKey) : names.join(QStringLiteral(", "))),
-                    pass ? kPassColour : kFailColour);
+        set_verdict(
+            word(pass ? c.pass : c.fail) + QLatin1Char('\n') +
+                (names.isEmpty() ? word(kLineCaptions.no_key) : names.join(QStringLiteral(", "))),
+            pass ? kPassColour : kFailColour);
     } else {
         set_verdict(word(c.waiting), kWaitingColour);
     }
@@ -524,7 +523,7 @@ void LineWindow::render() {
         paint(SerialLabel, QPalette::WindowText, kProblemText);
     } else {
         const std::string& serial = session.context.serial;
-        SerialLabel->setText(!serial.empty()                 ? word(kSerialShown) + qs(serial)
+        SerialLabel->setText(!serial.empty() ? word(kLineCaptions.serial_shown) + qs(serial)
                              : session.rules.serial_required ? word(c.scan_serial)
                                                              : QString());
         paint(SerialLabel, QPalette::WindowText, serial.empty() ? kWarningText : kFineText);

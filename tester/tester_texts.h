@@ -44,33 +44,37 @@ inline constexpr std::string_view kPassRangeDefault = "20%";
 inline constexpr std::string_view kTestFileDefaultName = "测试码";
 
 // --- mode titles and prompts
-inline constexpr Wording kLearnModeTitle{"遥控器学习模式", "Infrared remote controller learn mode"};
-inline constexpr Wording kTestModeTitle{"遥控器测试模式", "Infrared remote controller test mode"};
+inline constexpr Wording kLearnModeTitle{"tester.learn_mode_title", "遥控器学习模式",
+                                         "Infrared remote controller learn mode"};
+inline constexpr Wording kTestModeTitle{"tester.test_mode_title", "遥控器测试模式",
+                                        "Infrared remote controller test mode"};
 inline constexpr Wording kLearnModePrompt{
-    "请用鼠标左键选择要学习的键,或打开已保存的文件.",
+    "tester.learn_mode_prompt", "请用鼠标左键选择要学习的键,或打开已保存的文件.",
     "Please use the left mouse button to choose to learn the keys, or open the saved test "
     "file."};
-inline constexpr Wording kTestModePrompt{"请按手中的遥控器按键进行测试",
+inline constexpr Wording kTestModePrompt{"tester.test_mode_prompt", "请按手中的遥控器按键进行测试",
                                          "Please press the hand button remote control test ."};
 inline constexpr Wording kFlashingHint{
-    "键闪烁时,可以设置:限制检测电平数量,键名称和清除该键数据.",
+    "tester.flashing_hint", "键闪烁时,可以设置:限制检测电平数量,键名称和清除该键数据.",
     "When the key is flashing,Can choose the limit test level number,Key name,or Clear the key "
     "data."};
 
 // --- messages after the key name: name + suffix
 inline constexpr Wording kKeyLearnedSuffix{
-    "键已完成学习,可选择其它键或进入测试模式",
+    "tester.key_learned_suffix", "键已完成学习,可选择其它键或进入测试模式",
     "Keys has finished learning, can choose other keys or enter the test mode"};
-inline constexpr Wording kKeyClearedSuffix{"键数据已被清除", "Key data has been cleared "};
+inline constexpr Wording kKeyClearedSuffix{"tester.key_cleared_suffix", "键数据已被清除",
+                                           "Key data has been cleared "};
 
 // --- test file messages
-inline constexpr Wording kTestFileSaved{"遥控器测试数据已保存",
+inline constexpr Wording kTestFileSaved{"tester.test_file_saved", "遥控器测试数据已保存",
                                         "Remote control test data has been saved."};
-inline constexpr Wording kTestFileImported{"遥控器测试数据已导入",
+inline constexpr Wording kTestFileImported{"tester.test_file_imported", "遥控器测试数据已导入",
                                            "Remote control test data has been imported."};
 
 // --- bits view of a key (the hex header is the main window's)
-inline constexpr Wording kKeyBitHeader{"二进制: (头码)+", "channel 1:(Lead code)+ "};
+inline constexpr Wording kKeyBitHeader{"tester.key_bit_header", "二进制: (头码)+",
+                                       "channel 1:(Lead code)+ "};
 
 // Report line of a passing key: "3:  VOL+键PASS " / "3:  key VOL+ passed ".
 std::string pass_report_line(int report_number, std::string_view key_name, Language language);
@@ -90,7 +94,7 @@ std::string test_file_not_saved(std::string_view reason, Language language);
 
 // A file with no key record and no end line: nothing is loaded.
 inline constexpr Wording kNotATestFile{
-    "不是测试文件(没有键记录,也没有end_test行),文件未打开.",
+    "tester.not_a_test_file", "不是测试文件(没有键记录,也没有end_test行),文件未打开.",
     "Not a test file (no key record, no end_test line). The file was not opened."};
 
 // Why a test file was refused: "Test file line 4 cannot be read: ... The file

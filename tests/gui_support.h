@@ -22,6 +22,7 @@
 #include "capture/device_link.h"
 #include "capture/frame_encoder.h"
 #include "capture/virtual_hid_bus.h"
+#include "i18n/text_catalogue.h"
 #include "view/wave_view.h"
 #include "widgets/file_dialog.h"
 #include "widgets/message_box.h"
@@ -50,6 +51,8 @@ class ProgramTest : public testing::Test {
         ASSERT_TRUE(scratch.isValid());
         settings_file = scratch.filePath(QStringLiteral("IR_SET.txt"));
         qputenv("LUMIVEX_SETTINGS", settings_file.toUtf8());
+        // Language files only from the scratch folder, none of the machine's.
+        qputenv("LUMIVEX_LANGUAGES", scratch.filePath(QStringLiteral("languages")).toUtf8());
         // No test sees the machine's own HID devices: the program's devices
         // are a virtual bus that tests plug simulated boxes into.
         bus = std::make_shared<VirtualHidBus>();
@@ -82,6 +85,7 @@ class ProgramTest : public testing::Test {
     }
     void TearDown() override {
         program.reset();
+        use_added_language(nullptr);
         EXPECT_EQ(FileDialog::pending_answers(), 0) << "a dialog answer was never used";
         FileDialog::clear_answers();
     }

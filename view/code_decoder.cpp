@@ -1,4 +1,5 @@
 #include "view/code_decoder.h"
+#include "i18n/text_index.h"
 
 #include <cmath>
 
@@ -7,12 +8,12 @@ namespace lumivex {
 namespace {
 
 constexpr Wording kBitHeaders[] = {
-    {"通道1: (头码)+ ", "channel 1:(Lead code)+ "},
-    {"通道2: (头码)+ ", "channel 2:(Lead code)+ "},
-    {"通道3: (头码)+ ", "channel 3:(Lead code)+ "},
-    {"通道4: (头码)+ ", "channel 4:(Lead code)+ "},
+    {"decoder.bit_header_1", "通道1: (头码)+ ", "channel 1:(Lead code)+ "},
+    {"decoder.bit_header_2", "通道2: (头码)+ ", "channel 2:(Lead code)+ "},
+    {"decoder.bit_header_3", "通道3: (头码)+ ", "channel 3:(Lead code)+ "},
+    {"decoder.bit_header_4", "通道4: (头码)+ ", "channel 4:(Lead code)+ "},
 };
-constexpr Wording kHexHeader{"16进制:    ", "HEX data:          "};
+constexpr Wording kHexHeader{"decoder.hex_header", "16进制:    ", "HEX data:          "};
 
 constexpr int kBitsPerByte = 8;
 constexpr const char* kByteGap = "       ";  // before each byte of the hex text
@@ -119,6 +120,11 @@ CodeLines code_lines(const CodeDecoding& code, std::string_view bit_header,
     lines.bit_line.append(bit_header).append(code.bit_text);
     lines.hex_line.append(hex_header).append(code.hex_text);
     return lines;
+}
+
+void add_decoder_wordings(std::vector<Wording>& into) {
+    into.insert(into.end(), std::begin(kBitHeaders), std::end(kBitHeaders));
+    into.push_back(kHexHeader);
 }
 
 }  // namespace lumivex

@@ -242,7 +242,7 @@ class PathOnlyBackend : public HidBackend {
     HidOpenResult open(const HidDeviceInfo& device) override {
         const std::vector<HidDeviceInfo> present = bus_->enumerate();
         if (present.empty())
-            return {nullptr, device_gone_error()};
+            return device_gone_error();
         (void)device;
         return bus_->open(present.front());
     }

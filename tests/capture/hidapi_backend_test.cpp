@@ -14,8 +14,8 @@ TEST(HidapiBackend, AFailedOpenSaysWhy) {
         EXPECT_FALSE(d.path.empty());
     const HidOpenResult opened =
         backend.open(HidDeviceInfo{"/dev/no-such-hidraw", {}, 0, 0, {}, {}});
-    EXPECT_EQ(opened.connection, nullptr);
-    EXPECT_FALSE(opened.error.message.empty());
+    ASSERT_FALSE(opened);
+    EXPECT_FALSE(opened.failure().message.empty());
 }
 
 }  // namespace

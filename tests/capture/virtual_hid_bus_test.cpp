@@ -45,42 +45,44 @@ TEST(VirtualHidBus, ReadsReportsWithTheReportIdFirstAndTimesOut) {
     VirtualHidBus bus;
     auto box = bus.plug(description("Box"));
     auto opened = bus.open(bus.enumerate()[0]);
-    ASSERT_TRUE(opened.connection);
-    EXPECT_EQ(opened.connection->lengths().input, 65u);
+    ASSERT_TRUE(opened);
+    HidConnection* connection = opened->get();
+    EXPECT_EQ(connection->lengths().input, 65u);
 
     std::array<std::uint8_t, 65> buffer{};
-    const HidReadResult nothing = opened.connection->read(buffer, 10);
-    EXPECT_EQ(nothing.bytes, 0u);
-    EXPECT_FALSE(nothing.error);
+    const HidReadResult nothing = connection->read(buffer, 10);
+    ASSERT_TRUE(nothing);
+    EXPECT_EQ(*nothing, 0u);
 
     const std::array<std::uint8_t, 3> data{7, 8, 9};
     ASSERT_TRUE(box->send_report(data, 0x02));
-    const HidReadResult got = opened.connection->read(buffer, 1000);
-    ASSERT_EQ(got.bytes, 4u);
+    const HidReadResult got = connection->read(buffer, 1000);
+    ASSERT_TRUE(got);
+    ASSERT_EQ(*got, 4u);
     EXPECT_EQ(buffer[0], 0x02);
     EXPECT_EQ(buffer[3], 9);
 
     box->fail_next_read({5, "Input/output error"});
-    const HidReadResult failed = opened.connection->read(buffer, 1000);
-    ASSERT_TRUE(failed.error);
-    EXPECT_EQ(failed.error->code, 5u);
+    const HidReadResult failed = connection->read(buffer, 1000);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.failure().code, 5u);
     // Reading goes on after the error.
     ASSERT_TRUE(box->send_report(data));
-    EXPECT_EQ(opened.connection->read(buffer, 1000).bytes, 4u);
+    EXPECT_EQ(connection->read(buffer, 1000).value(), 4u);
 
     bus.unplug(box);
-    const HidReadResult gone = opened.connection->read(buffer, 1000);
-    ASSERT_TRUE(gone.error);
-    EXPECT_EQ(gone.error->code, device_gone_error().code);
+    const HidReadResult gone = connection->read(buffer, 1000);
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.failure().code, device_gone_error().code);
     EXPECT_FALSE(box->send_report(data));
-    EXPECT_TRUE(opened.connection->write(data).has_value());
-    EXPECT_FALSE(bus.open(HidDeviceInfo{box->path(), {}, 0, 0, {}, {}}).connection);
+    EXPECT_TRUE(connection->write(data).has_value());
+    EXPECT_FALSE(bus.open(HidDeviceInfo{box->path(), {}, 0, 0, {}, {}}));
 }
 
 TEST(VirtualHidBus, WritesAreRecordedOrFailAsTold) {
     VirtualHidBus bus;
     auto box = bus.plug(description("Box"));
-    auto c = bus.open(bus.enumerate()[0]).connection;
+    auto c = std::move(bus.open(bus.enumerate()[0]).value());
     const std::array<std::uint8_t, 2> report{0, 1};
     EXPECT_FALSE(c->write(report));
     box->fail_writes(HidError{31, "Broken"});
@@ -95,8 +97,8 @@ TEST(VirtualHidBus, WritesAreRecordedOrFailAsTold) {
     locked.openable = false;
     bus.plug(locked);
     const HidOpenResult refused = bus.open(bus.enumerate()[1]);
-    EXPECT_FALSE(refused.connection);
-    EXPECT_EQ(refused.error.message, "Permission denied");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.failure().message, "Permission denied");
 }
 
 TEST(VirtualHidBus, TheQueueIsCappedAndAWaitingSenderEndsOnUnplug) {
@@ -122,20 +124,20 @@ TEST(VirtualHidBus, TheQueueIsCappedAndAWaitingSenderEndsOnUnplug) {
 TEST(VirtualHidBus, AnInterruptEndsAWaitingReadUntilResumed) {
     VirtualHidBus bus;
     auto box = bus.plug(description("Box"));
-    auto c = bus.open(bus.enumerate()[0]).connection;
+    auto c = std::move(bus.open(bus.enumerate()[0]).value());
     std::array<std::uint8_t, 65> buffer{};
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         c->interrupt();
     });
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(c->read(buffer, 60000).bytes, 0u);
+    EXPECT_EQ(c->read(buffer, 60000).value(), 0u);
     stopper.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     c->resume();
     const std::array<std::uint8_t, 1> data{1};
     ASSERT_TRUE(box->send_report(data));
-    EXPECT_EQ(c->read(buffer, 1000).bytes, 2u);
+    EXPECT_EQ(c->read(buffer, 1000).value(), 2u);
 }
 
 }  // namespace

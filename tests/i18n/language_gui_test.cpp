@@ -9,6 +9,7 @@
 #include "i18n/language_table.h"
 #include "tester/tester_form.h"
 #include "tests/gui_support.h"
+#include "tests/i18n/caption_reader.h"
 #include "widgets/qt_text.h"
 
 namespace lumivex {
@@ -16,27 +17,7 @@ namespace {
 
 class LanguageSwitch : public test::ProgramTest {
   protected:
-    QWidget* window(std::string_view name) {
-        if (name == "mainForm")
-            return program->mainForm.get();
-        if (name == "Form1")
-            return program->Form1.get();
-        return program->Form2.get();
-    }
-    // The caption a table row sets, read back from its control.
-    QString caption(const CaptionRow& row) {
-        QWidget* w = window(row.window);
-        if (row.control.empty())
-            return w->windowTitle();
-        QWidget* control = w->findChild<QWidget*>(qs(row.control));
-        if (auto* label = qobject_cast<QLabel*>(control))
-            return label->text();
-        if (auto* button = qobject_cast<QAbstractButton*>(control))
-            return button->text();
-        if (auto* group = qobject_cast<QGroupBox*>(control))
-            return group->title();
-        return QStringLiteral("<no control %1>").arg(qs(row.control));
-    }
+    QString caption(const CaptionRow& row) { return test::read_caption(*program, row); }
     void expect_all_captions(Language lang) {
         for (const CaptionRow& row : language_rows()) {
             EXPECT_EQ(caption(row), qs(row.text.in(lang))) << row.window << "." << row.control;

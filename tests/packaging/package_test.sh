@@ -30,7 +30,7 @@ app=org.lumivex.Lumivex
 for file in usr/bin/lumivex usr/bin/lumivex-cli usr/lib/udev/rules.d/70-lumivex.rules \
     usr/share/applications/$app.desktop usr/share/metainfo/$app.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/$app.svg usr/share/icons/hicolor/48x48/apps/$app.png \
-    usr/share/icons/hicolor/256x256/apps/$app.png \
+    usr/share/icons/hicolor/256x256/apps/$app.png usr/share/lumivex/languages/de.json \
     usr/share/man/man1/lumivex.1.gz usr/share/man/man1/lumivex-cli.1.gz \
     usr/share/doc/lumivex/copyright usr/share/doc/lumivex/changelog.Debian.gz; do
   [[ -f $root/$file ]] || fail "the package lacks /$file"

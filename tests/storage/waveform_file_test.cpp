@@ -208,12 +208,12 @@ TEST(WaveLevelLine, ValuesFollowTheFirstUnderscoreOfTheirItem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const LevelLineRead read = save_find(c.line);
-        EXPECT_EQ(read.bad_item, 0) << read.bad_text;
-        EXPECT_EQ(read.levels, c.levels);
-        EXPECT_EQ(read.pair_count, c.pair_count);
-        EXPECT_EQ(read.text, c.line);
-        EXPECT_FALSE(read.cut);
+        const LevelLineResult read = save_find(c.line);
+        ASSERT_TRUE(read) << read.failure().text;
+        EXPECT_EQ(read->levels, c.levels);
+        EXPECT_EQ(read->pair_count, c.pair_count);
+        EXPECT_EQ(read->text, c.line);
+        EXPECT_FALSE(read->cut);
     }
 }
 
@@ -224,8 +224,11 @@ TEST(WaveLevelLine, ValuesThatAreNoNumbers) {
         {"1H_9000 2L_45a0 ", 2},  // letters
         {"1H_9000 2L_4500 3H_560 4L_ ", 4},
     };
-    for (const auto& [line, item] : cases)
-        EXPECT_EQ(save_find(line).bad_item, item) << line;
+    for (const auto& [line, item] : cases) {
+        const LevelLineResult read = save_find(line);
+        ASSERT_FALSE(read) << line;
+        EXPECT_EQ(read.failure().item, item) << line;
+    }
 }
 
 TEST(WaveLevelLine, MoreThan301LevelsKeepsTheFirst301) {
@@ -233,7 +236,7 @@ TEST(WaveLevelLine, MoreThan301LevelsKeepsTheFirst301) {
     for (int i = 0; i < 400; ++i)
         levels.push_back(100 + i);
     const std::string line = level_line(levels);
-    const LevelLineRead read = save_find(line);
+    const LevelLineRead read = save_find(line).value();
     EXPECT_TRUE(read.cut);
     ASSERT_EQ(read.levels.size(), 301u);
     EXPECT_EQ(read.levels[300], 400);
@@ -251,7 +254,7 @@ TEST(WaveLevelLine, MoreThan301LevelsKeepsTheFirst301) {
 
     // Exactly 300 levels: nothing cut.
     levels.resize(300);
-    const LevelLineRead whole = save_find(level_line(levels));
+    const LevelLineRead whole = save_find(level_line(levels)).value();
     EXPECT_FALSE(whole.cut);
     EXPECT_EQ(whole.pair_count, 151);
 }
