@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,7 +204,12 @@ TEST_P(LircIrsimsendWritten, LircSendsTheKeysAsLumivexExpandsThem) {
     auto text = lircd_cases::write_remote(c.keys);
     ASSERT_TRUE(text.ok()) << describe(text.failure());
     ASSERT_EQ(text->find("RAW_CODES"), std::string::npos) << *text;
-    const Scratch scratch("lumivex_irsimsend_written");
+    // One folder a case: ctest runs the cases side by side.
+    std::string folder = std::string("lumivex_irsimsend_written_") + c.label;
+    for (char& ch : folder)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_')
+            ch = '_';
+    const Scratch scratch(folder);
     const fs::path file = scratch.path() / "written.lircd.conf";
     std::ofstream(file, std::ios::binary) << *text;
 
