@@ -207,7 +207,8 @@ bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, in
         const int k = static_cast<int>(adjusted / u + 0.5);
         if (adjusted < 0.5 * u || k > max_units || std::abs(adjusted - k * u) > 0.42 * u)
             return false;
-        dev = std::max(dev, std::abs(x - k * u) / (k * u));
+        const double nominal = k * u + (mark ? r.mark_bias : -r.mark_bias);
+        dev = std::max(dev, std::abs(x - nominal) / nominal);
         if (count + k > need)
             return false;
         for (int q = 0; q < k; ++q)
