@@ -80,6 +80,8 @@ std::vector<double> biphase_durations(const CompiledRow& c, std::uint64_t bits) 
     }
     if (out.size() % 2 == 0)
         out.pop_back();  // a trailing space belongs to the gap
+    for (std::size_t k = lead_of(r).size(); k < out.size(); ++k)
+        out[k] += k % 2 == 0 ? r.mark_bias : -r.mark_bias;
     return out;
 }
 
@@ -239,6 +241,11 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
             f.set(kCheckX, (v[kCommand] >> 8) & 3);
             f.set(kCheckY, v[kCommand] >> 10);
             f.set(kCommand, v[kCommand] & 0xFF);
+            break;
+        case Special::Ortek:
+            if (!given.has(kToggle))
+                f.set(kToggle, kOrtekFirstFrame);
+            f.set(kCheckX, ortek_parity(v[kAddress], v[kToggle], v[kCommand]));
             break;
         case Special::None:
         case Special::Ir60Start:

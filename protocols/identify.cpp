@@ -148,7 +148,8 @@ bool first_half_is_space(const CompiledRow& c) {
     return one == (r.coding == Coding::BiPhase);
 }
 
-// `absorbed`: 1 when the lead's space holds the first bit's first half.
+// `absorbed`: 1 when the lead's space holds the first bit's first half (two
+// halves when the first bit is the long one).
 bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, int p, int absorbed,
                         Parse& out) {
     const ProtocolRow& r = *c.row;
@@ -162,10 +163,11 @@ bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, in
     double dev = 0;
     int i = p;
     if (r.lead.mark > 0) {
+        const int lead_halves = absorbed * (r.long_bit == 0 ? 2 : 1);
         if (i + 1 >= n || !lead_near(at(i), r.lead.mark, dev) ||
-            !lead_near(at(i + 1), r.lead.space + absorbed * u, dev))
+            !lead_near(at(i + 1), r.lead.space + lead_halves * u, dev))
             return false;
-        if (absorbed == 1)
+        for (int k = 0; k < lead_halves; ++k)
             halves[static_cast<std::size_t>(count++)] = 0;
         i += 2;
     } else if (first_half_is_space(c)) {
@@ -173,18 +175,20 @@ bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, in
         halves[static_cast<std::size_t>(count++)] = 0;
     }
     // Marks stretched by the receiver: in a bi-phase frame marks and spaces
-    // take the same time, so their difference per level is the stretch.
+    // take the same time (but for the row's own bias), so their difference
+    // per level is the stretch.
     double mark_sum = 0, space_sum = 0;
     int levels_seen = 0;
     for (int j = i; j < n && j < i + need; ++j) {
         const double x = at(j);
-        if (x > (max_units + 0.5) * u)
+        const bool mark = (j - p) % 2 == 0;
+        if (x > (max_units + 0.5) * u + (mark ? 2 * r.mark_bias : 0))
             break;
-        ((j - p) % 2 == 0 ? mark_sum : space_sum) += x;
+        (mark ? mark_sum : space_sum) += x;
         ++levels_seen;
     }
     double stretch = levels_seen > 3 ? (mark_sum - space_sum) / levels_seen : 0;
-    stretch = std::clamp(stretch, -0.35 * u, 0.35 * u);
+    stretch = std::clamp(stretch, r.mark_bias - 0.35 * u, r.mark_bias + 0.35 * u);
 
     int j = i;
     bool ended_in_gap = false;
@@ -203,7 +207,8 @@ bool parse_biphase_from(const CompiledRow& c, std::span<const double> levels, in
         const int k = static_cast<int>(adjusted / u + 0.5);
         if (adjusted < 0.5 * u || k > max_units || std::abs(adjusted - k * u) > 0.42 * u)
             return false;
-        dev = std::max(dev, std::abs(x - k * u) / (k * u));
+        const double nominal = k * u + (mark ? r.mark_bias : -r.mark_bias);
+        dev = std::max(dev, std::abs(x - nominal) / nominal);
         if (count + k > need)
             return false;
         for (int q = 0; q < k; ++q)
@@ -507,6 +512,11 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
         case Special::RcCar:
             f.set(kCommand, v[kCommand] | v[kCheckX] << 8 | v[kCheckY] << 10);
             return true;
+        case Special::Ortek:
+            if (ortek_parity(v[kAddress], v[kToggle], v[kCommand]) != v[kCheckX])
+                return false;
+            frame.repeat = v[kToggle] != kOrtekFirstFrame;
+            return true;
     }
     return true;
 }
@@ -622,16 +632,14 @@ Identification identify(std::span<const double> levels) {
         const ProtocolRow* best_row = nullptr;
         int best_end = -1;
         double best_dev = 0;
+        const double first = levels[static_cast<std::size_t>(p)];
+        const double pair = p + 1 < n ? first + levels[static_cast<std::size_t>(p + 1)] : first;
         for (const CompiledRow& c : rows) {
+            if (n - p < c.min_levels || first < c.first_min || first > c.first_max ||
+                pair < c.pair_min || pair > c.pair_max)
+                continue;
             const ProtocolRow& row = *c.row;
             if (row.follows_only && family_of(row) != last_family)
-                continue;
-            if (n - p < c.min_levels)
-                continue;
-            const double first = levels[static_cast<std::size_t>(p)];
-            const double pair = p + 1 < n ? first + levels[static_cast<std::size_t>(p + 1)] : first;
-            if (first < c.first_min || first > c.first_max || pair < c.pair_min ||
-                pair > c.pair_max)
                 continue;
             // Rows of one timing read the same bits: read them once here.
             GroupResult& group = groups[static_cast<std::size_t>(c.timing_group)];

@@ -1,6 +1,7 @@
 #include "protocols/layout.h"
 
 #include <algorithm>
+#include <bit>
 #include <string_view>
 #include <vector>
 
@@ -148,6 +149,12 @@ void set_windows(CompiledRow& c) {
     } else if (r.coding == Coding::BiPhase || r.coding == Coding::BiPhaseInverted) {
         c.first_min = 0.3 * r.unit;
         c.first_max = 3 * r.unit;
+        // A constant first bit that starts with its mark: the first level is
+        // that one half.
+        const LayoutOp& first = c.layout.ops[0];
+        const bool one = ((first.value >> (r.msb_first ? first.width - 1 : 0)) & 1U) != 0;
+        if (first.kind == OpKind::Constant && one == (r.coding == Coding::BiPhaseInverted))
+            c.first_max = 1.8 * r.unit + 2 * r.mark_bias;
     }
     if (r.coding == Coding::Pairs) {
         c.min_levels = (r.lead.mark > 0 ? 2 : 0) + (c.layout.sync_after >= 0 ? 2 : 0) +
@@ -231,6 +238,11 @@ std::uint32_t directv_checksum(std::uint32_t command) {
     return (7 * ((command >> 6) & 3) + 5 * ((command >> 4) & 3) + 3 * ((command >> 2) & 3) +
             (command & 3)) &
            0xF;
+}
+
+std::uint32_t ortek_parity(std::uint32_t address, std::uint32_t type, std::uint32_t command) {
+    const std::uint32_t bits = (address & 0xF) << 8 | (type & 3) << 6 | (command & 0x3F);
+    return std::popcount(bits) % 2 == 0 ? 1 : 0;
 }
 
 namespace {

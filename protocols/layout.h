@@ -61,6 +61,11 @@ std::uint32_t directv_checksum(std::uint32_t command);       // 4 bits over the 
 // to a multiple of 16.
 std::uint32_t xmp_checksum(std::uint32_t subdevice, std::uint32_t extension, std::uint32_t address);
 
+// Ortek's parity bit: 1 when address, frame type and command hold an even
+// number of ones. The first frame of a key has type 3.
+constexpr std::uint32_t kOrtekFirstFrame = 3;
+std::uint32_t ortek_parity(std::uint32_t address, std::uint32_t type, std::uint32_t command);
+
 // Kathrein sends two bits a space, most significant first: 0, 1, or 2 for the
 // long space that stands for a 1 in the command's second bit and for a 0 in
 // its fourth when the fifth is 0 too. kathrein_bits() reads `count` such pairs

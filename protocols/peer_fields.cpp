@@ -12,33 +12,33 @@ struct Values {
     std::int64_t subdevice = -1;
     std::int64_t command = 0;
 };
-using Map = Values (*)(const FieldValues&);
+using Map = Values (*)(const IdentifiedFrame&);
 
-std::int64_t at(const FieldValues& f, Field field) {
-    return f.value[field];
+std::int64_t at(const IdentifiedFrame& f, Field field) {
+    return f.fields.value[field];
 }
 
-Values device_function(const FieldValues& f) {
+Values device_function(const IdentifiedFrame& f) {
     return {at(f, kAddress), -1, at(f, kCommand)};
 }
 
-Values with_subdevice(const FieldValues& f) {
+Values with_subdevice(const IdentifiedFrame& f) {
     return {at(f, kAddress), at(f, kSubdevice), at(f, kCommand)};
 }
 
 // RC6-6-20: D:8 S:4 F:8 after the mode; our command holds S and F.
-Values rc6_6_20(const FieldValues& f) {
+Values rc6_6_20(const IdentifiedFrame& f) {
     return {at(f, kAddress), at(f, kCommand) >> 8, at(f, kCommand) & 0xFF};
 }
 
 // Samsung36: D:8 S:8 form our 16-bit address; the 4-bit id is not reported.
-Values samsung36(const FieldValues& f) {
+Values samsung36(const IdentifiedFrame& f) {
     return {at(f, kAddress) & 0xFF, at(f, kAddress) >> 8, at(f, kCommand)};
 }
 
 // XMP: the subdevice's high nibble comes in the device frame, its low nibble
 // and the 8-bit function in the command frame's 16 bits.
-Values xmp(const FieldValues& f) {
+Values xmp(const IdentifiedFrame& f) {
     const std::int64_t word = at(f, kExtension);
     return {at(f, kAddress), (at(f, kSubdevice) << 4) | ((word >> 8) & 0xF), word & 0xFF};
 }
@@ -52,18 +52,29 @@ std::int64_t reversed(std::int64_t value, int bits) {
 
 // IRMP reads Denon and Sharp most significant bit first: the address, then
 // the command with the two bits after it (Sharp's expansion and check bits).
-Values denon(const FieldValues& f) {
+Values denon(const IdentifiedFrame& f) {
     return {reversed(at(f, kAddress), 5), -1,
             reversed(at(f, kCommand) | (at(f, kCheckX) & 3) << 8, 10)};
 }
 
 // IRMP reports 0 where a protocol has no address.
-Values no_address(const FieldValues& f) {
+Values no_address(const IdentifiedFrame& f) {
     return {0, -1, at(f, kCommand)};
 }
 
+// FDC keyboards: IRMP's command is the key byte, 0x80 when the key is let
+// go (bits 20 to 23 set), and the mouse bits 8 and 9 of the frame as bits 10
+// and 11.
+Values fdc(const IdentifiedFrame& f) {
+    const std::uint64_t raw = f.raw;
+    const bool released = ((raw >> 20) & 0xF) != 0;
+    return {
+        at(f, kAddress), -1,
+        at(f, kCommand) | (released ? 0x80 : 0) | static_cast<std::int64_t>((raw >> 8) & 3) << 10};
+}
+
 // IRMP's Samsung48 command: the command byte, the extension byte above it.
-Values samsung48(const FieldValues& f) {
+Values samsung48(const IdentifiedFrame& f) {
     return {at(f, kAddress), -1, at(f, kCommand) | (at(f, kExtension) << 8)};
 }
 
@@ -106,7 +117,7 @@ constexpr std::array kPeerRows{
     PeerRow{D, "Emerson", "Emerson", kAc, device_function},
     PeerRow{D, "XMP", "XMP-1", kAc | bit(kSubdevice) | bit(kExtension), xmp},
     // IRMP: address and command.
-    PeerRow{I, "FDC", "FDC", kAc, device_function},
+    PeerRow{I, "FDC", "FDC", kAc, fdc},
     PeerRow{I, "Kathrein", "KATHREIN", kAc, device_function},
     PeerRow{I, "S100", "S100", kAc, device_function},
     PeerRow{I, "Siemens", "SIEMENS", kAc, device_function},
@@ -123,6 +134,10 @@ constexpr std::array kPeerRows{
     PeerRow{I, "Telefunken", "TELEFUNKEN", bit(kCommand), no_address},
     PeerRow{I, "Bose", "BOSE", bit(kCommand), no_address},
     PeerRow{I, "Samsung48", "SAMSG48", kAc | bit(kExtension), samsung48},
+    PeerRow{I, "RCII", "RCII", bit(kCommand), no_address},
+    PeerRow{I, "A1TVBox", "A1TVBOX", kAc, device_function},
+    PeerRow{I, "Merlin", "MERLIN", kAc, device_function},
+    PeerRow{I, "Ortek", "ORTEK", kAc, device_function},
 };
 
 }  // namespace
@@ -133,7 +148,7 @@ std::optional<PeerFields> peer_fields(const IdentifiedFrame& frame) {
             continue;
         if ((frame.fields.present & row.needs) != row.needs)
             return std::nullopt;
-        const Values v = row.map(frame.fields);
+        const Values v = row.map(frame);
         return PeerFields{row.convention, row.theirs, v.address, v.subdevice, v.command};
     }
     return std::nullopt;

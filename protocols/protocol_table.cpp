@@ -237,6 +237,19 @@ constexpr ProtocolRow kRows[] = {
             Special::NrcStart),
     special(lsb(biphase("IR60", Coding::BiPhaseInverted, 500, {500, 2500}, 7, "C:7")),
             Special::Ir60Start),
+    // RCII: after the lead a start bit 0 at twice the unit (its space in the
+    // lead's), then nine bits.
+    long_bit(biphase("RCII", Coding::BiPhaseInverted, 512, {512, 1536}, 10, "#0:1 C:9"), 0),
+    // Two start bits 1 0 and no lead; A1 TV boxes send 250 us marks and
+    // 150 us spaces.
+    with(biphase("A1TVBox", Coding::BiPhaseInverted, 200, kNoLead, 18, "#1:1 #0:1 A:8 C:8"),
+         &ProtocolRow::mark_bias, 50.0),
+    biphase("Merlin", Coding::BiPhaseInverted, 210, kNoLead, 19, "#1:1 A:8 C:9 ~C:1"),
+    // Ortek (Hama): a 0 whose space lengthens the lead's, address, frame type
+    // (3 first, 1 and 2 after it), command, parity, one unknown bit, then 1 0.
+    special(biphase("Ortek", Coding::BiPhaseInverted, 500, {2000, 500}, 17,
+                    "#0:1 A:4 T:2 C:6 X:1 -:1 #1:1 #0:1"),
+            Special::Ortek),
     // Own codings.
     biphase("Grundig16-30", Coding::Grundig16, 578, {806, 2960}, 16, "T:1 C:8 A:7"),
     biphase("Bang Olu", Coding::BangOlufsen, 3125, {200, 3125}, 17, "-:1 C:16"),

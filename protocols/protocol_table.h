@@ -48,6 +48,7 @@ enum class Special : std::uint8_t {
     Xmp,         // the device frame, then the command frame (second nibble 8 or more)
     Kathrein,    // two bits a space: 0, 1 or the long space that stands for bit 6 or 8
     RcCar,       // command bits 8, 9 and 10 come before and after the address
+    Ortek,       // parity over address, frame type and command; frame types 1 and 2 repeat
 };
 
 struct Symbol {
@@ -79,7 +80,8 @@ struct ProtocolRow {
     Symbol symbols[16];    // Pairs: 2, 4 or 16 symbols (1, 2 or 4 bits, msb first)
     int symbol_bits = 1;   // bits per symbol of a Pairs row
     double unit = 0;       // half-bit time of a bi-phase row, bit time of a serial row
-    int long_bit = -1;     // bi-phase bit sent at twice the unit (RC6 trailer)
+    int long_bit = -1;     // bi-phase bit sent at twice the unit (RC6 trailer, RCII start)
+    double mark_bias = 0;  // bi-phase: marks sent this much longer, spaces this much shorter
     double stop_mark = 0;  // 0: the last symbol's space is the gap (serial: stop after the bits)
     Symbol sync;           // the pair a '|' in the layout stands for
     int bits = 0;          // bits of the frame (sync pairs not counted)

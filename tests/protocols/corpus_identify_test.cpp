@@ -127,6 +127,10 @@ const std::map<std::string, std::string> kLabelFamily = {
     {"GXB", "GXB"},           {"RCA", "RCA"},
     {"SAMSG48", "S48"},       {"Samsung48", "S48"},
     {"BOSE", "BOSE"},         {"Bose", "BOSE"},
+    {"RCII", "RCII"},         {"A1TVBOX", "A1TV"},
+    {"A1TVBox", "A1TV"},      {"MERLIN", "MERLIN"},
+    {"Merlin", "MERLIN"},     {"ORTEK", "ORTEK"},
+    {"Ortek", "ORTEK"},
 };
 
 TEST(CorpusIdentify, LabelledRecordsAreNamedInTheirFamily) {

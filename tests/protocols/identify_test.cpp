@@ -98,6 +98,12 @@ const Case kCases[] = {
     {"S100", {{kAddress, 0x12}, {kToggle, 1}, {kCommand, 0x57}}, 200},
     {"PCTV", {{kAddress, 0x60}, {kCommand, 0x3A}}, 200},
     {"Siemens", {{kAddress, 0x1B1}, {kCommand, 0x0B}}, 100},
+    // The long start bit's space lengthens the lead's; command bit 8 a 1 runs
+    // the start bit's mark into the next.
+    {"RCII", {{kCommand, 0x1A0}}, 200},
+    {"A1TVBox", {{kAddress, 0xE5}, {kCommand, 0x02}}, 50},
+    {"Merlin", {{kAddress, 0x21}, {kCommand, 0x11E}}, 50},
+    {"Ortek", {{kAddress, 0xA}, {kToggle, kOrtekFirstFrame}, {kCommand, 0x2E}}, 200},
 };
 
 // What real receivers do to a signal.
@@ -322,6 +328,25 @@ TEST(Identify, CheckFieldsDecide) {
     xmp[xmp.size() - 2] += 137;
     EXPECT_TRUE(identify(xmp).frames.empty());
 
+    // Ortek (0, address 0xA, type 3, command 0x0F, parity, 0, 1, 0) written
+    // here half by half: with the parity bit that agrees, then the other.
+    for (int parity : {1, 0}) {
+        const std::vector<int> bits{0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 1, 1, 1, parity, 0, 1, 0};
+        std::vector<double> ortek{2000, 500};
+        for (int bit : bits)
+            for (bool mark : {bit == 1, bit == 0}) {
+                if ((ortek.size() % 2 == 0) == mark)
+                    ortek.push_back(500);
+                else
+                    ortek.back() += 500;
+            }
+        const Identification found = identify(ortek);
+        EXPECT_EQ(found.frames.size(), parity == 1 ? 1u : 0u) << parity;
+        if (parity == 1 && !found.frames.empty()) {
+            EXPECT_EQ(found.frames[0].command(), 0x0Fu);
+        }
+    }
+
     // Samsung32 whose address is not sent twice: NEC's extended frame behind
     // Samsung's lead.
     auto samsung = encoded("NECext", make_fields({{kAddress, 0x3000}, {kCommand, 0xE41B}}));
@@ -330,6 +355,21 @@ TEST(Identify, CheckFieldsDecide) {
     ASSERT_EQ(s.frames.size(), 1u);
     EXPECT_EQ(s.frames[0].protocol, "NECext");
     EXPECT_EQ(s.frames[0].address(), 0x3000u);
+}
+
+// Ortek sends a key as a first frame (type 3), then frames of types 1 and
+// 2: one key, and the later frames repeat it.
+TEST(Identify, OrteksLaterFramesRepeatTheFirst) {
+    std::vector<std::vector<double>> frames;
+    for (std::uint32_t type : {3U, 1U, 2U})
+        frames.push_back(
+            encoded("Ortek", make_fields({{kAddress, 0xA}, {kToggle, type}, {kCommand, 0x2E}})));
+    const Identification found = identify(join({frames[0], frames[1], frames[2]}, 48000));
+    ASSERT_EQ(found.frames.size(), 3u);
+    EXPECT_FALSE(found.frames[0].repeat);
+    EXPECT_TRUE(found.frames[1].repeat && found.frames[2].repeat);
+    for (const IdentifiedFrame& f : found.frames)
+        EXPECT_EQ(f.command(), 0x2Eu);
 }
 
 // Kathrein's long space stands for a 1 in the command's second bit and for a

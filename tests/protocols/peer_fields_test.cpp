@@ -64,6 +64,9 @@ const Case kCases[] = {
     {"Thomson",
      {{kAddress, 0x05}, {kToggle, 1}, {kCommand, 0x33}},
      PeerFields{I, "THOMSON", 0x05, -1, 0x33}},
+    {"RCII", {{kCommand, 0x1C4}}, PeerFields{I, "RCII", 0, -1, 0x1C4}},
+    {"A1TVBox", {{kAddress, 0xE5}, {kCommand, 0x11}}, PeerFields{I, "A1TVBOX", 0xE5, -1, 0x11}},
+    {"Ortek", {{kAddress, 0xA}, {kCommand, 0x34}}, PeerFields{I, "ORTEK", 0xA, -1, 0x34}},
     // Protocols whose own fields are the common convention have no entry.
     {"NEC", {{kAddress, 0x04}, {kCommand, 0x08}}, std::nullopt},
     {"SIRC", {{kAddress, 0x01}, {kCommand, 0x15}}, std::nullopt},
@@ -94,6 +97,24 @@ TEST(PeerFields, AFrameWithoutTheFieldsItsPeerNeedsHasNone) {
     EXPECT_EQ(peer_fields(frame), std::nullopt);
     frame.fields.set(kSubdevice, 0x03);
     EXPECT_EQ(peer_fields(frame), (PeerFields{D, "Nokia", 0x0E, 0x03, 0x0C}));
+}
+
+// FDC keyboards: the key byte, 0x80 when bits 20 to 23 tell the key is let
+// go, and the frame's bits 8 and 9 (mouse buttons) as bits 10 and 11.
+TEST(PeerFields, FdcKeyboardsReleaseAndMouseBits) {
+    IdentifiedFrame frame;
+    frame.protocol = "FDC";
+    frame.fields.set(kAddress, 0x3F);
+    frame.fields.set(kCommand, 0x55);
+    const std::uint64_t key = 0x3F;
+    for (const auto& [raw, command] :
+         {std::pair{key, 0x55}, std::pair{key | std::uint64_t{0xF} << 20, 0xD5},
+          std::pair{key | std::uint64_t{1} << 16, 0x55},
+          std::pair{key | std::uint64_t{0b1001} << 8, 0x455},
+          std::pair{key | std::uint64_t{0b1010} << 8, 0x855}}) {
+        frame.raw = raw;
+        EXPECT_EQ(peer_fields(frame), (PeerFields{I, "FDC", 0x3F, -1, command})) << raw;
+    }
 }
 
 // The real captures labelled by DecodeIR (lirc-remotes) and IRMP
