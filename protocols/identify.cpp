@@ -46,6 +46,10 @@ bool gap_after(std::span<const double> levels, int end, double min_gap) {
 }
 
 bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
+    // A frame of pairs has a fixed number of levels: the gap that must follow
+    // it is checked first, before any bit is read.
+    if (!gap_after(levels, p + c.min_levels, c.min_gap))
+        return false;
     const ProtocolRow& r = *c.row;
     const int n = static_cast<int>(levels.size());
     auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
