@@ -579,10 +579,10 @@ bool read_pulse_distance(std::span<const double> levels, int p, IdentifiedFrame&
 
 // Pioneer sends NEC frames with an 8.5 ms lead, 25 ms apart, and many keys
 // as two frames (a prefix, then the key). NEC frames that follow each other
-// that closely are Pioneer's; the first of two different ones is the prefix.
+// that closely are Pioneer's; frames before the first different one are the prefix.
 void name_pioneer(std::span<const double> levels, std::vector<IdentifiedFrame>& frames) {
     constexpr double kPioneerLeadBelow = 8800;
-    constexpr double kPioneerGapBelow = 30000;
+    constexpr double kPioneerGapBelow = 36000;
     if (frames.size() < 2 || frames[0].protocol != "NEC" ||
         (frames[1].protocol != "NEC" && frames[1].protocol != "NECext"))
         return;
@@ -593,8 +593,14 @@ void name_pioneer(std::span<const double> levels, std::vector<IdentifiedFrame>& 
     for (IdentifiedFrame& f : frames)
         if (f.protocol == "NEC")
             f.protocol = "Pioneer";
-    if (frames[1].bits > 0 && frames[0].fields.value != frames[1].fields.value)
-        frames[0].preamble = true;
+    // The prefix may be sent more than once before the key.
+    std::size_t key = 1;
+    while (key < frames.size() && frames[key].bits > 0 &&
+           frames[key].fields.value == frames[0].fields.value)
+        ++key;
+    if (key < frames.size() && frames[key].bits > 0)
+        for (std::size_t k = 0; k < key; ++k)
+            frames[k].preamble = true;
 }
 
 }  // namespace

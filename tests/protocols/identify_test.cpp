@@ -293,6 +293,12 @@ TEST(Identify, PioneersTwoPartCodeNamesItsSecondFrame) {
     EXPECT_EQ(found.frames[0].protocol, "Pioneer");
     ASSERT_NE(found.key_frame(), nullptr);
     EXPECT_EQ(found.key_frame()->address(), 0xAFu);
+    // The prefix sent twice before the key, 35 ms apart.
+    const Identification twice = identify(join({prefix, prefix, key}, 35000));
+    ASSERT_EQ(twice.frames.size(), 3u);
+    ASSERT_NE(twice.key_frame(), nullptr);
+    EXPECT_EQ(twice.key_frame()->address(), 0xAFu);
+    EXPECT_EQ(twice.key_frame()->command(), 0x28u);
     // The same frames 40 ms apart with a 9 ms lead stay NEC, both keys.
     const auto nec_prefix = encoded("NEC", make_fields({{kAddress, 0xA5}, {kCommand, 0x5A}}));
     const auto nec_key = encoded("NEC", make_fields({{kAddress, 0xAF}, {kCommand, 0x28}}));
