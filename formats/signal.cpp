@@ -1,9 +1,12 @@
 #include "formats/signal.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
 #include "capture/level_line.h"
+#include "i18n/signal_texts.h"
+#include "i18n/text_index.h"
 
 namespace lumivex {
 
@@ -11,52 +14,69 @@ namespace {
 
 using Code = FormatError::Code;
 
-// The words of each error; "%s" stands for the detail.
-struct ErrorWords {
+// The words of each error; "%1" stands for the detail.
+struct ErrorWording {
     Code code;
-    const char* english;
-    const char* chinese;
+    Wording words;
 };
 
-constexpr ErrorWords kErrorWords[] = {
-    {Code::Empty, "no signal found", "没有找到信号"},
-    {Code::BadNumber, "\"%s\" is not a number", "\"%s\" 不是数字"},
-    {Code::BadDuration, "\"%s\" is not a duration: durations are positive microseconds",
-     "\"%s\" 不是时长: 时长是正的微秒数"},
-    {Code::BadHex, "\"%s\" is not a hexadecimal word", "\"%s\" 不是十六进制字"},
-    {Code::OddCount, "the durations do not come in high/low pairs (%s)",
-     "时长不成高/低电平对 (%s)"},
-    {Code::CountMismatch, "the counts in the header do not match the data (%s)",
-     "文件头中的计数与数据不符 (%s)"},
-    {Code::MissingField, "the field \"%s\" is missing", "缺少字段 \"%s\""},
-    {Code::UnknownField, "unknown field \"%s\"", "未知字段 \"%s\""},
-    {Code::UnknownFlag, "unknown flag \"%s\"", "未知标志 \"%s\""},
-    {Code::BadHeader, "unexpected header \"%s\"", "意外的文件头 \"%s\""},
-    {Code::BadStructure, "unexpected \"%s\" here", "此处不应出现 \"%s\""},
-    {Code::UnknownFormat, "\"%s\" is not a form this program reads", "\"%s\" 不是本程序能读的格式"},
-    {Code::NeedsEncoder,
-     "the signal is only protocol fields (%s) and no protocol encoder is available to turn it "
-     "into durations",
-     "信号只有协议字段 (%s), 没有可把它变成时长的协议编码器"},
-    {Code::NoDurations, "the signal has no durations", "信号没有时长"},
-    {Code::NotEncodable, "the remote cannot be turned into durations: %s",
-     "该遥控器定义无法变成时长: %s"},
-    {Code::TooManySignals, "too many signals for this format (at most %s)",
-     "信号数超出此格式的上限 (最多 %s)"},
-    {Code::TooLong, "too many levels for this format (at most %s)",
-     "电平数超出此格式的上限 (最多 %s)"},
-    {Code::LevelOrder, "a level out of turn: \"%s\"", "电平次序不对: \"%s\""},
-    {Code::BadJson, "not a JSON object of name, carrier_hz and durations_us: %s",
-     "不是含 name、carrier_hz 和 durations_us 的 JSON 对象: %s"},
+constexpr std::array kErrorWords = {
+    ErrorWording{Code::Empty, {"format_error.empty", "没有找到信号", "no signal found"}},
+    ErrorWording{Code::BadNumber,
+                 {"format_error.bad_number", "\"%1\" 不是数字", "\"%1\" is not a number"}},
+    ErrorWording{Code::BadDuration,
+                 {"format_error.bad_duration", "\"%1\" 不是时长: 时长是正的微秒数",
+                  "\"%1\" is not a duration: durations are positive microseconds"}},
+    ErrorWording{
+        Code::BadHex,
+        {"format_error.bad_hex", "\"%1\" 不是十六进制字", "\"%1\" is not a hexadecimal word"}},
+    ErrorWording{Code::OddCount,
+                 {"format_error.odd_count", "时长不成高/低电平对 (%1)",
+                  "the durations do not come in high/low pairs (%1)"}},
+    ErrorWording{Code::CountMismatch,
+                 {"format_error.count_mismatch", "文件头中的计数与数据不符 (%1)",
+                  "the counts in the header do not match the data (%1)"}},
+    ErrorWording{Code::MissingField,
+                 {"format_error.missing_field", "缺少字段 \"%1\"", "the field \"%1\" is missing"}},
+    ErrorWording{Code::UnknownField,
+                 {"format_error.unknown_field", "未知字段 \"%1\"", "unknown field \"%1\""}},
+    ErrorWording{Code::UnknownFlag,
+                 {"format_error.unknown_flag", "未知标志 \"%1\"", "unknown flag \"%1\""}},
+    ErrorWording{Code::BadHeader,
+                 {"format_error.bad_header", "意外的文件头 \"%1\"", "unexpected header \"%1\""}},
+    ErrorWording{Code::BadStructure,
+                 {"format_error.bad_structure", "此处不应出现 \"%1\"", "unexpected \"%1\" here"}},
+    ErrorWording{Code::UnknownFormat,
+                 {"format_error.unknown_format", "\"%1\" 不是本程序能读的格式",
+                  "\"%1\" is not a form this program reads"}},
+    ErrorWording{
+        Code::NeedsEncoder,
+        {"format_error.needs_encoder", "信号只有协议字段 (%1), 没有可把它变成时长的协议编码器",
+         "the signal is only protocol fields (%1) and no protocol encoder is available to turn it "
+         "into durations"}},
+    ErrorWording{Code::NoDurations,
+                 {"format_error.no_durations", "信号没有时长", "the signal has no durations"}},
+    ErrorWording{Code::NotEncodable,
+                 {"format_error.not_encodable", "该遥控器定义无法变成时长: %1",
+                  "the remote cannot be turned into durations: %1"}},
+    ErrorWording{Code::TooManySignals,
+                 {"format_error.too_many_signals", "信号数超出此格式的上限 (最多 %1)",
+                  "too many signals for this format (at most %1)"}},
+    ErrorWording{Code::TooLong,
+                 {"format_error.too_long", "电平数超出此格式的上限 (最多 %1)",
+                  "too many levels for this format (at most %1)"}},
+    ErrorWording{
+        Code::LevelOrder,
+        {"format_error.level_order", "电平次序不对: \"%1\"", "a level out of turn: \"%1\""}},
+    ErrorWording{
+        Code::BadJson,
+        {"format_error.bad_json", "不是含 name、carrier_hz 和 durations_us 的 JSON 对象: %1",
+         "not a JSON object of name, carrier_hz and durations_us: %1"}},
 };
 
-std::string fill(const char* words, const std::string& detail) {
-    std::string text = words;
-    const std::size_t at = text.find("%s");
-    if (at != std::string::npos)
-        text.replace(at, 2, detail);
-    return text;
-}
+constexpr Wording kLine{"format_error.line", "第 %1 行", "line %1"};
+constexpr Wording kKey{"format_error.key", "按键 %1", "key %1"};
+constexpr Wording kUnreadable{"format_error.unreadable", "无法读取的输入", "unreadable input"};
 
 }  // namespace
 
@@ -65,23 +85,28 @@ std::string describe(const FormatError& error) {
 }
 
 std::string describe(const FormatError& error, Language language) {
-    const bool en = language == Language::English;
     std::string where;
     if (error.line > 0)
-        where =
-            en ? "line " + std::to_string(error.line) : "第 " + std::to_string(error.line) + " 行";
+        where = fill_in(kLine.in(language), {std::to_string(error.line)});
     if (!error.key.empty()) {
-        const std::string key = (en ? "key " : "按键 ") + error.key;
+        const std::string key = fill_in(kKey.in(language), {error.key});
         where += where.empty() ? key : " (" + key + ")";
     }
-    std::string what = en ? "unreadable input" : "无法读取的输入";
-    for (const ErrorWords& words : kErrorWords) {
-        if (words.code == error.code) {
-            what = fill(en ? words.english : words.chinese, error.detail);
+    std::string what(kUnreadable.in(language));
+    for (const ErrorWording& row : kErrorWords) {
+        if (row.code == error.code) {
+            what = fill_in(row.words.in(language), {error.detail});
             break;
         }
     }
     return where.empty() ? what : where + ": " + what;
+}
+
+void add_format_error_wordings(std::vector<Wording>& into) {
+    for (const ErrorWording& row : kErrorWords)
+        into.push_back(row.words);
+    for (const Wording* w : {&kLine, &kKey, &kUnreadable})
+        into.push_back(*w);
 }
 
 double carrier_or_default(const Signal& signal) {

@@ -193,6 +193,9 @@ std::vector<Wording> make_index() {
     add_decoder_wordings(all);
     add_wave_file_wordings(all);
     add_catalogue_wordings(all);
+    add_format_error_wordings(all);
+    add_settings_file_wordings(all);
+    add_text_file_wordings(all);
     // A text named twice (a caption that is also a message) is listed once.
     std::vector<Wording> unique;
     for (const Wording& w : all) {

@@ -23,5 +23,8 @@ void add_line_settings_wordings(std::vector<Wording>& into);  // records/line_se
 void add_decoder_wordings(std::vector<Wording>& into);        // view/code_decoder.cpp
 void add_wave_file_wordings(std::vector<Wording>& into);      // storage/waveform_file.cpp
 void add_catalogue_wordings(std::vector<Wording>& into);      // i18n/text_catalogue.cpp
+void add_format_error_wordings(std::vector<Wording>& into);   // formats/signal.cpp
+void add_settings_file_wordings(std::vector<Wording>& into);  // storage/settings_file.cpp
+void add_text_file_wordings(std::vector<Wording>& into);      // storage/text_file.cpp
 
 }  // namespace lumivex

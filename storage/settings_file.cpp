@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+#include "i18n/signal_texts.h"
+#include "i18n/text_index.h"
 #include "storage/text_file.h"
 
 namespace lumivex {
@@ -291,33 +293,51 @@ SettingsStart start_settings(const fs::path& path) {
     return start;
 }
 
-std::string describe(const SettingsFileError& error, Language language) {
-    const bool en = language == Language::English;
-    switch (error.code) {
+namespace {
+
+// %1 the path, %2 where it was kept or why it could not be read.
+constexpr Wording kKeptAside{"settings_file.kept_aside",
+                             "设置文件%1内容不正常, 已保存为%2, 使用默认设置.",
+                             "The settings file %1 holds no settings; it was kept as %2 and the "
+                             "defaults are used."};
+constexpr Wording kUnreadable{"settings_file.unreadable",
+                              "设置文件%1无法读取(%2), 使用默认设置, 该文件保持不变.",
+                              "The settings file %1 cannot be read (%2); the defaults are used and "
+                              "the file is left as it is."};
+constexpr Wording kNotRegular{"settings_file.not_regular",
+                              "设置路径%1不是普通文件(%2), 使用默认设置, 不会保存到该处.",
+                              "The settings path %1 is not a regular file (%2); the defaults are "
+                              "used and nothing is saved there."};
+constexpr Wording kCannotKeep{"settings_file.cannot_keep",
+                              "设置文件%1内容不正常, 无法另存(%2), 使用默认设置, 该文件保持不变.",
+                              "The settings file %1 holds no settings and could not be kept aside "
+                              "(%2); the defaults are used and the file is left as it is."};
+
+const Wording& words_of(SettingsFileError::Code code) {
+    switch (code) {
         case SettingsFileError::Code::KeptAside:
-            return en ? "The settings file " + error.path + " holds no settings; it was kept as " +
-                            error.kept_as + " and the defaults are used."
-                      : "设置文件" + error.path + "内容不正常, 已保存为" + error.kept_as +
-                            ", 使用默认设置.";
+            return kKeptAside;
         case SettingsFileError::Code::Unreadable:
-            return en ? "The settings file " + error.path + " cannot be read (" + error.detail +
-                            "); the defaults are used and the file is left as it is."
-                      : "设置文件" + error.path + "无法读取(" + error.detail +
-                            "), 使用默认设置, 该文件保持不变.";
+            return kUnreadable;
         case SettingsFileError::Code::NotRegular:
-            return en ? "The settings path " + error.path + " is not a regular file (" +
-                            error.detail + "); the defaults are used and nothing is saved there."
-                      : "设置路径" + error.path + "不是普通文件(" + error.detail +
-                            "), 使用默认设置, 不会保存到该处.";
+            return kNotRegular;
         case SettingsFileError::Code::CannotKeep:
-            return en ? "The settings file " + error.path +
-                            " holds no settings and could not be "
-                            "kept aside (" +
-                            error.detail + "); the defaults are used and the file is left as it is."
-                      : "设置文件" + error.path + "内容不正常, 无法另存(" + error.detail +
-                            "), 使用默认设置, 该文件保持不变.";
+            break;
     }
-    return {};
+    return kCannotKeep;
+}
+
+}  // namespace
+
+std::string describe(const SettingsFileError& error, Language language) {
+    const std::string_view second =
+        error.code == SettingsFileError::Code::KeptAside ? error.kept_as : error.detail;
+    return fill_in(words_of(error.code).in(language), {error.path, second});
+}
+
+void add_settings_file_wordings(std::vector<Wording>& into) {
+    for (const Wording* w : {&kKeptAside, &kUnreadable, &kNotRegular, &kCannotKeep})
+        into.push_back(*w);
 }
 
 SettingsLocation settings_location(const EnvLookup& getenv) {

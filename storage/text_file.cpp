@@ -17,6 +17,8 @@
 #include <unistd.h>
 #endif
 
+#include "i18n/signal_texts.h"
+#include "i18n/text_index.h"
 #include "storage/file_replace.h"
 
 #if __has_include(<iconv.h>)
@@ -245,36 +247,40 @@ std::string system_reason(int system_error, Language language) {
     return errno_text(system_error);
 }
 
+namespace {
+
+// %1 the path, %2 the reason (or the size limit).
+constexpr Wording kOpenFailed{"text_file.cannot_open", "无法打开 %1: %2", "cannot open %1: %2"};
+constexpr Wording kReadFailed{"text_file.cannot_read", "无法读取 %1: %2", "cannot read %1: %2"};
+constexpr Wording kTooLarge{"text_file.too_large", "无法读取 %1: 大于 %2 字节, 远超本程序的文件",
+                            "cannot read %1: larger than %2 bytes, far more than a file of this "
+                            "program holds"};
+
+}  // namespace
+
 std::string describe(const FileReadError& error, Language language) {
-    if (language == Language::English)
-        return describe(error);
     switch (error.code) {
         case FileReadError::Code::CannotOpen:
-            return "无法打开 " + error.path + ": " + system_reason(error.system_error, language);
+            return fill_in(kOpenFailed.in(language),
+                           {error.path, system_reason(error.system_error, language)});
         case FileReadError::Code::IsDirectory:
-            return "无法打开 " + error.path + ": " + system_reason(EISDIR, language);
+            return fill_in(kOpenFailed.in(language), {error.path, system_reason(EISDIR, language)});
         case FileReadError::Code::TooLarge:
-            return "无法读取 " + error.path + ": 大于 " + std::to_string(error.limit) +
-                   " 字节, 远超本程序的文件";
+            return fill_in(kTooLarge.in(language), {error.path, std::to_string(error.limit)});
         case FileReadError::Code::ReadFailed:
-            return "无法读取 " + error.path + ": " + system_reason(error.system_error, language);
+            return fill_in(kReadFailed.in(language),
+                           {error.path, system_reason(error.system_error, language)});
     }
     return {};
 }
 
 std::string describe(const FileReadError& error) {
-    switch (error.code) {
-        case FileReadError::Code::CannotOpen:
-            return "cannot open " + error.path + ": " + errno_text(error.system_error);
-        case FileReadError::Code::IsDirectory:
-            return "cannot open " + error.path + ": " + errno_text(EISDIR);
-        case FileReadError::Code::TooLarge:
-            return "cannot read " + error.path + ": larger than " + std::to_string(error.limit) +
-                   " bytes, far more than a file of this program holds";
-        case FileReadError::Code::ReadFailed:
-            return "cannot read " + error.path + ": " + errno_text(error.system_error);
-    }
-    return {};
+    return describe(error, Language::English);
+}
+
+void add_text_file_wordings(std::vector<Wording>& into) {
+    for (const Wording* w : {&kOpenFailed, &kReadFailed, &kTooLarge})
+        into.push_back(*w);
 }
 
 Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& path,
