@@ -13,6 +13,7 @@
 
 #include "protocols/coefficient.h"
 #include "protocols/identify.h"
+#include "protocols/peer_fields.h"
 #include "tests/corpus_reader.h"
 #include "view/code_decoder.h"
 
@@ -164,6 +165,51 @@ TEST(CorpusIdentify, LabelledRecordsAreNamedInTheirFamily) {
         ASSERT_GT(total, 0) << corpus;
         EXPECT_GE(static_cast<double>(right) / total, floor)
             << corpus << ": " << right << " of " << total;
+    }
+}
+
+constexpr PeerConvention D = PeerConvention::DecodeIr;
+constexpr PeerConvention I = PeerConvention::Irmp;
+
+// The real captures labelled by DecodeIR (lirc-remotes) and IRMP
+// (irmp-ir-data): where our peer answer names the label's protocol, its
+// fields are the label's.
+TEST(CorpusIdentify, PeerFieldsAgreeWithThePeersLabels) {
+    const auto records = read_corpus("ir_signals.jsonl.gz");
+    if (!records)
+        GTEST_SKIP() << "no corpus beside the project";
+    std::map<PeerConvention, std::pair<int, int>> score;  // compared, equal
+    for (const auto& r : *records) {
+        const std::string corpus = r["corpus"].get<std::string>();
+        const PeerConvention labelled_by = corpus == "lirc-remotes" ? D : I;
+        if (corpus != "lirc-remotes" && corpus != "irmp-ir-data")
+            continue;
+        const Identification found = identify(r["durations_us"].get<std::vector<double>>());
+        const IdentifiedFrame* key = found.key_frame();
+        const auto peer = key != nullptr ? peer_fields(*key) : std::nullopt;
+        if (!peer || peer->convention != labelled_by)
+            continue;
+        if (!r["protocol"].is_string() || r["protocol"].get<std::string>() != peer->protocol)
+            continue;
+        std::int64_t address = 0, subdevice = -1;
+        if (labelled_by == D) {
+            address = r["address"]["device"].get<std::int64_t>();
+            subdevice = r["address"]["subdevice"].get<std::int64_t>();
+        } else {
+            address = r["address"].get<std::int64_t>();
+        }
+        auto& [compared, equal] = score[labelled_by];
+        ++compared;
+        const PeerFields label{labelled_by, peer->protocol, address, subdevice,
+                               r["command"].get<std::int64_t>()};
+        equal += label == *peer ? 1 : 0;
+    }
+    // Floors a little under what is reached today.
+    for (const auto& [convention, floor] : {std::pair{D, 0.96}, std::pair{I, 0.9}}) {
+        const auto [compared, equal] = score[convention];
+        ASSERT_GT(compared, 300) << convention_name(convention);
+        EXPECT_GE(static_cast<double>(equal) / compared, floor)
+            << convention_name(convention) << ": " << equal << " of " << compared;
     }
 }
 

@@ -1,19 +1,16 @@
 // A frame's key in the convention of the decoder its protocol comes from:
-// generated frames of each kind of mapping, and the DecodeIR and IRMP labels
-// of the real captures.
+// generated frames of each kind of mapping (the real captures' labels are
+// compared in corpus_identify_test.cpp).
 #include "protocols/peer_fields.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "protocols/encode.h"
-#include "tests/corpus_reader.h"
 
 namespace lumivex::protocols {
 namespace {
@@ -114,48 +111,6 @@ TEST(PeerFields, FdcKeyboardsReleaseAndMouseBits) {
           std::pair{key | std::uint64_t{0b1010} << 8, 0x855}}) {
         frame.raw = raw;
         EXPECT_EQ(peer_fields(frame), (PeerFields{I, "FDC", 0x3F, -1, command})) << raw;
-    }
-}
-
-// The real captures labelled by DecodeIR (lirc-remotes) and IRMP
-// (irmp-ir-data): where our peer answer names the label's protocol, its
-// fields are the label's.
-TEST(PeerFields, AgreeWithThePeersLabelsOnRealCaptures) {
-    const auto records = test::read_corpus(LUMIVEX_SHARED_DIR, "ir_signals.jsonl.gz");
-    if (!records)
-        GTEST_SKIP() << "no corpus beside the project";
-    std::map<PeerConvention, std::pair<int, int>> score;  // compared, equal
-    for (const auto& r : *records) {
-        const std::string corpus = r["corpus"].get<std::string>();
-        const PeerConvention labelled_by = corpus == "lirc-remotes" ? D : I;
-        if (corpus != "lirc-remotes" && corpus != "irmp-ir-data")
-            continue;
-        const Identification found = identify(r["durations_us"].get<std::vector<double>>());
-        const IdentifiedFrame* key = found.key_frame();
-        const auto peer = key != nullptr ? peer_fields(*key) : std::nullopt;
-        if (!peer || peer->convention != labelled_by)
-            continue;
-        if (!r["protocol"].is_string() || r["protocol"].get<std::string>() != peer->protocol)
-            continue;
-        std::int64_t address = 0, subdevice = -1;
-        if (labelled_by == D) {
-            address = r["address"]["device"].get<std::int64_t>();
-            subdevice = r["address"]["subdevice"].get<std::int64_t>();
-        } else {
-            address = r["address"].get<std::int64_t>();
-        }
-        auto& [compared, equal] = score[labelled_by];
-        ++compared;
-        const PeerFields label{labelled_by, peer->protocol, address, subdevice,
-                               r["command"].get<std::int64_t>()};
-        equal += label == *peer ? 1 : 0;
-    }
-    // Floors a little under what is reached today.
-    for (const auto& [convention, floor] : {std::pair{D, 0.96}, std::pair{I, 0.9}}) {
-        const auto [compared, equal] = score[convention];
-        ASSERT_GT(compared, 300) << convention_name(convention);
-        EXPECT_GE(static_cast<double>(equal) / compared, floor)
-            << convention_name(convention) << ": " << equal << " of " << compared;
     }
 }
 
