@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "capture/level_line.h"
-#include "i18n/signal_texts.h"
+#include "i18n/captions.h"
 #include "i18n/text_index.h"
 
 namespace lumivex {
@@ -15,10 +15,7 @@ namespace {
 using Code = FormatError::Code;
 
 // The words of each error; "%1" stands for the detail.
-struct ErrorWording {
-    Code code;
-    Wording words;
-};
+using ErrorWording = CodeWording<Code>;
 
 constexpr std::array kErrorWords = {
     ErrorWording{Code::Empty, {"format_error.empty", "没有找到信号", "no signal found"}},
@@ -92,13 +89,9 @@ std::string describe(const FormatError& error, Language language) {
         const std::string key = fill_in(kKey.in(language), {error.key});
         where += where.empty() ? key : " (" + key + ")";
     }
-    std::string what(kUnreadable.in(language));
-    for (const ErrorWording& row : kErrorWords) {
-        if (row.code == error.code) {
-            what = fill_in(row.words.in(language), {error.detail});
-            break;
-        }
-    }
+    const std::string_view words = words_for(kErrorWords, error.code, language);
+    const std::string what =
+        words.empty() ? std::string(kUnreadable.in(language)) : fill_in(words, {error.detail});
     return where.empty() ? what : where + ": " + what;
 }
 

@@ -69,4 +69,21 @@ void add_main_wordings(std::vector<Wording>& into) {
     into.insert(into.end(), kChannelLabels.begin(), kChannelLabels.end());
 }
 
+std::string fill_in(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string text;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        const bool marker =
+            c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9';
+        const std::size_t index = marker ? static_cast<std::size_t>(pattern[i + 1] - '1') : 0;
+        if (marker && index < values.size()) {
+            text.append(values.begin()[index]);
+            ++i;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 }  // namespace lumivex

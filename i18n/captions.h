@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,26 @@ struct Wording {
     // The Chinese text, or the English one as an added language replaces it.
     std::string_view in(Language lang) const;
 };
+
+// `pattern` with %1, %2, %3 replaced by the given values, in order.
+std::string fill_in(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// One row of a subsystem's error words: the text of one error code.
+template <class Code>
+struct CodeWording {
+    Code code;
+    Wording words;
+};
+
+// The words of `code` in a table of CodeWording rows; empty when it has none.
+template <class Table, class Code>
+std::string_view words_for(const Table& table, Code code, Language language) {
+    for (const auto& row : table) {
+        if (row.code == code)
+            return row.words.in(language);
+    }
+    return {};
+}
 
 // Commands the menu items run. Both bars run the same command per row, except
 // the language menu: "中文" of the Chinese bar runs nothing.

@@ -1,7 +1,6 @@
 #include "i18n/signal_texts.h"
 #include "i18n/text_index.h"
 
-#include <initializer_list>
 
 namespace lumivex {
 
@@ -58,23 +57,6 @@ std::string_view format_caption(std::string_view format_name, std::string_view f
                                 Language language) {
     const Wording* words = find_wording(kFormatCaptions, format_name);
     return words != nullptr ? words->in(language) : fallback;
-}
-
-std::string fill_in(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    std::string text;
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        const bool marker =
-            c == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '9';
-        const std::size_t index = marker ? static_cast<std::size_t>(pattern[i + 1] - '1') : 0;
-        if (marker && index < values.size()) {
-            text.append(values.begin()[index]);
-            ++i;
-        } else {
-            text += c;
-        }
-    }
-    return text;
 }
 
 void add_signal_wordings(std::vector<Wording>& into) {

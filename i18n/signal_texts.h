@@ -2,7 +2,6 @@
 // languages. "%1", "%2", ... stand for the values the code fills in.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -94,8 +93,5 @@ std::string_view field_caption(std::string_view field_name, Language language);
 // A format of format_entries() by its name, in `language` ("Pronto hex").
 std::string_view format_caption(std::string_view format_name, std::string_view fallback,
                                 Language language);
-
-// `pattern` with %1, %2, %3 replaced by the given values, in order.
-std::string fill_in(std::string_view pattern, std::initializer_list<std::string_view> values);
 
 }  // namespace lumivex

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "i18n/signal_texts.h"
+#include "i18n/captions.h"
 #include "i18n/text_index.h"
 #include "storage/text_file.h"
 
@@ -23,10 +23,7 @@ CatalogueState& state() {
     return s;
 }
 
-struct ErrorWording {
-    CatalogueError::Code code;
-    Wording words;
-};
+using ErrorWording = CodeWording<CatalogueError::Code>;
 
 constexpr ErrorWording kErrorWords[] = {
     {CatalogueError::Code::Unreadable,
@@ -102,12 +99,10 @@ std::optional<std::string_view> TextCatalogue::text(std::string_view key) const 
 }
 
 std::string describe(const CatalogueError& error, Language language) {
-    for (const ErrorWording& row : kErrorWords) {
-        if (row.code == error.code)
-            return fill_in(row.words.in(language),
-                           {std::to_string(error.line), error.key, error.detail});
-    }
-    return error.detail;
+    const std::string_view words = words_for(kErrorWords, error.code, language);
+    if (words.empty())
+        return error.detail;
+    return fill_in(words, {std::to_string(error.line), error.key, error.detail});
 }
 
 Result<TextCatalogue, CatalogueError> parse_catalogue(std::string_view json) {

@@ -14,10 +14,7 @@ namespace {
 using Json = nlohmann::json;
 using Code = LineSettingsError::Code;
 
-struct ErrorWording {
-    Code code;
-    Wording words;
-};
+using ErrorWording = CodeWording<Code>;
 
 constexpr std::array kErrorWords = {
     ErrorWording{
@@ -60,11 +57,7 @@ bool read_field(const Json& object, const char* name, T& into, LineSettingsError
 }  // namespace
 
 std::string describe(const LineSettingsError& error, Language language) {
-    std::string text;
-    for (const ErrorWording& row : kErrorWords) {
-        if (row.code == error.code)
-            text = std::string(row.words.in(language));
-    }
+    std::string text(words_for(kErrorWords, error.code, language));
     if (!error.where.empty())
         text += ": " + error.where;
     if (!error.item.empty())

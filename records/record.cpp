@@ -14,10 +14,7 @@ namespace lumivex {
 namespace {
 
 // The words of every error code, one row per code.
-struct ErrorWording {
-    RecordError::Code code;
-    Wording words;
-};
+using ErrorWording = CodeWording<RecordError::Code>;
 
 constexpr std::array kErrorWords = {
     ErrorWording{RecordError::Code::SerialControlCharacter,
@@ -133,11 +130,7 @@ void escape_name(std::string& out, std::string_view name) {
 }  // namespace
 
 std::string describe(const RecordError& error, Language language) {
-    std::string text;
-    for (const ErrorWording& row : kErrorWords) {
-        if (row.code == error.code)
-            text = std::string(row.words.in(language));
-    }
+    std::string text(words_for(kErrorWords, error.code, language));
     if (!error.where.empty())
         text += ": " + error.where;
     if (error.line > 0) {

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-#include "i18n/signal_texts.h"
+#include "i18n/captions.h"
 #include "i18n/text_index.h"
 #include "storage/text_file.h"
 

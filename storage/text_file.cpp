@@ -17,7 +17,7 @@
 #include <unistd.h>
 #endif
 
-#include "i18n/signal_texts.h"
+#include "i18n/captions.h"
 #include "i18n/text_index.h"
 #include "storage/file_replace.h"
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "capture/level_line.h"
-#include "i18n/signal_texts.h"
+#include "i18n/captions.h"
 #include "i18n/text_index.h"
 #include "text/level_labels.h"
 

@@ -1,6 +1,6 @@
 #include "tester/tester_texts.h"
 
-#include "i18n/signal_texts.h"
+#include "i18n/captions.h"
 
 namespace lumivex {
 
