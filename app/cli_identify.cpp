@@ -24,11 +24,6 @@ using Json = nlohmann::ordered_json;
 using protocols::Field;
 using protocols::IdentifiedFrame;
 
-// The fields a frame shows beside address and command.
-constexpr Field kExtraFields[] = {protocols::kToggle, protocols::kSubdevice, protocols::kExtension,
-                                  protocols::kVendor, protocols::kGenre1,    protocols::kGenre2,
-                                  protocols::kId,     protocols::kMode};
-
 // A line of input the JSON-lines mode cannot read.
 struct LineError {
     enum class Code { NotJson, NotObject, NoDurations, BadDuration };
@@ -53,26 +48,14 @@ Json field_json(const IdentifiedFrame& frame, Field field) {
     return frame.fields.has(field) ? Json(frame.fields.value[field]) : Json(nullptr);
 }
 
-std::string hex_bytes(const std::vector<std::uint8_t>& bytes) {
-    std::string text;
-    for (std::uint8_t b : bytes) {
-        char two[4];
-        std::snprintf(two, sizeof two, "%02X", b);
-        if (!text.empty())
-            text.push_back(' ');
-        text.append(two, 2);
-    }
-    return text;
-}
-
 // The protocol's own fields beside address and command, and the bytes of a
 // generic pulse-distance frame ("23 CB 26 ...", least significant bit first).
 void add_extras(Json& object, const IdentifiedFrame& frame) {
-    for (Field f : kExtraFields)
+    for (Field f : protocols::kExtraFields)
         if (frame.fields.has(f))
             object[std::string(protocols::field_name(f))] = frame.fields.value[f];
     if (!frame.bytes.empty())
-        object["bytes"] = hex_bytes(frame.bytes);
+        object["bytes"] = protocols::bytes_text(frame);
 }
 
 Json frame_json(const IdentifiedFrame& frame) {
@@ -215,7 +198,7 @@ std::string frame_text(const IdentifiedFrame& frame, std::size_t index, std::siz
         text += " address " + hex(*a);
     if (const auto c = frame.command())
         text += " command " + hex(*c);
-    for (Field f : kExtraFields) {
+    for (Field f : protocols::kExtraFields) {
         if (frame.fields.has(f)) {
             text.append(" ").append(protocols::field_name(f));
             text.append(" ").append(hex(frame.fields.value[f]));
@@ -225,7 +208,7 @@ std::string frame_text(const IdentifiedFrame& frame, std::size_t index, std::siz
         text.append(" ")
             .append(std::to_string(frame.bits))
             .append(" bits ")
-            .append(hex_bytes(frame.bytes));
+            .append(protocols::bytes_text(frame));
     text += " (frame " + std::to_string(index + 1) + " of " + std::to_string(count);
     if (frame.repeat)
         text += ", repeat";

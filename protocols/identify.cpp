@@ -605,6 +605,18 @@ void name_pioneer(std::span<const double> levels, std::vector<IdentifiedFrame>& 
 
 }  // namespace
 
+std::string bytes_text(const IdentifiedFrame& frame) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t b : frame.bytes) {
+        if (!text.empty())
+            text.push_back(' ');
+        text.push_back(kDigits[b >> 4]);
+        text.push_back(kDigits[b & 0xF]);
+    }
+    return text;
+}
+
 const IdentifiedFrame* Identification::key_frame() const {
     for (const IdentifiedFrame& f : frames)
         if (!f.preamble)

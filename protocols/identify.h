@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,15 @@ struct IdentifiedFrame {
         return fields.has(kCommand) ? std::optional(fields.value[kCommand]) : std::nullopt;
     }
 };
+
+// The fields a frame may have beside address and command, in the order they
+// are shown.
+inline constexpr Field kExtraFields[] = {kToggle, kSubdevice, kExtension, kVendor,
+                                         kGenre1, kGenre2,    kId,        kMode};
+
+// A frame's bytes as text ("02 20 E0"): those of a PulseDistance frame; empty
+// for the others.
+std::string bytes_text(const IdentifiedFrame& frame);
 
 struct Identification {
     std::vector<IdentifiedFrame> frames;

@@ -13,11 +13,6 @@ namespace {
 using protocols::Field;
 using protocols::IdentifiedFrame;
 
-// The fields shown beside address and command, in this order.
-constexpr Field kExtraFields[] = {protocols::kToggle, protocols::kSubdevice, protocols::kExtension,
-                                  protocols::kVendor, protocols::kGenre1,    protocols::kGenre2,
-                                  protocols::kId,     protocols::kMode};
-
 // "0x04 (4)"
 std::string hex_and_decimal(std::uint32_t value) {
     char text[32];
@@ -31,7 +26,7 @@ std::string field_cell(const IdentifiedFrame& frame, Field field) {
 
 std::string extra_cell(const IdentifiedFrame& frame, Language language) {
     std::string text;
-    for (const Field f : kExtraFields) {
+    for (const Field f : protocols::kExtraFields) {
         if (!frame.fields.has(f))
             continue;
         if (!text.empty())
