@@ -48,6 +48,7 @@ inline constexpr Wording kUnknownProtocol{"signal.unknown_protocol", "未知", "
 inline constexpr Wording kRepeatFrame{"signal.repeat_frame", "重复", "repeat"};
 inline constexpr Wording kStartFrame{"signal.start_frame", "起始帧", "start frame"};
 inline constexpr Wording kKeyFrame{"signal.key_frame", "按键", "key"};
+inline constexpr Wording kBytesWord{"signal.bytes", "字节", "bytes"};
 inline constexpr Wording kNoReadyChannel{"signal.no_ready_channel", "没有已采集的通道",
                                          "No channel holds a capture"};
 

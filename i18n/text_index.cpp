@@ -50,6 +50,7 @@ std::vector<Wording> make_index() {
         kRepeatFrame,
         kStartFrame,
         kKeyFrame,
+        kBytesWord,
         kNoReadyChannel,
         kAddressWord,
         kCommandWord,

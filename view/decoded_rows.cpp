@@ -35,6 +35,11 @@ std::string extra_cell(const IdentifiedFrame& frame, Language language) {
         text += ' ';
         text += hex_and_decimal(frame.fields.value[f]);
     }
+    if (!frame.bytes.empty()) {  // a frame no named protocol fits
+        if (!text.empty())
+            text += ", ";
+        text.append(kBytesWord.in(language)).append(" ").append(protocols::bytes_text(frame));
+    }
     return text;
 }
 

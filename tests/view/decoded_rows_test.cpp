@@ -76,6 +76,22 @@ TEST(DecodedRows, DeviationAndExtraFieldsAreShown) {
     EXPECT_EQ(decoded_rows(store, Language::Chinese)[1].cells[kColExtra], "翻转位 0x01 (1)");
 }
 
+TEST(DecodedRows, AFrameNoProtocolFitsShowsItsBytes) {
+    std::vector<double> levels = {3500, 1750};
+    for (std::uint8_t b : {0x02, 0x20, 0xE0, 0x04, 0x00, 0x48, 0x3D, 0xF5})
+        for (int bit = 0; bit < 8; ++bit)
+            levels.insert(levels.end(), {430, (b >> bit) & 1 ? 1300.0 : 430.0});
+    levels.insert(levels.end(), {430, 30000});
+    ChannelStore store;
+    test::load_channel(store, 1, levels);
+    const std::vector<DecodedRow> rows = decoded_rows(store, Language::English);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].cells[kColProtocol], "PulseDistance");
+    EXPECT_EQ(rows[0].cells[kColExtra], "bytes 02 20 E0 04 00 48 3D F5");
+    EXPECT_EQ(decoded_rows(store, Language::Chinese)[0].cells[kColExtra],
+              "字节 02 20 E0 04 00 48 3D F5");
+}
+
 TEST(DecodedRows, HeadersInBothLanguages) {
     EXPECT_EQ(decoded_headers(Language::English)[kColAddress], "Address");
     EXPECT_EQ(decoded_headers(Language::Chinese)[kColAddress], "地址");
