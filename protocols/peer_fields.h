@@ -4,8 +4,9 @@
 // DecodeIR and IrScrutinizer speak of device, subdevice and function (the
 // parameters of a protocol's IRP notation), IRMP of its own address and
 // command layouts. peer_fields() turns an identified frame into the fields of
-// the decoder a protocol row was written after: DecodeIR's for the protocols
-// it defines, IRMP's for those only IRMP knows. Protocols whose own fields
+// the decoder a protocol row was written after: DecodeIR's for most, IRMP's
+// for those only IRMP knows and for the ones read most significant bit first
+// as IRMP reads them (Denon, Sharp, Thomson). Protocols whose own fields
 // already follow the common convention (NEC, SIRC, RC5, RC6 mode 0,
 // Kaseikyo ...) have no entry.
 #pragma once
