@@ -55,6 +55,7 @@ UnitVerdict LineSession::end_unit(const KeyTable& table, const Stamp& time) {
     unit.outcome = run_->finish();
     unit.record = unit_record(context, time, table, unit.outcome);
     keep(unit.record);
+    unit.recorded = waiting_.empty();
     context.serial.clear();
     run_started_ = false;
     return unit;
@@ -95,20 +96,31 @@ CaptureVerdict LineSession::on_capture(const KeyTable& table, std::span<const do
     if (in_unit && run_->expected() != 0)
         expected = run_->expected();
 
-    verdict.record = capture_record(context, time, table, levels, level_count,
-                                    std::vector<ReportLine>(lines.begin(), lines.end()), expected);
-    if (matched.empty())
-        verdict.closest = closest_key(table, levels, level_count, tolerance);
-    keep(verdict.record);
-
     if (in_unit) {
         verdict.mark = run_->on_capture(matched);
         run_started_ = true;
         if (verdict.mark->event == SequenceEvent::Repeated)
             ++repeats_[verdict.mark->key];
-        if (run_->all_passed())
-            verdict.unit = end_unit(table, time);
+        const bool tolerated =
+            (verdict.mark->event == SequenceEvent::PassedOutOfOrder &&
+             !rules.sequence.fail_on_out_of_order) ||
+            (verdict.mark->event == SequenceEvent::Repeated && !rules.sequence.fail_on_repeat);
+        if (tolerated && expected) {
+            verdict.out_of_turn = true;
+            expected = verdict.mark->key;
+        }
     }
+
+    verdict.record = capture_record(context, time, table, levels, level_count,
+                                    std::vector<ReportLine>(lines.begin(), lines.end()), expected);
+    if (matched.empty())
+        verdict.closest = closest_key(table, levels, level_count, tolerance);
+    keep(verdict.record);
+    // The new record is the last one waiting when the store refused it.
+    verdict.recorded = waiting_.empty();
+
+    if (in_unit && run_->all_passed())
+        verdict.unit = end_unit(table, time);
     return verdict;
 }
 

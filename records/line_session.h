@@ -29,6 +29,7 @@ struct SessionRules {
 struct UnitVerdict {
     UnitOutcome outcome;
     Record record;
+    bool recorded = true;  // false: the store refused the record; it waits here
 };
 
 // What one judged capture gave.
@@ -39,6 +40,12 @@ struct CaptureVerdict {
     std::optional<UnitVerdict> unit;      // the unit this capture completed
     // A serial is required and none was scanned: the capture belongs to no unit.
     bool serial_missing = false;
+    // The store took the record. False: it waits here for a store that works.
+    bool recorded = true;
+    // Sequence mode: a key of the unit pressed out of order or again, which
+    // the rules let pass. Its record is a press of that key, not a failure of
+    // the key that was due.
+    bool out_of_turn = false;
 };
 
 class LineSession {

@@ -56,6 +56,14 @@ class LineSessionTest : public testing::Test {
         return verdict;
     }
     CaptureVerdict press(int k) { return press(remote_key(k)); }
+    // The same with a store that may refuse it.
+    CaptureVerdict press_refused(int k) {
+        const auto levels = remote_key(k);
+        const auto lines =
+            judge_capture(state, levels, static_cast<int>(levels.size()), 0.2, Language::English);
+        return session.on_capture(state.table, levels, static_cast<int>(levels.size()), 0.2, lines,
+                                  now_stamp());
+    }
 
     void scan(const char* serial) {
         const auto scanned = session.scan_serial(serial, state.table, now_stamp());
@@ -97,10 +105,15 @@ TEST_F(LineSessionTest, SequenceWithARepeatedAndAMissingKey) {
     EXPECT_EQ(press(2).mark->event, SequenceEvent::Passed);
     const CaptureVerdict again = press(2);
     EXPECT_EQ(again.mark->event, SequenceEvent::Repeated);
-    EXPECT_EQ(again.record.verdict, Verdict::Fail);  // key 3 was due
+    // A good press of a key already passed is a pass of that key, not a
+    // failure of key 3, which was due.
+    EXPECT_TRUE(again.out_of_turn);
+    EXPECT_EQ(again.record.verdict, Verdict::Pass);
     EXPECT_EQ(session.repeats(2), 1);
     const CaptureVerdict skipped = press(4);
     EXPECT_EQ(skipped.mark->event, SequenceEvent::PassedOutOfOrder);
+    EXPECT_TRUE(skipped.out_of_turn);
+    EXPECT_EQ(skipped.record.verdict, Verdict::Pass);
     EXPECT_FALSE(skipped.unit);
 
     const auto unit = session.finish_unit(state.table, now_stamp());
@@ -117,13 +130,71 @@ TEST_F(LineSessionTest, SequenceWithARepeatedAndAMissingKey) {
         EXPECT_EQ(kept[i].serial, "SN-0001");
         expected.push_back(kept[i].key_expected->number);
     }
-    EXPECT_EQ(expected, (std::vector<int>{1, 2, 3, 3}));
+    EXPECT_EQ(expected, (std::vector<int>{1, 2, 2, 4}));
+    // Per key, every press of a key that passed counts as passed.
+    for (const YieldRow& row :
+         yield_rows(std::vector<Record>(kept.begin(), kept.begin() + 4), YieldGroup::Key))
+        EXPECT_EQ(row.passed, row.tested) << row.group;
     EXPECT_EQ(kept[4].kind, RecordKind::Unit);
     EXPECT_EQ(kept[4].serial, "SN-0001");
     EXPECT_EQ(kept[4].keys_missing, (std::vector<KeyRef>{{3, "K3"}}));
     // The next unit needs its own serial.
     EXPECT_EQ(session.context.serial, "");
     EXPECT_FALSE(session.finish_unit(state.table, now_stamp()));
+}
+
+TEST_F(LineSessionTest, OutOfTurnPressesFailTheDueKeyOnlyWhenTheRulesSaySo) {
+    struct Case {
+        SequenceRules rules;
+        int pressed;  // after key 1: key 1 again, or key 3 before 2
+        SequenceEvent event;
+        bool out_of_turn;
+        int key_expected;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {{false, false}, 1, SequenceEvent::Repeated, true, 1, Verdict::Pass},
+        {{true, false}, 1, SequenceEvent::Repeated, false, 2, Verdict::Fail},
+        {{false, false}, 3, SequenceEvent::PassedOutOfOrder, true, 3, Verdict::Pass},
+        {{false, true}, 3, SequenceEvent::PassedOutOfOrder, false, 2, Verdict::Fail},
+    };
+    for (const Case& c : cases) {
+        session.rules = {false, true, c.rules};
+        scan("SN-6");
+        press(1);
+        const CaptureVerdict v = press(c.pressed);
+        ASSERT_TRUE(v.mark);
+        EXPECT_EQ(v.mark->event, c.event) << c.pressed;
+        EXPECT_EQ(v.mark->expected, 2);
+        EXPECT_EQ(v.out_of_turn, c.out_of_turn) << c.pressed;
+        ASSERT_TRUE(v.record.key_expected);
+        EXPECT_EQ(v.record.key_expected->number, c.key_expected) << c.pressed;
+        EXPECT_EQ(v.record.verdict, c.verdict) << c.pressed;
+        session.finish_unit(state.table, now_stamp());
+    }
+}
+
+TEST_F(LineSessionTest, AVerdictSaysWhetherItsRecordWasKept) {
+    std::vector<Record> flaky_kept;
+    session.rules.sequence_mode = true;
+    session.set_store(std::make_unique<FlakyStore>(1, flaky_kept));
+    scan("SN-7");
+    EXPECT_FALSE(press_refused(1).recorded);
+    for (int k = 2; k <= 3; ++k)
+        EXPECT_TRUE(press_refused(k).recorded);
+    const CaptureVerdict last = press_refused(4);
+    EXPECT_TRUE(last.recorded);
+    ASSERT_TRUE(last.unit);
+    EXPECT_TRUE(last.unit->recorded);
+    EXPECT_EQ(flaky_kept.size(), 5u);
+
+    session.set_store(std::make_unique<FlakyStore>(1, flaky_kept));
+    scan("SN-8");
+    press_refused(1);  // refused; it waits and goes with the next commit
+    session.set_store(std::make_unique<FlakyStore>(2, flaky_kept));
+    const auto unit = session.finish_unit(state.table, now_stamp());
+    ASSERT_TRUE(unit);
+    EXPECT_FALSE(unit->recorded);
 }
 
 TEST_F(LineSessionTest, LastKeyOfTheOrderGivesTheUnitVerdict) {
