@@ -14,6 +14,19 @@ int compare_count_of(const Key& key) {
 
 }  // namespace
 
+bool compares_no_levels(const Key& key) {
+    return key.key_learned == 1 && compare_count_of(key) < 1;
+}
+
+std::vector<int> keys_comparing_nothing(const KeyTable& table) {
+    std::vector<int> keys;
+    for (int k = 1; k <= kKeyCount; ++k) {
+        if (compares_no_levels(table.key(k)))
+            keys.push_back(k);
+    }
+    return keys;
+}
+
 double deviation_percent(double learned, double measured) {
     if (learned == 0)
         return measured == 0 ? 0 : (measured > 0 ? 100 : -100);
@@ -52,17 +65,27 @@ KeyDeviation key_deviation(const Key& key, std::span<const double> levels, int l
 std::optional<KeyDeviation> closest_key(const KeyTable& table, std::span<const double> levels,
                                         int level_count, double tolerance) {
     std::optional<KeyDeviation> best;
+    const auto rank = [](const KeyDeviation& d) {
+        return std::make_tuple(!(d.limit_zero && d.passes()), d.out_count,
+                               std::fabs(d.worst_percent));
+    };
     for (int k = 1; k <= kKeyCount; ++k) {
         const Key& key = table.key(k);
         if (key.key_learned != 1)
             continue;
         KeyDeviation deviation = key_deviation(key, levels, level_count, tolerance);
+        if (deviation.compared == 0 && key.key_level_limit < 1 && key.key_level_count > 0) {
+            // What the key would say if it compared its levels.
+            Key unlimited = key;
+            unlimited.key_level_limit = kUsualLevelLimit;
+            deviation = key_deviation(unlimited, levels, level_count, tolerance);
+            if (!deviation.passes())
+                continue;
+            deviation.limit_zero = true;
+        }
         if (deviation.compared == 0)
             continue;
         deviation.key = k;
-        const auto rank = [](const KeyDeviation& d) {
-            return std::make_tuple(d.out_count, std::fabs(d.worst_percent));
-        };
         if (!best || rank(deviation) < rank(*best))
             best = deviation;
     }

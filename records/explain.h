@@ -31,16 +31,31 @@ struct KeyDeviation {
     std::optional<LevelMiss> first_out;  // the first level outside the pass range
     int worst_level = 0;                 // the level of largest |deviation| (1-based)
     double worst_percent = 0;
+    // The key compares no levels (its level limit is 0): `compared` is then
+    // the count of its learned levels that were compared instead, up to the
+    // limit a new key gets.
+    bool limit_zero = false;
     bool passes() const { return compared > 0 && out_count == 0; }
 };
+
+// The level limit a key is given when none is typed.
+inline constexpr int kUsualLevelLimit = 72;
+
+// A learned key that compares no levels (its limit, or its learned count, is
+// 0): it can never pass.
+bool compares_no_levels(const Key& key);
+// Those keys of the table, in key order.
+std::vector<int> keys_comparing_nothing(const KeyTable& table);
 
 // The key's compared levels against the capture's first `level_count` levels.
 KeyDeviation key_deviation(const Key& key, std::span<const double> levels, int level_count,
                            double tolerance);
 
 // The learned key closest to a capture: fewest levels outside the pass range,
-// then the smallest worst deviation, then the lowest key number. Nothing when
-// no learned key compares any level.
+// then the smallest worst deviation, then the lowest key number. A key with
+// level limit 0 whose learned levels (up to kUsualLevelLimit) would pass the
+// capture comes before all others, marked limit_zero: it is why the capture
+// passed nothing. Nothing when no learned key compares any level.
 std::optional<KeyDeviation> closest_key(const KeyTable& table, std::span<const double> levels,
                                         int level_count, double tolerance);
 

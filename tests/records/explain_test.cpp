@@ -85,5 +85,37 @@ TEST_F(ExplainTest, KeysTooCloseAreFoundInBothDirections) {
     EXPECT_TRUE(keys_too_close(table, 50, 0.2).empty());  // not learned
 }
 
+TEST_F(ExplainTest, AKeyWithLimitZeroComparesNothingAndIsNamedWhenItsLevelsMatch) {
+    table.key(2).key_level_limit = 0;  // learned before its first flash tick
+    EXPECT_TRUE(compares_no_levels(table.key(2)));
+    EXPECT_FALSE(compares_no_levels(table.key(1)));
+    EXPECT_FALSE(compares_no_levels(table.key(9)));  // not learned
+    EXPECT_EQ(keys_comparing_nothing(table), std::vector<int>{2});
+
+    // Key 2 pressed: nothing passes; key 2 is why, though key 1 is close too.
+    const std::vector<double> capture = remote_key(2);
+    const auto closest = closest_key(table, capture, static_cast<int>(capture.size()), 0.2);
+    ASSERT_TRUE(closest);
+    EXPECT_EQ(closest->key, 2);
+    EXPECT_TRUE(closest->limit_zero);
+    EXPECT_EQ(closest->compared, 68);
+    EXPECT_EQ(closest->out_count, 0);
+
+    // Another press: key 2's levels do not match, so it is not named.
+    std::vector<double> bent = remote_key(3);
+    bent[20] *= 1.3;
+    const auto other = closest_key(table, bent, static_cast<int>(bent.size()), 0.2);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->key, 3);
+    EXPECT_FALSE(other->limit_zero);
+
+    // Learned from a capture without levels: never named.
+    table.key(2).key_level_count = 0;
+    EXPECT_TRUE(compares_no_levels(table.key(2)));
+    const auto empty = closest_key(table, capture, static_cast<int>(capture.size()), 0.2);
+    ASSERT_TRUE(empty);
+    EXPECT_NE(empty->key, 2);
+}
+
 }  // namespace
 }  // namespace lumivex
