@@ -61,6 +61,7 @@ constexpr std::array kErrorWords = {
         {"record.bad_field", "记录中有无法读取的字段", "A field of a record cannot be read"}},
     ErrorWording{RecordError::Code::BadDate,
                  {"record.bad_date", "无法识别的日期", "The date cannot be read"}},
+    ErrorWording{RecordError::Code::Cancelled, {"record.cancelled", "操作已取消", "Cancelled"}},
 };
 
 constexpr Wording kLineWord{"record.line_word", "行", "line"};

@@ -36,6 +36,7 @@ struct RecordError {
         CsvHeader,     // the CSV's header is not the records header
         BadField,      // a field of a CSV row or database row cannot be read
         BadDate,       // a date given on the command line cannot be read
+        Cancelled,     // the user cancelled the reading or writing
     };
     Code code;
     std::string where;   // the file, server or text concerned
