@@ -48,6 +48,24 @@ constexpr Wording kWaitingRecords{"line.waiting_records",
                                   " records kept in memory until the database works again; "
                                   "testing goes on"};
 constexpr Wording kNoRecordsLost{"line.no_records_lost", "测试继续", "testing goes on"};
+constexpr Wording kLimitZeroMatch{
+    "line.limit_zero_match",
+    " 的电平与实测相符, 但其检测电平数量为 0: 不比较任何电平, 永远不会通过",
+    "'s levels match the capture, but its level limit is 0: it compares no levels and never "
+    "passes"};
+constexpr Wording kLimitZeroWarning{
+    "line.limit_zero_warning", "警告: 以下按键的检测电平数量为 0, 不比较任何电平, 永远不会通过: ",
+    "Warning: these keys compare no levels (level limit 0) and "
+    "can never pass: "};
+constexpr Wording kLimitZeroAdvice{"line.limit_zero_advice", "。请设置检测电平数量后重新学习。",
+                                   ". Set the level limit and learn them again."};
+constexpr Wording kOutOfOrderPress{"line.out_of_order_press", "顺序错误: 按键 ",
+                                   "out of order: key "};
+constexpr Wording kRepeatedPress{"line.repeated_press", "重复按下: 按键 ", "pressed again: key "};
+constexpr Wording kWaitingFor{"line.waiting_for", ", 等待按键 ", ", waiting for key "};
+constexpr Wording kNotRecordedText{"line.not_recorded_text", "记录未保存: 此结果不算合格, 请重测",
+                                   "The record was not saved: this result does not count; test "
+                                   "again"};
 constexpr std::string_view kSeparator = "; ";
 
 std::string number(double value, int decimals) {
@@ -111,6 +129,10 @@ std::string none_explanation(const KeyTable& table, const std::optional<KeyDevia
         static_cast<std::size_t>(std::clamp(level_count, 0, static_cast<int>(levels.size())));
     const Key& key = table.key(closest->key);
     const auto in = [language](const Wording& w) { return std::string(w.in(language)); };
+    if (closest->limit_zero) {
+        return in(kClosestKey) + key_label(table, closest->key) + in(kLimitZeroMatch) + "\n" +
+               in(kCapture) + protocol_text(levels.first(count), language);
+    }
     std::string text = in(kClosestKey) + key_label(table, closest->key) + " (" +
                        std::to_string(closest->out_count) + in(kLevelsOut) +
                        std::to_string(closest->compared) + ", ±" + number(tolerance * 100, 0) +
@@ -136,6 +158,26 @@ std::string too_close_warning(const KeyTable& table, int k, const std::vector<in
     return std::string(kTooClose.in(language)) + key_label(table, k) +
            std::string(kTooCloseMiddle.in(language)) + number(tolerance * 100, 0) + "%" +
            std::string(kTooCloseEnd.in(language)) + key_list(table, close);
+}
+
+std::string limit_zero_warning(const KeyTable& table, const std::vector<int>& keys,
+                               Language language) {
+    if (keys.empty())
+        return {};
+    return std::string(kLimitZeroWarning.in(language)) + key_list(table, keys) +
+           std::string(kLimitZeroAdvice.in(language));
+}
+
+std::string out_of_turn_text(const KeyTable& table, const SequenceMark& mark, Language language) {
+    const Wording& what = mark.event == SequenceEvent::Repeated ? kRepeatedPress : kOutOfOrderPress;
+    std::string text = std::string(what.in(language)) + key_label(table, mark.key);
+    if (mark.expected != 0)
+        text += std::string(kWaitingFor.in(language)) + key_label(table, mark.expected);
+    return text;
+}
+
+std::string not_recorded_text(Language language) {
+    return std::string(kNotRecordedText.in(language));
 }
 
 std::string unit_key_text(const KeyTable& table, int k, UnitKeyState state, int repeats,
@@ -220,7 +262,24 @@ void add_line_wordings(std::vector<Wording>& into) {
                              &kRepeatedList,
                              &kOutOfOrderList,
                              &kWaitingRecords,
-                             &kNoRecordsLost})
+                             &kNoRecordsLost,
+                             &kLimitZeroMatch,
+                             &kLimitZeroWarning,
+                             &kLimitZeroAdvice,
+                             &kOutOfOrderPress,
+                             &kRepeatedPress,
+                             &kWaitingFor,
+                             &kNotRecordedText,
+                             &kOutOfOrderVerdict,
+                             &kRepeatedVerdict,
+                             &kNotRecordedVerdict,
+                             &kNextKey,
+                             &kTesterLearning,
+                             &kTesterNotOpen,
+                             &kSuspectKeyTip,
+                             &kReadingRecords,
+                             &kExportingRecords,
+                             &kCancelWord})
         into.push_back(*w);
 }
 

@@ -72,6 +72,26 @@ struct LineCaptions {
 };
 inline constexpr LineCaptions kLineCaptions{};
 
+// Texts of the verdict area beyond PASS and FAIL.
+inline constexpr Wording kOutOfOrderVerdict{"line.out_of_order_verdict", "顺序错误",
+                                            "OUT OF ORDER"};
+inline constexpr Wording kRepeatedVerdict{"line.repeated_verdict", "重复按键", "REPEATED"};
+inline constexpr Wording kNotRecordedVerdict{"line.not_recorded_verdict", "未记录", "NOT RECORDED"};
+inline constexpr Wording kNextKey{"line.next_key", "下一个: 按键 ", "next: key "};
+inline constexpr Wording kTesterLearning{"line.tester_learning", "测试仪处于学习模式",
+                                         "tester is in learn mode"};
+inline constexpr Wording kTesterNotOpen{"line.tester_not_open", "测试仪未打开",
+                                        "the tester is not open"};
+inline constexpr Wording kReadingRecords{"line.reading_records", "正在读取记录…",
+                                         "Reading the records…"};
+inline constexpr Wording kExportingRecords{"line.exporting_records", "正在导出记录…",
+                                           "Exporting the records…"};
+inline constexpr Wording kCancelWord{"line.cancel", "取消", "Cancel"};
+// The tooltip of a key panel whose key compares no levels.
+inline constexpr Wording kSuspectKeyTip{
+    "line.suspect_key_tip", "检测电平数量为 0: 该键不比较任何电平, 永远不会通过",
+    "Level limit 0: this key compares no levels and never passes"};
+
 // "3 VOL+": the key's number and name ("3" alone when the name is the number).
 std::string key_label(const KeyRef& key);
 std::string key_label(const KeyTable& table, int k);
@@ -88,6 +108,18 @@ std::string none_explanation(const KeyTable& table, const std::optional<KeyDevia
 // keys at this pass range; empty when there are none.
 std::string too_close_warning(const KeyTable& table, int k, const std::vector<int>& close,
                               double tolerance, Language language);
+
+// The warning when learned keys compare no levels (limit 0): they can never
+// pass. Empty when `keys` is.
+std::string limit_zero_warning(const KeyTable& table, const std::vector<int>& keys,
+                               Language language);
+
+// A good key of the unit pressed out of its turn: "out of order: key 2 K2,
+// waiting for key 4 K4" (or "pressed again: ...").
+std::string out_of_turn_text(const KeyTable& table, const SequenceMark& mark, Language language);
+
+// What the verdict of a capture whose record the store refused says.
+std::string not_recorded_text(Language language);
 
 // A key of the unit's list: "✔ 3 VOL+" with its state.
 enum class UnitKeyState { Waiting, Passed, OutOfOrder, Missing };

@@ -1,16 +1,21 @@
 #include "tester/line_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -23,7 +28,9 @@
 #include "tester/line_texts.h"
 #include "tester/test_file.h"
 #include "tester/tester_form.h"
+#include "widgets/background_task.h"
 #include "widgets/file_dialog.h"
+#include "widgets/fit_label.h"
 #include "widgets/qt_text.h"
 
 #include "records/postgres_store.h"
@@ -34,12 +41,17 @@ namespace lumivex {
 namespace {
 
 constexpr int kVerdictPixels = 72;  // about 19 mm on a common screen: readable from two metres
+constexpr int kVerdictHeight = 200;
+constexpr int kUnitHeight = 100;  // two lines of at least 36 pixels, ~10 mm
+constexpr int kExportFlushRows = 256;
 constexpr int kServerCheckMs = 1000;
 constexpr std::chrono::milliseconds kSenderIdleCheck{5000};
 constexpr std::string_view kCsvFilter = "CSV (*.csv)|*.csv";
 const QColor kPassColour(0, 150, 0);
 const QColor kFailColour(210, 0, 0);
 const QColor kWaitingColour(120, 120, 120);
+const QColor kOutOfTurnColour(215, 130, 0);
+const QColor kNotRecordedColour(110, 40, 140);
 const QColor kProblemText(190, 0, 0);
 const QColor kFineText(0, 100, 0);
 const QColor kWarningText(170, 90, 0);
@@ -81,6 +93,12 @@ QColor LineWindow::fail_colour() {
 QColor LineWindow::waiting_colour() {
     return kWaitingColour;
 }
+QColor LineWindow::out_of_turn_colour() {
+    return kOutOfTurnColour;
+}
+QColor LineWindow::not_recorded_colour() {
+    return kNotRecordedColour;
+}
 
 LineWindow::LineWindow(TForm1& tester, const UiLanguage& language,
                        std::filesystem::path settings_file, QWidget* parent)
@@ -91,6 +109,15 @@ LineWindow::LineWindow(TForm1& tester, const UiLanguage& language,
     setObjectName(QStringLiteral("LineWindow"));
     setAttribute(Qt::WA_QuitOnClose, false);
     build_controls();
+    scan_clock = [] {
+        static const QElapsedTimer started = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return static_cast<std::int64_t>(started.elapsed());
+    };
+    qApp->installEventFilter(this);
     auto read = read_line_settings(line_settings_path(settings_file_));
     if (read)
         settings_ = *read;
@@ -98,7 +125,8 @@ LineWindow::LineWindow(TForm1& tester, const UiLanguage& language,
         settings_error_ = read.failure();
     show_settings();
     apply_settings();
-    tester_.on_judged = [this](const JudgedCapture& capture) { judged(capture); };
+    tester_.on_judged = [this](const JudgedCapture& capture) { return judged(capture); };
+    tester_.on_mode_changed = [this] { render(); };
     tester_.on_learned = [this](int key) { learned(key); };
     tester_.on_test_file_opened = [this](const QString& path, const std::string& text) {
         test_file_opened(path, text);
@@ -110,27 +138,53 @@ LineWindow::~LineWindow() {
     tester_.on_judged = nullptr;
     tester_.on_learned = nullptr;
     tester_.on_test_file_opened = nullptr;
+    tester_.on_mode_changed = nullptr;
 }
 
 void LineWindow::build_controls() {
-    resize(1000, 700);
+    // The default size fits a 1366 x 768 screen with its task bar and title.
+    constexpr QSize kDefault(1000, 660);
+    const QScreen* shown_on = screen();
+    resize(shown_on != nullptr
+               ? kDefault.boundedTo(shown_on->availableGeometry().size() - QSize(16, 40))
+               : kDefault);
     auto* columns = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
-    auto* right = new QVBoxLayout;
+    // The right column scrolls when the window is too low for all of it.
+    auto* right_page = new QWidget;
+    right_page->setObjectName(QStringLiteral("RightPage"));
+    auto* right = new QVBoxLayout(right_page);
+    right->setContentsMargins(0, 0, 0, 0);
+    auto* right_scroll = new QScrollArea(this);
+    right_scroll->setObjectName(QStringLiteral("RightScroll"));
+    right_scroll->setFrameShape(QFrame::NoFrame);
+    right_scroll->setWidgetResizable(true);
+    right_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    right_scroll->setWidget(right_page);
     columns->addLayout(left, 3);
-    columns->addLayout(right, 2);
+    columns->addWidget(right_scroll, 2);
 
-    VerdictLabel = named(new QLabel(this), "VerdictLabel");
-    VerdictLabel->setTextFormat(Qt::PlainText);
-    VerdictLabel->setAlignment(Qt::AlignCenter);
-    VerdictLabel->setAutoFillBackground(true);
-    VerdictLabel->setMinimumHeight(260);
-    QFont big = VerdictLabel->font();
-    big.setPixelSize(kVerdictPixels);
-    big.setBold(true);
-    VerdictLabel->setFont(big);
-    paint(VerdictLabel, QPalette::WindowText, Qt::white);
-    left->addWidget(VerdictLabel);
+    VerdictArea = named(new QWidget(this), "VerdictArea");
+    VerdictArea->setAutoFillBackground(true);
+    VerdictArea->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+    auto* area = new QVBoxLayout(VerdictArea);
+    area->setContentsMargins(6, 6, 6, 6);
+    area->setSpacing(0);
+    VerdictLabel = named(new FitLabel(VerdictArea, 2), "VerdictLabel");
+    VerdictLabel->setMinimumHeight(kVerdictHeight);
+    UnitLabel = named(new FitLabel(VerdictArea, 2), "UnitLabel");
+    UnitLabel->setMinimumHeight(kUnitHeight);
+    for (FitLabel* label : {VerdictLabel, UnitLabel}) {
+        label->setAutoFillBackground(true);
+        QFont big = label->font();
+        big.setPixelSize(kVerdictPixels);
+        big.setBold(true);
+        label->setFont(big);
+        paint(label, QPalette::WindowText, Qt::white);
+    }
+    area->addWidget(VerdictLabel, 2);
+    area->addWidget(UnitLabel, 1);
+    left->addWidget(VerdictArea, 1);
 
     ExplainLabel = named(new QLabel(this), "ExplainLabel");
     WarningLabel = named(new QLabel(this), "WarningLabel");
@@ -144,32 +198,33 @@ void LineWindow::build_controls() {
         label->setFont(font);
         left->addWidget(label);
     }
-    ExplainLabel->setMinimumHeight(130);
+    ExplainLabel->setMinimumHeight(110);
+    for (QLabel* label : {ExplainLabel, WarningLabel, RecordsLabel})
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     paint(WarningLabel, QPalette::WindowText, kWarningText);
-    left->addStretch();
 
     auto* serial_row = new QHBoxLayout;
-    SerialCaption = named(new QLabel(this), "SerialCaption");
-    SerialEdit = named(new QLineEdit(this), "SerialEdit");
+    SerialCaption = named(new QLabel(right_page), "SerialCaption");
+    SerialEdit = named(new QLineEdit(right_page), "SerialEdit");
     serial_row->addWidget(SerialCaption);
     serial_row->addWidget(SerialEdit, 1);
     right->addLayout(serial_row);
-    SerialLabel = named(new QLabel(this), "SerialLabel");
+    SerialLabel = named(new QLabel(right_page), "SerialLabel");
     SerialLabel->setTextFormat(Qt::PlainText);
     SerialLabel->setWordWrap(true);
     right->addWidget(SerialLabel);
-    SerialRequiredCheck = named(new QCheckBox(this), "SerialRequiredCheck");
-    SequenceCheck = named(new QCheckBox(this), "SequenceCheck");
-    UnitDoneButton = named(new QPushButton(this), "UnitDoneButton");
+    SerialRequiredCheck = named(new QCheckBox(right_page), "SerialRequiredCheck");
+    SequenceCheck = named(new QCheckBox(right_page), "SequenceCheck");
+    UnitDoneButton = named(new QPushButton(right_page), "UnitDoneButton");
     right->addWidget(SerialRequiredCheck);
     right->addWidget(SequenceCheck);
     right->addWidget(UnitDoneButton);
-    UnitKeysCaption = named(new QLabel(this), "UnitKeysCaption");
-    UnitKeysList = named(new QListWidget(this), "UnitKeysList");
+    UnitKeysCaption = named(new QLabel(right_page), "UnitKeysCaption");
+    UnitKeysList = named(new QListWidget(right_page), "UnitKeysList");
     right->addWidget(UnitKeysCaption);
     right->addWidget(UnitKeysList, 1);
 
-    SettingsGroup = named(new QGroupBox(this), "SettingsGroup");
+    SettingsGroup = named(new QGroupBox(right_page), "SettingsGroup");
     auto* form = new QFormLayout(SettingsGroup);
     const auto row = [&](QLabel*& caption, const char* name, QWidget* field) {
         caption = named(new QLabel(SettingsGroup), name);
@@ -195,8 +250,8 @@ void LineWindow::build_controls() {
     right->addWidget(SettingsGroup);
 
     auto* buttons = new QHBoxLayout;
-    ExportButton = named(new QPushButton(this), "ExportButton");
-    YieldButton = named(new QPushButton(this), "YieldButton");
+    ExportButton = named(new QPushButton(right_page), "ExportButton");
+    YieldButton = named(new QPushButton(right_page), "YieldButton");
     buttons->addWidget(ExportButton);
     buttons->addWidget(YieldButton);
     right->addLayout(buttons);
@@ -205,6 +260,11 @@ void LineWindow::build_controls() {
     ExportDialog->Filter = qs(kCsvFilter);
     ExportDialog->DefaultExt = QStringLiteral("*.csv");
     ExportDialog->FileName = QStringLiteral("records.csv");
+
+    ScanTimer = new QTimer(this);
+    ScanTimer->setSingleShot(true);
+    ScanTimer->setInterval(kScanGapMs);
+    connect(ScanTimer, &QTimer::timeout, this, &LineWindow::release_held_keys);
 
     ServerTimer = new QTimer(this);
     ServerTimer->setInterval(kServerCheckMs);
@@ -336,23 +396,57 @@ void LineWindow::after_commit() {
         sender_->notify();
 }
 
-RecordResult<std::vector<Record>> LineWindow::all_records() {
-    ensure_store();
+LineWindow::RecordsReader LineWindow::default_reader() {
+    ensure_store();  // the station's file exists from here on
 #ifdef LUMIVEX_HAVE_DATABASES
-    if (settings_.target == RecordsTarget::Server) {
-        if (auto server = PostgresRecordStore::connect(settings_.server))
-            return server.value()->query({});
+    if (session.store() != nullptr && !dynamic_cast<SqliteRecordStore*>(session.store())) {
+        // A store put here by use_store: only it knows its records.
+        RecordStore* store = session.store();
+        return [store](TaskProgress&) { return store->query({}); };
     }
+    const bool to_server = settings_.target == RecordsTarget::Server;
+    return [to_server, server = settings_.server,
+            file = records_file_](TaskProgress& progress) -> RecordResult<std::vector<Record>> {
+        if (to_server) {
+            if (auto line = PostgresRecordStore::connect(server))
+                if (auto read = line.value()->query({}))
+                    return read;
+        }
+        if (progress.cancelled)
+            return RecordError{RecordError::Code::Cancelled, {}, 0, {}, {}};
+        SqliteOptions reading;
+        reading.read_only = true;
+        auto local = SqliteRecordStore::open(file, reading);
+        if (!local)
+            return local.failure();
+        return local.value()->query({});
+    };
+#else
+    RecordStore* store = session.store();
+    return [store](TaskProgress&) -> RecordResult<std::vector<Record>> {
+        if (store == nullptr)
+            return RecordError{RecordError::Code::StorageFailed, {}, 0, {}, {}};
+        return store->query({});
+    };
 #endif
-    if (session.store() == nullptr)
-        return session.store_error().value_or(
-            RecordError{RecordError::Code::StorageFailed, {}, 0, {}, {}});
-    return session.store()->query({});
+}
+
+RecordResult<std::vector<Record>> LineWindow::all_records() {
+    if (session.store() == nullptr && store_opened_ && session.store_error())
+        return *session.store_error();
+    const RecordsReader reader = records_reader_ ? records_reader_ : default_reader();
+    std::optional<RecordResult<std::vector<Record>>> read;
+    const bool finished = BackgroundTask::run(
+        this, qs(kReadingRecords.in(language())), qs(kCancelWord.in(language())),
+        [&](TaskProgress& progress) { read = reader(progress); });
+    if (!finished || !read)
+        return RecordError{RecordError::Code::Cancelled, {}, 0, {}, {}};
+    return std::move(*read);
 }
 
 // --- what the tester reports
 
-void LineWindow::judged(const JudgedCapture& capture) {
+bool LineWindow::judged(const JudgedCapture& capture) {
     const KeyTable& table = tester_.tester.table;
     if (test_file_changed_) {
         session.context.test_file_sha256 = sha256_hex(test_file_text(table));
@@ -363,6 +457,7 @@ void LineWindow::judged(const JudgedCapture& capture) {
     CaptureVerdict verdict = session.on_capture(table, capture.levels, capture.level_count,
                                                 capture.tolerance, capture.lines, now_stamp());
     after_commit();
+    const bool recorded = verdict.recorded;
     const auto count = static_cast<std::size_t>(
         std::clamp(capture.level_count, 0, static_cast<int>(capture.levels.size())));
     last_levels_.assign(capture.levels.begin(), capture.levels.begin() + count);
@@ -370,6 +465,7 @@ void LineWindow::judged(const JudgedCapture& capture) {
     last_unit_ = verdict.unit;
     last_ = std::move(verdict);
     render();
+    return recorded;
 }
 
 void LineWindow::learned(int key) {
@@ -378,7 +474,7 @@ void LineWindow::learned(int key) {
     warning_key_.reset();
     warning_close_.clear();
     const auto tolerance = parse_tolerance(to_std(tester_.ComboBox1->currentText()));
-    if (tolerance) {
+    if (tolerance && !compares_no_levels(tester_.tester.table.key(key))) {
         warning_close_ = keys_too_close(tester_.tester.table, key, *tolerance);
         if (!warning_close_.empty()) {
             warning_key_ = key;
@@ -452,26 +548,161 @@ void LineWindow::ExportClick() {
     if (!ExportDialog->Execute())
         return;
     const Language lang = language();
-    const auto records = all_records();
-    if (!records) {
-        status_ = qs(kLineCaptions.not_exported.in(lang)) + qs(describe(records.failure(), lang));
-    } else {
-        std::ofstream out(to_path(ExportDialog->FileName), std::ios::binary | std::ios::trunc);
-        write_csv(out, *records);
-        out.close();
+    const std::filesystem::path target = to_path(ExportDialog->FileName);
+    if (session.store() == nullptr && store_opened_ && session.store_error()) {
         status_ =
-            out ? qs(kLineCaptions.exported.in(lang)) +
-                      QStringLiteral("%1 - %2").arg(records->size()).arg(ExportDialog->FileName)
-                : qs(kLineCaptions.not_exported.in(lang)) + ExportDialog->FileName;
+            qs(kLineCaptions.not_exported.in(lang)) + qs(describe(*session.store_error(), lang));
+        render_records_state();
+        return;
+    }
+    const RecordsReader reader = records_reader_ ? records_reader_ : default_reader();
+    // Read and written on a worker thread, into a file beside the target that
+    // replaces it only when complete: a cancelled export leaves nothing.
+    std::optional<RecordError> failed;
+    std::size_t written = 0;
+    bool file_failed = false;
+    const bool finished =
+        BackgroundTask::run(this, qs(kExportingRecords.in(lang)), qs(kCancelWord.in(lang)),
+                            [&](TaskProgress& progress) {
+                                auto records = reader(progress);
+                                if (!records) {
+                                    failed = records.failure();
+                                    return;
+                                }
+                                progress.total = static_cast<std::int64_t>(records->size());
+                                std::filesystem::path part = target;
+                                part += ".part";
+                                std::ofstream out(part, std::ios::binary | std::ios::trunc);
+                                out << csv_header();
+                                for (const Record& record : *records) {
+                                    if (progress.cancelled)
+                                        break;
+                                    out << csv_row(record);
+                                    if (++written % kExportFlushRows == 0)
+                                        progress.done = static_cast<std::int64_t>(written);
+                                }
+                                out.close();
+                                std::error_code ignored;
+                                if (progress.cancelled || !out) {
+                                    file_failed = !out && !progress.cancelled;
+                                    std::filesystem::remove(part, ignored);
+                                    return;
+                                }
+                                std::error_code renamed;
+                                std::filesystem::rename(part, target, renamed);
+                                if (renamed) {
+                                    file_failed = true;
+                                    std::filesystem::remove(part, ignored);
+                                }
+                            });
+    if (!finished) {
+        status_ = qs(kLineCaptions.not_exported.in(lang)) +
+                  qs(describe(RecordError{RecordError::Code::Cancelled, {}, 0, {}, {}}, lang));
+    } else if (failed) {
+        status_ = qs(kLineCaptions.not_exported.in(lang)) + qs(describe(*failed, lang));
+    } else if (file_failed) {
+        status_ = qs(kLineCaptions.not_exported.in(lang)) + ExportDialog->FileName;
+    } else {
+        status_ = qs(kLineCaptions.exported.in(lang)) +
+                  QStringLiteral("%1 - %2").arg(written).arg(ExportDialog->FileName);
     }
     render_records_state();
 }
 
+// --- the barcode scanner
+
+std::int64_t LineWindow::scan_now() const {
+    return scan_clock ? scan_clock() : 0;
+}
+
+void LineWindow::release_held_keys() {
+    ScanTimer->stop();
+    std::vector<HeldKey> held;
+    held.swap(held_keys_);
+    replaying_ = true;
+    for (const HeldKey& key : held) {
+        if (key.target.isNull())
+            continue;
+        QKeyEvent press(QEvent::KeyPress, key.key, key.modifiers, key.text);
+        QApplication::sendEvent(key.target.data(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key.key, key.modifiers, key.text);
+        QApplication::sendEvent(key.target.data(), &release);
+    }
+    replaying_ = false;
+}
+
+bool LineWindow::scanner_key(QWidget* target, QKeyEvent* event) {
+    const std::int64_t now = scan_now();
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    const bool tab_or_escape =
+        key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape;
+    const QString control = key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\t");
+
+    if (target == SerialEdit) {
+        release_held_keys();
+        // In the serial field a Tab or Escape that comes with the code is
+        // part of it: the code is then refused, not cut or taken without it.
+        const bool in_burst = now - last_serial_key_ms_ <= kScanGapMs;
+        if (!SerialEdit->text().isEmpty() && tab_or_escape && in_burst) {
+            SerialEdit->insert(control);
+            last_serial_key_ms_ = now;
+            return true;
+        }
+        last_serial_key_ms_ = now;
+        return false;
+    }
+
+    const bool in_burst = !held_keys_.empty() && now - last_key_ms_ <= kScanGapMs;
+    if (!held_keys_.empty() && !in_burst)
+        release_held_keys();  // typed by hand: the keys go where they were typed
+    const bool plain = !event->text().isEmpty() && event->text().front() >= QChar(0x20) &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (enter && in_burst && static_cast<int>(held_keys_.size()) >= kScanShortest) {
+        QString code;
+        for (const HeldKey& held : held_keys_)
+            code += held.text;
+        held_keys_.clear();
+        ScanTimer->stop();
+        SerialEdit->setText(code);
+        SerialEditReturn();
+        return true;
+    }
+    if (plain || (tab_or_escape && in_burst)) {
+        held_keys_.push_back(
+            {target, key, event->modifiers(), tab_or_escape ? control : event->text()});
+        last_key_ms_ = now;
+        ScanTimer->start();
+        return true;
+    }
+    release_held_keys();
+    return false;
+}
+
+bool LineWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && !replaying_ && isVisible()) {
+        // Keys for widgets of any window of the program; a key a widget
+        // ignores comes here again on its way to the parent, which is
+        // harmless: a held key never goes on.
+        if (auto* target = qobject_cast<QWidget*>(watched)) {
+            if (scanner_key(target, static_cast<QKeyEvent*>(event)))
+                return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 // --- what the window shows
+
+void LineWindow::set_verdict_colour(const QColor& colour) {
+    for (QWidget* part :
+         {VerdictArea, static_cast<QWidget*>(VerdictLabel), static_cast<QWidget*>(UnitLabel)})
+        paint(part, QPalette::Window, colour);
+}
 
 void LineWindow::set_verdict(const QString& text, const QColor& colour) {
     VerdictLabel->setText(text);
-    paint(VerdictLabel, QPalette::Window, colour);
+    set_verdict_colour(colour);
 }
 
 void LineWindow::render() {
@@ -480,11 +711,24 @@ void LineWindow::render() {
     const KeyTable& table = tester_.tester.table;
     const auto word = [lang](const Wording& w) { return qs(w.in(lang)); };
     QStringList explain;
-    if (last_unit_) {
+    const TesterMode mode = tester_.tester_mode();
+    if (mode != TesterMode::Test) {
+        // Captures are learned or ignored now, not judged.
+        set_verdict(word(c.waiting) + QLatin1Char('\n') +
+                        word(mode == TesterMode::Learn ? kTesterLearning : kTesterNotOpen),
+                    kWaitingColour);
+    } else if (last_unit_) {
         const bool pass = last_unit_->outcome.verdict == Verdict::Pass;
-        set_verdict(word(pass ? c.unit_pass : c.unit_fail) + QLatin1Char('\n') +
-                        qs(last_unit_->record.serial),
-                    pass ? kPassColour : kFailColour);
+        if (!last_unit_->recorded) {
+            set_verdict(
+                word(kNotRecordedVerdict) + QLatin1Char('\n') + qs(last_unit_->record.serial),
+                kNotRecordedColour);
+            explain << qs(not_recorded_text(lang));
+        } else {
+            set_verdict(word(pass ? c.unit_pass : c.unit_fail) + QLatin1Char('\n') +
+                            qs(last_unit_->record.serial),
+                        pass ? kPassColour : kFailColour);
+        }
         explain << qs(unit_summary(table, last_unit_->outcome, lang));
     } else if (last_ && last_->serial_missing) {
         set_verdict(word(c.scan_serial), kWaitingColour);
@@ -497,15 +741,27 @@ void LineWindow::render() {
         else
             for (const KeyRef& key : record.keys_matched)
                 names << qs(key_label(table, key.number));
-        set_verdict(
-            word(pass ? c.pass : c.fail) + QLatin1Char('\n') +
-                (names.isEmpty() ? word(kLineCaptions.no_key) : names.join(QStringLiteral(", "))),
-            pass ? kPassColour : kFailColour);
+        const QString named =
+            names.isEmpty() ? word(kLineCaptions.no_key) : names.join(QStringLiteral(", "));
+        if (!last_->recorded) {
+            set_verdict(word(kNotRecordedVerdict) + QLatin1Char('\n') + named, kNotRecordedColour);
+            explain << qs(not_recorded_text(lang));
+        } else if (last_->out_of_turn && last_->mark) {
+            const bool repeated = last_->mark->event == SequenceEvent::Repeated;
+            set_verdict(
+                word(repeated ? kRepeatedVerdict : kOutOfOrderVerdict) + QLatin1Char('\n') + named,
+                kOutOfTurnColour);
+        } else {
+            set_verdict(word(pass ? c.pass : c.fail) + QLatin1Char('\n') + named,
+                        pass ? kPassColour : kFailColour);
+        }
     } else {
         set_verdict(word(c.waiting), kWaitingColour);
     }
-    if (last_ && last_->mark && !last_unit_)
-        explain << qs(sequence_mark_text(table, *last_->mark, lang));
+    if (last_ && last_->mark && !last_unit_) {
+        explain << (last_->out_of_turn ? qs(out_of_turn_text(table, *last_->mark, lang))
+                                       : qs(sequence_mark_text(table, *last_->mark, lang)));
+    }
     if (last_ && !last_unit_ && last_->record.keys_matched.empty()) {
         explain << qs(none_explanation(table, last_->closest, last_levels_,
                                        static_cast<int>(last_levels_.size()), last_tolerance_,
@@ -514,9 +770,22 @@ void LineWindow::render() {
     explain.removeAll(QString());
     ExplainLabel->setText(explain.join(QLatin1Char('\n')));
 
-    WarningLabel->setText(warning_key_ ? qs(too_close_warning(table, *warning_key_, warning_close_,
-                                                              warning_tolerance_, lang))
-                                       : QString());
+    // Under the verdict, as large as there is room for: the unit under test
+    // and the key it waits for.
+    QStringList unit;
+    if (!session.context.serial.empty())
+        unit << word(kLineCaptions.serial_shown) + qs(session.context.serial);
+    if (session.unit_under_way() && session.run()->expected() != 0)
+        unit << word(kNextKey) + qs(key_label(table, session.run()->expected()));
+    UnitLabel->setText(unit.join(QLatin1Char('\n')));
+
+    QStringList warnings;
+    if (warning_key_)
+        warnings << qs(
+            too_close_warning(table, *warning_key_, warning_close_, warning_tolerance_, lang));
+    warnings << qs(limit_zero_warning(table, keys_comparing_nothing(table), lang));
+    warnings.removeAll(QString());
+    WarningLabel->setText(warnings.join(QLatin1Char('\n')));
 
     if (serial_error_) {
         SerialLabel->setText(qs(describe(*serial_error_, lang)));

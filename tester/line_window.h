@@ -7,6 +7,7 @@
 // record is committed before its verdict is shown.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -31,7 +32,9 @@ class QTimer;
 namespace lumivex {
 
 class FileDialog;
+class FitLabel;
 class RecordSender;
+struct TaskProgress;
 class TForm1;
 struct JudgedCapture;
 
@@ -46,10 +49,14 @@ class LineWindow : public QWidget {
     ~LineWindow() override;
 
     // --- controls
-    QLabel* VerdictLabel = nullptr;  // PASS / FAIL and the key's name
-    QLabel* ExplainLabel = nullptr;  // why a capture failed, what it did to the unit
-    QLabel* WarningLabel = nullptr;  // learn-time warning
-    QLabel* RecordsLabel = nullptr;  // the state of the records
+    // The verdict area: large type in a place of its own that long texts
+    // never widen; it grows with the window.
+    QWidget* VerdictArea = nullptr;
+    FitLabel* VerdictLabel = nullptr;  // PASS / FAIL and the key's name
+    FitLabel* UnitLabel = nullptr;     // the serial under test and the key due next
+    QLabel* ExplainLabel = nullptr;    // why a capture failed, what it did to the unit
+    QLabel* WarningLabel = nullptr;    // learn-time warning
+    QLabel* RecordsLabel = nullptr;    // the state of the records
     QLabel* SerialCaption = nullptr;
     QLineEdit* SerialEdit = nullptr;
     QLabel* SerialLabel = nullptr;  // the unit's serial, or why a scan was refused
@@ -81,6 +88,7 @@ class LineWindow : public QWidget {
     QPushButton* YieldButton = nullptr;
     FileDialog* ExportDialog = nullptr;
     QTimer* ServerTimer = nullptr;  // looks at the sender's state
+    QTimer* ScanTimer = nullptr;    // ends a burst of keys that was typed by hand
 
     LineSession session;
     const LineSettings& settings() const { return settings_; }
@@ -94,17 +102,38 @@ class LineWindow : public QWidget {
     static QColor pass_colour();
     static QColor fail_colour();
     static QColor waiting_colour();
+    static QColor out_of_turn_colour();
+    static QColor not_recorded_colour();
+
+    // --- barcode scanner
+    // A scanner types its code faster than a hand does, and ends it with
+    // Enter. While this window is shown, such a burst typed into any window
+    // of the program goes to the serial field; keys typed by hand reach
+    // their widget as always (held back for the gap below).
+    static constexpr int kScanGapMs = 50;
+    static constexpr int kScanShortest = 3;  // characters before the Enter
+    // Milliseconds on a steady clock; a test may put its own here.
+    std::function<std::int64_t()> scan_clock;
+
+    // What reads every record for the export and the yield view. It runs on
+    // a worker thread, so it opens connections of its own; a test may put
+    // its own here.
+    using RecordsReader = std::function<RecordResult<std::vector<Record>>(TaskProgress& progress)>;
+    void set_records_reader(RecordsReader reader) { records_reader_ = std::move(reader); }
 
     // What the yield button runs.
     std::function<void()> show_yield;
 
     // Every record of the store the yield view and the export read: the
     // line's server when it is the target and answers, else this station's
-    // file.
+    // file. Read on a worker thread while this thread handles events and a
+    // progress dialog offers to cancel (a cancelled read gives Cancelled).
     RecordResult<std::vector<Record>> all_records();
 
     // --- handlers
-    void judged(const JudgedCapture& capture);
+    // Keeps the capture's record and shows its verdict; false when the store
+    // refused the record.
+    bool judged(const JudgedCapture& capture);
     void learned(int key);
     void test_file_opened(const QString& path, const std::string& text);
     void SerialEditReturn();
@@ -117,8 +146,20 @@ class LineWindow : public QWidget {
   protected:
     // Shown, the window opens the store to tell its state at once.
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    struct HeldKey {
+        QPointer<QWidget> target;
+        int key = 0;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+    };
+    bool scanner_key(QWidget* target, QKeyEvent* event);
+    void release_held_keys();
+    std::int64_t scan_now() const;
+    RecordsReader default_reader();
+    void set_verdict_colour(const QColor& colour);
     void build_controls();
     void show_settings();
     LineSettings settings_from_controls() const;
@@ -154,6 +195,11 @@ class LineWindow : public QWidget {
     std::vector<int> warning_close_;
     double warning_tolerance_ = 0;
     QString status_;  // export or settings message
+    std::vector<HeldKey> held_keys_;
+    std::int64_t last_key_ms_ = 0;
+    std::int64_t last_serial_key_ms_ = -1'000'000;
+    bool replaying_ = false;
+    RecordsReader records_reader_;
 };
 
 }  // namespace lumivex

@@ -1,21 +1,30 @@
 #include "tester/tester_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <filesystem>
 
+#include "records/explain.h"
 #include "storage/settings_file.h"
 #include "storage/text_file.h"
 #include "tester/key_view.h"
+#include "tester/line_texts.h"
 #include "tester/test_file.h"
 #include "tester/tester_texts.h"
 #include "tester/tone.h"
@@ -80,6 +89,36 @@ void KeyPanel::set_colour(const QColor& colour) {
     setPalette(p);
 }
 
+void KeyPanel::set_suspect(bool suspect) {
+    if (suspect_ == suspect)
+        return;
+    suspect_ = suspect;
+    update();
+}
+
+QColor KeyPanel::suspect_colour() {
+    return {255, 128, 0};
+}
+
+QRect KeyPanel::suspect_mark() const {
+    constexpr int kMark = 9;
+    return {width() - kMark - 3, 3, kMark, kMark};
+}
+
+void KeyPanel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!suspect_)
+        return;
+    // A corner triangle, clear of the caption.
+    const QRect mark = suspect_mark();
+    QPainter painter(this);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(suspect_colour());
+    const QPoint corner[] = {mark.topLeft(), mark.topRight() + QPoint(1, 0),
+                             mark.bottomRight() + QPoint(1, 1)};
+    painter.drawPolygon(corner, 3);
+}
+
 void KeyPanel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
@@ -92,11 +131,28 @@ TForm1::TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent)
     : QWidget(parent, Qt::Window), store_(store), language_(language) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(qs(kTesterTitleAtCreation));
-    setFixedSize(997, 697);
     setAutoFillBackground(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, kWindowColour);
     setPalette(p);
+    Canvas = new QWidget;
+    Canvas->setObjectName(QStringLiteral("Canvas"));
+    Canvas->setFixedSize(kCanvasSize);
+    Scroll = new QScrollArea(this);
+    Scroll->setObjectName(QStringLiteral("Scroll"));
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setWidget(Canvas);
+    Scroll->setPalette(p);
+    Scroll->viewport()->setAutoFillBackground(false);
+    Canvas->setAutoFillBackground(false);
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(Scroll);
+    // Never larger than the canvas and its scroll bars.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    setMaximumSize(kCanvasSize + QSize(bar, bar));
+    const QScreen* shown_on = screen();
+    resize(fitted_size(shown_on != nullptr ? shown_on->availableGeometry().size() : kCanvasSize));
     // Closing only hides the window; the program ends with the main window.
     setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -108,8 +164,27 @@ TForm1::TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent)
     FormCreate();
 }
 
+QSize TForm1::fitted_size(const QSize& available) {
+    // Room for the title bar and the frame, which the window does not draw.
+    constexpr int kFrameAllowance = 40;
+    constexpr int kSideAllowance = 16;
+    const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize room(available.width() - kSideAllowance, available.height() - kFrameAllowance);
+    QSize size = kCanvasSize;
+    if (room.height() < size.height()) {
+        size.setHeight(std::max(room.height(), 100));
+        size.rwidth() += bar;
+    }
+    if (room.width() < size.width()) {
+        size.setWidth(std::max(room.width(), 100));
+        size.setHeight(std::min(size.height() + bar, std::max(room.height(), 100)));
+    }
+    return size;
+}
+
 void TForm1::build_controls() {
-    Panel999 = named(new QWidget(this), "Panel999", QRect(8, 8, 297, 649));
+    QWidget* const form = Canvas;
+    Panel999 = named(new QWidget(form), "Panel999", QRect(8, 8, 297, 649));
     Panel999->setAutoFillBackground(true);
     QPalette area = Panel999->palette();
     area.setColor(QPalette::Window, kPanelAreaColour);
@@ -134,17 +209,17 @@ void TForm1::build_controls() {
     }
 
     const TesterCaptions& captions = kTesterCaptions;
-    Label5 = make_label(this, "Label5", 313, 16, captions.stored_data_heading.zh);
-    Memo1 = named(new QPlainTextEdit(this), "Memo1", QRect(312, 32, 665, 281));
-    Memo2 = named(new QPlainTextEdit(this), "Memo2", QRect(584, 323, 393, 278));
+    Label5 = make_label(form, "Label5", 313, 16, captions.stored_data_heading.zh);
+    Memo1 = named(new QPlainTextEdit(form), "Memo1", QRect(312, 32, 665, 281));
+    Memo2 = named(new QPlainTextEdit(form), "Memo2", QRect(584, 323, 393, 278));
     for (QPlainTextEdit* memo : {Memo1, Memo2}) {
         memo->setFont(form_font());
         memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     }
-    Label8 = make_label(this, "Label8", 586, 604, kReportHeading);
+    Label8 = make_label(form, "Label8", 586, 604, kReportHeading);
 
-    GroupBox1 = named(new QGroupBox(this), "GroupBox1", QRect(312, 320, 265, 281));
+    GroupBox1 = named(new QGroupBox(form), "GroupBox1", QRect(312, 320, 265, 281));
     GroupBox3 = named(new QGroupBox(qs(captions.settings_group.zh), GroupBox1), "GroupBox3",
                       QRect(0, 0, 265, 145));
     GroupBox2 = named(new QGroupBox(GroupBox1), "GroupBox2", QRect(0, 136, 265, 145));
@@ -190,12 +265,12 @@ void TForm1::build_controls() {
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
 
-    Label7 = make_label(this, "Label7", 325, 616, kModeTitleAtCreation);
+    Label7 = make_label(form, "Label7", 325, 616, kModeTitleAtCreation);
     Label7->resize(324, 25);
     set_text_style(Label7, kModeTitleColour, 13);
     // The status line quotes key names and file reasons: plain text, and a
     // message longer than the line is elided with the whole text as tooltip.
-    Label3 = named(new StatusLabel(this), "Label3", QRect(327, 640, 634, 16));
+    Label3 = named(new StatusLabel(form), "Label3", QRect(327, 640, 634, 16));
     Label3->setText(qs(kLearnModePrompt.zh));
     set_text_style(Label3, kStatusColour, 13);
 
@@ -231,9 +306,14 @@ void TForm1::show_key(int k) {
     KeyPanel* panel = Panel(k);
     panel->setText(qs(key.name));
     panel->set_colour(qcolour(key.colour));
-    panel->setToolTip(key.key_learned == 1
-                          ? qs(protocol_summary(key.levels(), language_.language()))
-                          : QString());
+    const bool suspect = compares_no_levels(key);
+    panel->set_suspect(suspect);
+    QString tip =
+        key.key_learned == 1 ? qs(protocol_summary(key.levels(), language_.language())) : QString();
+    if (suspect)
+        tip = qs(kSuspectKeyTip.in(language_.language())) +
+              (tip.isEmpty() ? QString() : QLatin1Char('\n') + tip);
+    panel->setToolTip(tip);
 }
 
 void TForm1::show_all_keys() {
@@ -351,6 +431,7 @@ void TForm1::Button3Click() {
     store_.tester_mode = TesterMode::Learn;
     Label7->setText(qs(kLearnModeTitle.in(lang)));
     Label3->setText(qs(kLearnModePrompt.in(lang)));
+    mode_changed();
 }
 
 void TForm1::Button4Click() {
@@ -360,6 +441,17 @@ void TForm1::Button4Click() {
     store_.tester_mode = TesterMode::Test;
     stop_flashing();
     compare_color();
+    mode_changed();
+}
+
+void TForm1::mode_changed() {
+    if (on_mode_changed)
+        on_mode_changed();
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    mode_changed();
 }
 
 void TForm1::Timer1Timer() {
@@ -387,16 +479,19 @@ void TForm1::judge_capture() {
     }
     const std::vector<ReportLine> lines = lumivex::judge_capture(
         tester, store_.tester_levels, store_.tester_level_count, *tolerance, lang);
+    // The capture's record is kept before anything of its verdict shows or
+    // sounds; a pass that could not be recorded gets no pass tone.
+    const bool recorded =
+        on_judged ? on_judged({store_.tester_levels, store_.tester_level_count, *tolerance, lines})
+                  : true;
     for (const ReportLine& line : lines) {
         Memo2->appendPlainText(qs(line.text));
         if (line.key == 0)
             continue;
-        if (CheckBox1->isChecked() && tone)
+        if (recorded && CheckBox1->isChecked() && tone)
             tone(kPassToneHz, kPassToneMs);
         show_key(line.key);
     }
-    if (on_judged)
-        on_judged({store_.tester_levels, store_.tester_level_count, *tolerance, lines});
 }
 
 // --- test file
@@ -440,6 +535,7 @@ void TForm1::open_test_file_at(const QString& path) {
         Label7->setText(qs(kTestModeTitle.in(lang)));
         Label3->setText(qs(kTestFileImported.in(lang)));
         stop_flashing();
+        mode_changed();
     }
 }
 

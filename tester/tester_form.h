@@ -21,6 +21,7 @@ class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 
 namespace lumivex {
@@ -42,19 +43,37 @@ class KeyPanel : public QLabel {
     int key() const { return key_; }
     QColor colour() const;
     void set_colour(const QColor& colour);
+    // A suspect key (one that can never pass) carries a mark in its corner.
+    void set_suspect(bool suspect);
+    bool suspect() const { return suspect_; }
     std::function<void(int key)> on_click;
+
+    // The mark's colour, and where it sits.
+    static QColor suspect_colour();
+    QRect suspect_mark() const;
 
   protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     int key_;
+    bool suspect_ = false;
 };
 
 class TForm1 : public QWidget {
     Q_OBJECT
   public:
     TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent = nullptr);
+
+    // The designed controls sit on a canvas of the designed size inside a
+    // scroll area, so that a screen smaller than the window reaches them all.
+    QScrollArea* Scroll = nullptr;
+    QWidget* Canvas = nullptr;
+    static constexpr QSize kCanvasSize{997, 697};
+    // The window's size on a screen whose free area is `available`: the
+    // canvas, or as much of it as fits, with room for the scroll bars.
+    static QSize fitted_size(const QSize& available);
 
     // --- controls, named as designed
     QWidget* Panel999 = nullptr;
@@ -92,11 +111,16 @@ class TForm1 : public QWidget {
     // Sounds the pass tone; play_tone unless a test puts its own here.
     std::function<void(int frequency, int duration_ms)> tone;
 
-    // Run after a judged capture's report lines are written, after a key is
-    // learned, and after a test file is opened (its path and text as read).
-    std::function<void(const JudgedCapture&)> on_judged;
+    // Run when a capture has been judged, before its report lines are
+    // written and its tones sound: it keeps the capture's record and answers
+    // whether that worked. Also run after a key is learned, and after a test
+    // file is opened (its path and text as read).
+    std::function<bool(const JudgedCapture&)> on_judged;
     std::function<void(int key)> on_learned;
     std::function<void(const QString& path, const std::string& text)> on_test_file_opened;
+    // Run when the tester's mode may have changed (learn, test, shown).
+    std::function<void()> on_mode_changed;
+    TesterMode tester_mode() const { return store_.tester_mode; }
 
     // --- what the other windows ask of the tester
     // A capture was stored in the hand-off area: it is learned or judged at
@@ -138,8 +162,10 @@ class TForm1 : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    void mode_changed();
     void build_controls();
     void show_all_keys();
     void judge_capture();

@@ -97,5 +97,30 @@ TEST_F(LineTextsTest, StoreProblemSaysTestingGoesOnAndHowManyRecordsWait) {
     EXPECT_TRUE(has(store_problem(full, 3, Language::Chinese), "测试继续"));
 }
 
+TEST_F(LineTextsTest, KeysThatCompareNoLevelsAreNamedInTheWarningAndTheExplanation) {
+    EXPECT_EQ(limit_zero_warning(table, {}, Language::English), "");
+    table.key(3).key_level_limit = 0;
+    EXPECT_EQ(limit_zero_warning(table, keys_comparing_nothing(table), Language::English),
+              "Warning: these keys compare no levels (level limit 0) and can never pass: 3 VOL+. "
+              "Set the level limit and learn them again.");
+    const std::string text = explain(remote_key(3), Language::English);
+    EXPECT_TRUE(has(text,
+                    "Closest key: 3 VOL+'s levels match the capture, but its level limit is "
+                    "0: it compares no levels and never passes\nCapture: NEC"))
+        << text;
+    EXPECT_TRUE(has(explain(remote_key(3), Language::Chinese), "检测电平数量为 0"));
+}
+
+TEST_F(LineTextsTest, AnOutOfTurnPressNamesTheKeyAndTheKeyWaitedFor) {
+    const SequenceMark early{SequenceEvent::PassedOutOfOrder, 2, 4};
+    EXPECT_EQ(out_of_turn_text(table, early, Language::English),
+              "out of order: key 2 K2, waiting for key 4 K4");
+    const SequenceMark again{SequenceEvent::Repeated, 3, 4};
+    EXPECT_EQ(out_of_turn_text(table, again, Language::English),
+              "pressed again: key 3 VOL+, waiting for key 4 K4");
+    EXPECT_EQ(out_of_turn_text(table, again, Language::Chinese),
+              "重复按下: 按键 3 VOL+, 等待按键 4 K4");
+}
+
 }  // namespace
 }  // namespace lumivex

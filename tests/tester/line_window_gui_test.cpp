@@ -6,12 +6,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
 #include <QtCharts/QStackedBarSeries>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "records/line_settings.h"
 #include "records/sqlite_store.h"
@@ -20,6 +24,8 @@
 #include "tester/yield_window.h"
 #include "tests/gui_support.h"
 #include "tests/records/records_support.h"
+#include "widgets/background_task.h"
+#include "widgets/fit_label.h"
 #include "widgets/qt_text.h"
 
 namespace lumivex {
@@ -72,6 +78,11 @@ class LineWindowTest : public test::ProgramTest {
             learn(k, QStringLiteral("K%1").arg(k), remote_key(k));
         tester().Button4Click();
     }
+    // A scanner's burst (no time passes between its keys) ending in Enter.
+    void scan_into(QWidget* widget, const QString& code) {
+        QTest::keyClicks(widget, code);
+        QTest::keyClick(widget, Qt::Key_Return);
+    }
     void scan(const QString& serial) {
         QTest::keyClicks(line().SerialEdit, serial);
         QTest::keyClick(line().SerialEdit, Qt::Key_Return);
@@ -104,7 +115,8 @@ TEST_F(LineWindowTest, OpensFromItsOwnMenuBesideTheStationFile) {
     trigger("MenuItem22");  // Chinese
     EXPECT_EQ(line().windowTitle(), QStringLiteral("生产线测试"));
     EXPECT_EQ(line().SequenceCheck->text(), QStringLiteral("顺序测试整机"));
-    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("等待测试"));
+    // The tester command leaves the tester in learn mode: nothing is judged yet.
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("等待测试\n测试仪处于学习模式"));
 }
 
 TEST_F(LineWindowTest, BigVerdictShowsPassAndFailWithTheKeyName) {
@@ -171,10 +183,25 @@ TEST_F(LineWindowTest, WholeSequenceWithAMissingAndARepeatedKey) {
     hand_over(remote_key(1));
     hand_over(remote_key(2));
     EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("PASS\n2 K2"));
+    EXPECT_EQ(line().UnitLabel->text(), QStringLiteral("Serial: SN-0042\nnext: key 3 K3"));
+    // A good key pressed again or out of order is shown in amber as what it
+    // is; the key that is due stays due.
     hand_over(remote_key(2));
-    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("FAIL\n3 K3"));
-    EXPECT_EQ(line().ExplainLabel->text(), QStringLiteral("2 K2 repeated, due: 3 K3"));
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("REPEATED\n2 K2"));
+    EXPECT_EQ(line().ExplainLabel->text(),
+              QStringLiteral("pressed again: key 2 K2, waiting for key 3 K3"));
+    QImage amber = line().VerdictLabel->grab().toImage();
+    EXPECT_GT(pixels_of(amber, LineWindow::out_of_turn_colour()),
+              amber.width() * amber.height() / 2);
+    EXPECT_EQ(pixels_of(amber, LineWindow::fail_colour()), 0);
     hand_over(remote_key(4));
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("OUT OF ORDER\n4 K4"));
+    EXPECT_EQ(line().ExplainLabel->text(),
+              QStringLiteral("out of order: key 4 K4, waiting for key 3 K3"));
+    amber = line().VerdictLabel->grab().toImage();
+    EXPECT_GT(pixels_of(amber, LineWindow::out_of_turn_colour()),
+              amber.width() * amber.height() / 2);
+    EXPECT_EQ(line().UnitLabel->text(), QStringLiteral("Serial: SN-0042\nnext: key 3 K3"));
     EXPECT_EQ(unit_keys(), QStringList({QStringLiteral("✔ 1 K1 - passed"),
                                         QStringLiteral("✔ 2 K2 - passed, repeated ×1"),
                                         QStringLiteral("○ 3 K3 - waiting"),
@@ -200,6 +227,13 @@ TEST_F(LineWindowTest, WholeSequenceWithAMissingAndARepeatedKey) {
     EXPECT_EQ(records[4].kind, RecordKind::Unit);
     EXPECT_EQ(records[4].verdict, Verdict::Fail);
     EXPECT_EQ(records[4].keys_missing, (std::vector<KeyRef>{{3, "K3"}}));
+    // Each press is recorded as what it was: no key failed a press.
+    std::vector<int> judged_as;
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(records[i].verdict, Verdict::Pass) << i;
+        judged_as.push_back(records[i].key_expected->number);
+    }
+    EXPECT_EQ(judged_as, (std::vector<int>{1, 2, 2, 4}));
     // The mode is a setting of the station.
     const auto saved =
         read_line_settings(line_settings_path(std::filesystem::path(to_std(settings_file))));
@@ -260,7 +294,7 @@ TEST_F(LineWindowTest, FileThatIsNotADatabaseNeverStopsTesting) {
 
     learn_remote(1);
     hand_over(remote_key(1));
-    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("PASS\n1 K1"));
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("NOT RECORDED\n1 K1"));
     EXPECT_EQ(report_lines(), 1);
     EXPECT_TRUE(line().RecordsLabel->text().contains(QStringLiteral("1 records kept in memory")))
         << to_std(line().RecordsLabel->text());
@@ -287,10 +321,21 @@ TEST_F(LineWindowTest, FullDiskShowsTheProblemAndTestingGoesOn) {
     ASSERT_FALSE(committed);
     line().use_store(std::move(store.value()));
 
+    int tones = 0;
+    tester().tone = [&tones](int, int) { ++tones; };
     hand_over(remote_key(1));
     hand_over(remote_key(1));
-    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("PASS\n1 K1"));
+    // The tester writes its report as always, but a pass that was not
+    // recorded is not shown or sounded as one.
     EXPECT_EQ(report_lines(), 2);
+    EXPECT_EQ(tones, 0);
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("NOT RECORDED\n1 K1"));
+    const QImage shown = line().VerdictLabel->grab().toImage();
+    EXPECT_GT(pixels_of(shown, LineWindow::not_recorded_colour()),
+              shown.width() * shown.height() / 2);
+    EXPECT_EQ(pixels_of(shown, LineWindow::pass_colour()), 0);
+    EXPECT_TRUE(line().ExplainLabel->text().contains(QStringLiteral("was not saved")))
+        << to_std(line().ExplainLabel->text());
     const QString state = line().RecordsLabel->text();
     EXPECT_TRUE(state.contains(QStringLiteral("The disk is full"))) << to_std(state);
     EXPECT_TRUE(state.contains(QStringLiteral("2 records kept in memory"))) << to_std(state);
@@ -351,6 +396,278 @@ TEST_F(LineWindowTest, ExportWritesTheRecordsAsCsv) {
     ASSERT_GE(rows.size(), 2);
     EXPECT_TRUE(rows[0].startsWith("id,"));
     EXPECT_TRUE(rows[1].contains("1=K1"));
+}
+
+TEST_F(LineWindowTest, AKeyThatComparesNoLevelsIsFlaggedWhenLearnedAndNamedWhenItFails) {
+    // Key 5 was never selected before: learned before its first flash tick,
+    // it keeps the limit 0 and can never pass.
+    learn(1, QStringLiteral("POWER"), remote_key(1));
+    tester().Button3Click();
+    tester().PanelClick(5);
+    hand_over(remote_key(5));
+    ASSERT_EQ(tester().tester.table.key(5).key_learned, 1);
+    ASSERT_EQ(tester().tester.table.key(5).key_level_limit, 0);
+    EXPECT_EQ(line().WarningLabel->text(),
+              QStringLiteral("Warning: these keys compare no levels (level limit 0) and can never "
+                             "pass: 5. Set the level limit and learn them again."));
+
+    // Its panel carries the mark and says why.
+    KeyPanel* panel = tester().Panel(5);
+    EXPECT_TRUE(panel->suspect());
+    EXPECT_FALSE(tester().Panel(1)->suspect());
+    const QImage marked = panel->grab().toImage();
+    const QPoint inside = panel->suspect_mark().topRight() + QPoint(-2, 2);
+    EXPECT_EQ(marked.pixelColor(inside), KeyPanel::suspect_colour());
+    EXPECT_NE(tester().Panel(1)->grab().toImage().pixelColor(inside), KeyPanel::suspect_colour());
+    EXPECT_TRUE(panel->toolTip().startsWith(QStringLiteral("Level limit 0")))
+        << to_std(panel->toolTip());
+
+    // Its own press passes nothing; the explanation names it, not key 1.
+    tester().Button4Click();
+    hand_over(remote_key(5));
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("FAIL\nNone"));
+    const QString why = line().ExplainLabel->text();
+    EXPECT_TRUE(
+        why.startsWith(QStringLiteral("Closest key: 5's levels match the capture, but "
+                                      "its level limit is 0")))
+        << to_std(why);
+
+    // Learned again with a limit, the key passes and the warning is gone.
+    tester().Button3Click();
+    tester().PanelClick(5);
+    EXPECT_EQ(tester().Edit2->text(), QStringLiteral("0"));  // the box shows the key's limit
+    tester().Edit2->setText(QStringLiteral("72"));
+    tester().Timer2Timer();
+    hand_over(remote_key(5));
+    EXPECT_EQ(line().WarningLabel->text(), QString());
+    EXPECT_FALSE(panel->suspect());
+    tester().Button4Click();
+    hand_over(remote_key(5));
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("PASS\n5"));
+}
+
+TEST_F(LineWindowTest, TheVerdictKeepsItsPlaceWithLongNamesAndGrowsWithTheWindow) {
+    const auto levels = remote_key(1);
+    learn(1, QStringLiteral("POWER"), levels);
+    learn(2, QStringLiteral("KEY2"), levels);
+    learn(9, QStringLiteral("VOLUME UP (LONG NAME)"), levels);
+    tester().Button4Click();
+    line().resize(1000, 660);
+    QApplication::processEvents();
+    const QSize before = line().size();
+    hand_over(levels);
+    QApplication::processEvents();
+    const QString verdict = QStringLiteral("PASS\n1 POWER, 2 KEY2, 9 VOLUME UP (LONG NAME)");
+    EXPECT_EQ(line().VerdictLabel->text(), verdict);
+    EXPECT_EQ(line().size(), before);
+    // Everything on the right is still inside the window.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             line().SerialEdit, line().UnitDoneButton, line().ExportButton, line().YieldButton}) {
+        const QRect in_window(control->mapTo(&line(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(line().rect().contains(QRect(in_window.topLeft(), QSize(1, 1))))
+            << control->objectName().toStdString();
+        EXPECT_LE(in_window.right(), line().width()) << control->objectName().toStdString();
+    }
+    // The text shrank to fit the area, whole.
+    FitLabel& label = *line().VerdictLabel;
+    EXPECT_EQ(label.shown_text(), verdict);
+    QFont shown_font = label.font();
+    shown_font.setPixelSize(label.shown_pixel_size());
+    EXPECT_LE(QFontMetrics(shown_font).horizontalAdvance(verdict.section(QLatin1Char('\n'), 1)),
+              label.contentsRect().width());
+
+    // Larger window, larger verdict.
+    const int at_default = label.shown_pixel_size();
+    line().resize(1900, 1000);
+    QApplication::processEvents();
+    EXPECT_GT(label.shown_pixel_size(), at_default);
+    line().resize(before);
+    QApplication::processEvents();
+    EXPECT_EQ(label.shown_pixel_size(), at_default);
+
+    // Too long even for the smallest type: cut, with the whole text as tooltip.
+    const QString endless =
+        QStringLiteral("PASS\n") + QString(QStringLiteral("VOLUME UP ")).repeated(40);
+    label.setText(endless);
+    EXPECT_EQ(line().size(), before);
+    EXPECT_NE(label.shown_text(), endless);
+    EXPECT_TRUE(label.shown_text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(label.shown_pixel_size(), FitLabel::kSmallest);
+    EXPECT_EQ(label.text(), endless);
+}
+
+TEST_F(LineWindowTest, TheSerialAndTheNextKeyAreShownLargeAndWaitingSaysWhy) {
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("Waiting\ntester is in learn mode"));
+    learn_remote(3);
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("Waiting"));
+    tester().Button3Click();
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("Waiting\ntester is in learn mode"));
+    tester().Button4Click();
+
+    line().SequenceCheck->click();
+    scan(QStringLiteral("SN-0042"));
+    EXPECT_EQ(line().UnitLabel->text(), QStringLiteral("Serial: SN-0042\nnext: key 1 K1"));
+    hand_over(remote_key(1));
+    EXPECT_EQ(line().UnitLabel->text(), QStringLiteral("Serial: SN-0042\nnext: key 2 K2"));
+    // In the verdict area, white on its colour, in type of a size that reads
+    // from two metres.
+    EXPECT_GE(line().UnitLabel->shown_pixel_size(), 30);
+    EXPECT_EQ(line().UnitLabel->shown_text(), line().UnitLabel->text());
+    EXPECT_TRUE(line().VerdictArea->isAncestorOf(line().UnitLabel));
+    const QImage shown = line().UnitLabel->grab().toImage();
+    EXPECT_GT(pixels_of(shown, LineWindow::pass_colour()), shown.width() * shown.height() / 2);
+    EXPECT_GT(pixels_of(shown, Qt::white), 300);
+}
+
+TEST_F(LineWindowTest, APassIsRecordedBeforeItsReportLineAndToneCome) {
+    learn_remote(1);
+    std::vector<std::size_t> at_tone;
+    std::vector<std::size_t> at_report;
+    tester().tone = [&](int, int) { at_tone.push_back(kept_records().size()); };
+    QObject::connect(tester().Memo2, &QPlainTextEdit::textChanged, &line(), [&] {
+        if (!tester().Memo2->toPlainText().isEmpty())
+            at_report.push_back(kept_records().size());
+    });
+    hand_over(remote_key(1));
+    EXPECT_EQ(at_tone, std::vector<std::size_t>{1});
+    ASSERT_FALSE(at_report.empty());
+    EXPECT_EQ(at_report.front(), 1u);
+}
+
+TEST_F(LineWindowTest, AScannerReachesTheSerialFieldFromAnyWidget) {
+    learn_remote(1);
+    std::int64_t clock = 0;
+    line().scan_clock = [&clock] { return clock; };
+
+    // A burst typed into the station field, the unit's list or the tester's
+    // memo: the serial field takes it, the widget keeps what it had.
+    line().StationEdit->setText(QStringLiteral("L3-S2"));
+    scan_into(line().StationEdit, QStringLiteral("SN-100"));
+    EXPECT_EQ(line().SerialLabel->text(), QStringLiteral("Serial: SN-100"));
+    EXPECT_EQ(line().StationEdit->text(), QStringLiteral("L3-S2"));
+    scan_into(line().UnitKeysList, QStringLiteral("SN-101"));
+    EXPECT_EQ(line().SerialLabel->text(), QStringLiteral("Serial: SN-101"));
+    const QString memo = tester().Memo1->toPlainText();
+    scan_into(tester().Memo1, QStringLiteral("SN-102"));
+    EXPECT_EQ(line().SerialLabel->text(), QStringLiteral("Serial: SN-102"));
+    EXPECT_EQ(tester().Memo1->toPlainText(), memo);
+
+    // Typed by hand (far apart), the keys reach their widget.
+    line().StationEdit->clear();
+    for (const QChar typed : QStringLiteral("L4")) {
+        clock += 300;
+        QTest::keyClick(line().StationEdit, typed.toLatin1());
+    }
+    QTRY_COMPARE(line().StationEdit->text(), QStringLiteral("L4"));
+    EXPECT_EQ(line().SerialLabel->text(), QStringLiteral("Serial: SN-102"));
+
+    // A code holding a Tab or an Escape is refused whole, and the field emptied.
+    for (const Qt::Key control : {Qt::Key_Tab, Qt::Key_Escape}) {
+        line().SerialEdit->setFocus();
+        QTest::keyClicks(line().SerialEdit, QStringLiteral("SN"));
+        QTest::keyClick(line().SerialEdit, control);
+        QTest::keyClicks(line().SerialEdit, QStringLiteral("77"));
+        QTest::keyClick(line().SerialEdit, Qt::Key_Return);
+        EXPECT_TRUE(line().SerialLabel->text().contains(QStringLiteral("control character")))
+            << to_std(line().SerialLabel->text());
+        EXPECT_EQ(line().SerialEdit->text(), QString());
+        EXPECT_EQ(line().session.context.serial, "SN-102");
+        clock += 1000;
+    }
+    // The same code typed into another widget is refused too.
+    QTest::keyClicks(line().UnitKeysList, QStringLiteral("SN"));
+    QTest::keyClick(line().UnitKeysList, Qt::Key_Tab);
+    QTest::keyClicks(line().UnitKeysList, QStringLiteral("88"));
+    QTest::keyClick(line().UnitKeysList, Qt::Key_Return);
+    EXPECT_TRUE(line().SerialLabel->text().contains(QStringLiteral("control character")));
+    EXPECT_EQ(line().session.context.serial, "SN-102");
+}
+
+// A reader that finishes only once the GUI thread has handled an event
+// posted after the reading began, or gives up after a long while.
+struct ReaderThatNeedsTheGuiThread {
+    std::shared_ptr<std::atomic<bool>> handled = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+    std::vector<Record> records;
+
+    LineWindow::RecordsReader reader(QObject* context) {
+        return [this, context](TaskProgress&) -> RecordResult<std::vector<Record>> {
+            QMetaObject::invokeMethod(
+                context, [h = handled] { *h = true; }, Qt::QueuedConnection);
+            for (int i = 0; i < 1000 && !*handled; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            *released = handled->load();
+            return records;
+        };
+    }
+};
+
+TEST_F(LineWindowTest, ExportAndYieldReadOnAWorkerWhileTheWindowHandlesEvents) {
+    ReaderThatNeedsTheGuiThread slow;
+    slow.records.push_back(test::sample_record("S1", 1714550400000, "SN-1", Verdict::Pass));
+    line().set_records_reader(slow.reader(&line()));
+
+    const QString csv = scratch.filePath(QStringLiteral("out.csv"));
+    FileDialog::answer_next(csv);
+    line().ExportButton->click();
+    EXPECT_TRUE(*slow.released);
+    EXPECT_TRUE(line().RecordsLabel->text().contains(QStringLiteral("Records exported: 1")))
+        << to_std(line().RecordsLabel->text());
+    EXPECT_TRUE(QFile::exists(csv));
+    EXPECT_FALSE(QFile::exists(csv + QStringLiteral(".part")));
+
+    *slow.handled = false;
+    *slow.released = false;
+    trigger("ProductionYield");
+    EXPECT_TRUE(*slow.released);
+    EXPECT_TRUE(program->yield_window->isVisible());
+}
+
+TEST_F(LineWindowTest, ACancelledExportLeavesNoFileAndSaysSo) {
+    std::vector<Record> many;
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(
+            test::sample_record("S1", 1714550400000 + i, test::numbered("SN", i), Verdict::Pass));
+    // The reader waits to be cancelled (or gives up after a long while).
+    line().set_records_reader([&many](TaskProgress& progress) -> RecordResult<std::vector<Record>> {
+        for (int i = 0; i < 1000 && !progress.cancelled; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return many;
+    });
+    QTimer::singleShot(0, &line(), [] { BackgroundTask::cancel(); });
+    const QString csv = scratch.filePath(QStringLiteral("cancelled.csv"));
+    FileDialog::answer_next(csv);
+    line().ExportButton->click();
+    EXPECT_FALSE(BackgroundTask::running());
+    EXPECT_FALSE(QFile::exists(csv));
+    EXPECT_FALSE(QFile::exists(csv + QStringLiteral(".part")));
+    EXPECT_TRUE(
+        line().RecordsLabel->text().contains(QStringLiteral("Records not exported: Cancelled")))
+        << to_std(line().RecordsLabel->text());
+
+    // Cancelled while reading for the yield view: the view says so.
+    QTimer::singleShot(0, &line(), [] { BackgroundTask::cancel(); });
+    const auto read = line().all_records();
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.failure().code, RecordError::Code::Cancelled);
+}
+
+TEST_F(LineWindowTest, TheLineWindowFitsASmallScreen) {
+    // Its default size leaves room for a title bar and a task bar on a
+    // 1366 x 768 screen; at that size every control is reachable.
+    line().resize(1000, 660);
+    QApplication::processEvents();
+    EXPECT_LE(line().minimumSizeHint().height(), 660);
+    EXPECT_LE(line().minimumSizeHint().width(), 1000);
+    auto* scroll = line().findChild<QScrollArea*>(QStringLiteral("RightScroll"));
+    ASSERT_NE(scroll, nullptr);
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             line().SerialEdit, line().ApplyButton, line().ExportButton, line().YieldButton}) {
+        scroll->ensureWidgetVisible(control);
+        const QPoint at = control->mapTo(scroll->viewport(), QPoint(0, 0));
+        EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(at, control->size())))
+            << control->objectName().toStdString();
+    }
 }
 
 // The yield view over records of three stations and two days.

@@ -5,10 +5,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "capture/level_line.h"
+#include "tester/line_texts.h"
 #include "tester/tester_form.h"
 #include "tester/tester_texts.h"
 #include "tests/gui_support.h"
@@ -76,7 +79,12 @@ TEST_F(TesterWindow, ControlsAndPanelsStartAsDesigned) {
     trigger("N9");
     TForm1& f = form();
     EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(f.size(), QSize(997, 697));
+    // The designed controls sit on a canvas of the designed size; the window
+    // is that size where the screen has room for it.
+    EXPECT_EQ(f.Canvas->size(), QSize(997, 697));
+    EXPECT_EQ(f.Panel999->parentWidget(), f.Canvas);
+    EXPECT_EQ(TForm1::fitted_size(QSize(1920, 1040)), QSize(997, 697));
+    EXPECT_EQ(f.size(), TForm1::fitted_size(f.screen()->availableGeometry().size()));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("遥控器量产测试仪--2012"));
     EXPECT_EQ(f.Panel999->geometry(), QRect(8, 8, 297, 649));
     for (int k = 1; k <= kKeyCount; ++k) {
@@ -437,6 +445,48 @@ TEST_F(TesterFile, AFileWithoutTheEndLineLoadsItsKeysSilently) {
     EXPECT_EQ(store().tester_mode, TesterMode::Learn);
     EXPECT_EQ(form().Label3->text(), status);
     EXPECT_TRUE(form().Timer2->isActive());
+}
+
+TEST_F(TesterWindow, OnAScreenOf1366By768EveryControlCanBeReached) {
+    // 768 pixels less a 40-pixel task bar; the title bar needs room too.
+    const QSize available(1366, 728);
+    const QSize fitted = TForm1::fitted_size(available);
+    EXPECT_LE(fitted.height() + 30, available.height());
+    EXPECT_LE(fitted.width(), available.width());
+    TForm1& f = form();
+    f.resize(fitted);
+    QApplication::processEvents();
+    EXPECT_EQ(f.size(), fitted);
+    EXPECT_EQ(f.Canvas->size(), QSize(997, 697));  // the controls keep their places
+    const QRect viewport = f.Scroll->viewport()->rect();
+    EXPECT_GE(viewport.width(), 997);  // only the height scrolls
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             f.Button1, f.Button2, f.Button3, f.Button4, f.Button5, f.Edit1, f.Edit2, f.ComboBox1,
+             f.CheckBox1, f.Label3, f.Label7, f.Memo2, f.Panel(80), f.Panel(1)}) {
+        f.Scroll->ensureWidgetVisible(control, 0, 0);
+        const QPoint at = control->mapTo(f.Scroll->viewport(), QPoint(0, 0));
+        EXPECT_TRUE(viewport.contains(QRect(at, control->size())))
+            << control->objectName().toStdString();
+    }
+}
+
+TEST_F(TesterWindow, AKeyLearnedWithLimitZeroIsMarkedSuspectOnItsPanel) {
+    learn(2, QStringLiteral("OK"), 72, standard_code());
+    learn(3, QStringLiteral("ZERO"), 0, standard_code(0x11));
+    EXPECT_FALSE(form().Panel(2)->suspect());
+    EXPECT_TRUE(form().Panel(3)->suspect());
+    EXPECT_TRUE(form().Panel(3)->toolTip().startsWith(qs(kSuspectKeyTip.en)));
+    // The caption and colour stay as they are; the mark sits in the corner.
+    EXPECT_EQ(form().Panel(3)->text(), QStringLiteral("ZERO"));
+    const QImage panel = form().Panel(3)->grab().toImage();
+    EXPECT_EQ(panel.pixelColor(30, 4), rgb(PanelColour::SkyBlue));
+    EXPECT_EQ(panel.pixelColor(form().Panel(3)->suspect_mark().topRight() + QPoint(-2, 2)),
+              KeyPanel::suspect_colour());
+    // Cleared, the key is no longer suspect.
+    form().Button3Click();
+    form().PanelClick(3);
+    form().Button5Click();
+    EXPECT_FALSE(form().Panel(3)->suspect());
 }
 
 // ---- user text, long messages and typed input
