@@ -399,14 +399,17 @@ void LineWindow::after_commit() {
 LineWindow::RecordsReader LineWindow::default_reader() {
     ensure_store();  // the station's file exists from here on
 #ifdef LUMIVEX_HAVE_DATABASES
-    if (session.store() != nullptr && !dynamic_cast<SqliteRecordStore*>(session.store())) {
-        // A store put here by use_store: only it knows its records.
-        RecordStore* store = session.store();
-        return [store](TaskProgress&) { return store->query({}); };
+    auto* station_file = dynamic_cast<SqliteRecordStore*>(session.store());
+    if (session.store() != nullptr && station_file == nullptr) {
+        // A store put here by use_store: only it knows its records, and only
+        // this thread may use it. Such stores live in memory and answer at once.
+        auto read = session.store()->query({});
+        return [read = std::move(read)](TaskProgress&) { return read; };
     }
     const bool to_server = settings_.target == RecordsTarget::Server;
     return [to_server, server = settings_.server,
-            file = records_file_](TaskProgress& progress) -> RecordResult<std::vector<Record>> {
+            file = station_file != nullptr ? station_file->path() : records_file_](
+               TaskProgress& progress) -> RecordResult<std::vector<Record>> {
         if (to_server) {
             if (auto line = PostgresRecordStore::connect(server))
                 if (auto read = line.value()->query({}))
@@ -422,12 +425,12 @@ LineWindow::RecordsReader LineWindow::default_reader() {
         return local.value()->query({});
     };
 #else
-    RecordStore* store = session.store();
-    return [store](TaskProgress&) -> RecordResult<std::vector<Record>> {
-        if (store == nullptr)
+    if (session.store() == nullptr)
+        return [](TaskProgress&) -> RecordResult<std::vector<Record>> {
             return RecordError{RecordError::Code::StorageFailed, {}, 0, {}, {}};
-        return store->query({});
-    };
+        };
+    auto read = session.store()->query({});
+    return [read = std::move(read)](TaskProgress&) { return read; };
 #endif
 }
 

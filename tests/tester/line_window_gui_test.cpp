@@ -125,6 +125,7 @@ TEST_F(LineWindowTest, BigVerdictShowsPassAndFailWithTheKeyName) {
     hand_over(remote_key(3));
     EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("PASS\n3 VOL+"));
     EXPECT_GE(line().VerdictLabel->font().pixelSize(), 60);
+    EXPECT_GE(line().VerdictLabel->shown_pixel_size(), 72);  // at the default size
     QImage shown = line().VerdictLabel->grab().toImage();
     EXPECT_GT(pixels_of(shown, LineWindow::pass_colour()), shown.width() * shown.height() / 2);
     EXPECT_GT(pixels_of(shown, Qt::white), 500);  // the words themselves
