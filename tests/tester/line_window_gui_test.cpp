@@ -447,6 +447,25 @@ TEST_F(LineWindowTest, AKeyThatComparesNoLevelsIsFlaggedWhenLearnedAndNamedWhenI
     EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("PASS\n5"));
 }
 
+TEST_F(LineWindowTest, ATestFileWithKeysOfLimitZeroIsFlaggedWhenOpened) {
+    const QString file = scratch.filePath(QStringLiteral("zero.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(
+            "P1_test NPOWER W4 MAX0\r\n1H_9000 2L_4500 3H_560 4L_560 \r\n"
+            "P2_test NMUTE W4 MAX72\r\n1H_9000 2L_4500 3H_560 4L_1690 \r\nend_test\r\n");
+    }
+    FileDialog::answer_next(file);
+    tester().Button1Click();
+    ASSERT_EQ(tester().tester.table.key(1).key_learned, 1);
+    EXPECT_TRUE(tester().Panel(1)->suspect());
+    EXPECT_FALSE(tester().Panel(2)->suspect());
+    EXPECT_EQ(line().WarningLabel->text(),
+              QStringLiteral("Warning: these keys compare no levels (level limit 0) and can never "
+                             "pass: 1 POWER. Set the level limit and learn them again."));
+}
+
 TEST_F(LineWindowTest, TheVerdictKeepsItsPlaceWithLongNamesAndGrowsWithTheWindow) {
     const auto levels = remote_key(1);
     learn(1, QStringLiteral("POWER"), levels);
