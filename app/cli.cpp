@@ -13,8 +13,11 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <tuple>
+
 #include "app/cli_convert.h"
 #include "app/cli_diff.h"
+#include "app/cli_generate.h"
 #include "app/cli_identify.h"
 #include "app/cli_language.h"
 #if defined(LUMIVEX_HAVE_DATABASES)
@@ -34,6 +37,7 @@
 #include "capture/report_dump.h"
 #include "protocols/coefficient.h"
 #include "protocols/format_hooks.h"
+#include "protocols/generate.h"
 #include "storage/text_file.h"
 #include "storage/waveform_file.h"
 #include "tester/judging.h"
@@ -453,6 +457,30 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     language_template->callback([&] {
         command = [&] { return run_language_template(template_name, template_code, out); };
     });
+
+    GenerateOptions generate_options;
+    CLI::App* generate = app.add_subcommand(
+        "generate",
+        "Print the signal a remote of PROTOCOL sends for the given fields: its level line, or "
+        "the signal in an exchange format (--to).");
+    generate->add_option("PROTOCOL", generate_options.protocol, "a protocol as identify names it")
+        ->required();
+    for (auto [flag, field, what] :
+         {std::tuple{"--address", &generate_options.address, "the address (0x... for hex)"},
+          std::tuple{"--command", &generate_options.command, "the command"},
+          std::tuple{"--toggle", &generate_options.toggle, "the toggle bit"},
+          std::tuple{"--subdevice", &generate_options.subdevice, "the subdevice"},
+          std::tuple{"--extension", &generate_options.extension, "the extension"}})
+        generate->add_option(flag, *field, what);
+    generate
+        ->add_option("--repeat", generate_options.repeats,
+                     "frames sent while the key is held (NEC's family: repeat codes)")
+        ->check(CLI::Range(0, protocols::kMostRepeats));
+    generate->add_option("--to", generate_options.to,
+                         "an exchange format instead of the level line");
+    generate->add_option("--name", generate_options.name, "the key's name in the file written");
+    generate->footer("Formats: " + convert_format_names() + ".");
+    generate->callback([&] { command = [&] { return run_generate(generate_options, out, err); }; });
 
     IdentifyOptions identify_options;
     CLI::App* identify = app.add_subcommand(

@@ -247,6 +247,20 @@ Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view prot
                 f.set(kToggle, kOrtekFirstFrame);
             f.set(kCheckX, ortek_parity(v[kAddress], v[kToggle], v[kCommand]));
             break;
+        case Special::Coolix: {
+            for (Field field : {kAddress, kCommand})
+                if (auto missing = need(field))
+                    return *missing;
+            if (v[kAddress] > 0xFF || v[kAddress] >> 4 != kCoolixPrefix)
+                return failure(ProtocolError::Code::FieldTooWide, protocol, "address");
+            if (v[kCommand] > 0xFFFF)
+                return failure(ProtocolError::Code::FieldTooWide, protocol, "command");
+            const std::uint32_t command = v[kCommand];
+            f.set(kAddress, reversed_byte(v[kAddress]));
+            f.set(kCommand, reversed_byte(command >> 8));
+            f.set(kExtension, reversed_byte(command & 0xFF));
+            break;
+        }
         case Special::None:
         case Special::Ir60Start:
         case Special::Sirc20:

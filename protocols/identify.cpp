@@ -8,7 +8,16 @@ namespace lumivex::protocols {
 
 namespace {
 
-constexpr double kStartGap = 2000;  // frames are looked for after spaces this long
+constexpr double kStartGap = 2000;      // frames are looked for after spaces this long
+constexpr double kLevelRelative = 0.3;  // a data level's window: 30 % and 210 us
+constexpr double kLevelAbsolute = 210;
+constexpr double kLeadRelative = 0.15;  // a lead's: 15 % and 250 us
+constexpr double kLeadAbsolute = 250;
+// A frame without a lead starts after a space longer than the data spaces
+// of common frames (Thomson's and Kathrein's reach 4.6 ms).
+constexpr double kLeadlessStartGap = 6000;
+constexpr double kGlitchMark = 400;    // a mark this short after a frame is noise
+constexpr int kOrphanRepeatAfter = 8;  // unread levels before a repeat code that make it no key
 
 // Timing windows: a level may lie this far from its nominal duration
 // (receivers stretch marks by up to 200 us, clocks run 10 % off, sampled
@@ -21,10 +30,12 @@ bool within(double x, double nominal, double relative, double absolute, double& 
     return true;
 }
 bool level_near(double x, double nominal, double& dev) {
-    return within(x, nominal, 0.3, 210, dev);
+    return within(x, nominal, kLevelRelative, kLevelAbsolute, dev);
 }
+// Leads, sync pairs and the levels a frame is told by: 15 % (the clock off
+// by 10 %, a few % of jitter) and 250 us (a stretched mark, a sample step).
 bool lead_near(double x, double nominal, double& dev) {
-    return within(x, nominal, 0.22, 250, dev);
+    return within(x, nominal, kLeadRelative, kLeadAbsolute, dev);
 }
 // A mark and space taken together: a stretched mark shortens its space.
 bool pair_near(double sum, double nominal) {
@@ -40,9 +51,16 @@ struct Parse {
 
 // The frame ends at `end`: the capture ends there (its last level may be a
 // cut-off gap), or a space at least min_gap long follows.
+//
+// A glitch does not cut a frame off from its gap: a short mark a few ms after
+// the frame (a space no data space of a frame reaches), then the gap.
 bool gap_after(std::span<const double> levels, int end, double min_gap) {
-    return end >= static_cast<int>(levels.size()) - 1 ||
-           levels[static_cast<std::size_t>(end)] >= min_gap;
+    const int n = static_cast<int>(levels.size());
+    auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
+    if (end >= n - 1 || at(end) >= min_gap)
+        return true;
+    return at(end) >= std::max(kStartGap, 0.5 * min_gap) && at(end + 1) <= kGlitchMark &&
+           (end + 2 >= n - 1 || at(end + 2) >= min_gap);
 }
 
 bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Parse& out) {
@@ -58,16 +76,19 @@ bool parse_pairs(const CompiledRow& c, std::span<const double> levels, int p, Pa
     if (r.lead.mark > 0) {
         if (i + 1 >= n)
             return false;
-        if (!lead_near(at(i), r.lead.mark, dev) || !lead_near(at(i + 1), r.lead.space, dev)) {
-            // A damaged lead (a receiver missing its start) is let pass
-            // before 32 bits or more: the whole frame must still fit.
-            const double sum = at(i) + at(i + 1);
-            const double nominal = r.lead.mark + r.lead.space;
-            if (r.bits < 32 || sum < 0.4 * nominal || sum > 1.5 * nominal)
+        if (!lead_near(at(i + 1), r.lead.space, dev))
+            return false;
+        // A receiver may cut the lead's mark short while it settles: a frame
+        // of 32 bits or more whose lead space is right is still read, where
+        // a frame can start (at the capture's start or after a gap).
+        double mark_dev = 0;
+        if (!lead_near(at(i), r.lead.mark, mark_dev)) {
+            if (r.bits < 32 || at(i) > r.lead.mark ||
+                (i > 0 && levels[static_cast<std::size_t>(i - 1)] < c.min_gap))
                 return false;
-            dev = std::max({dev, std::abs(at(i) - r.lead.mark) / r.lead.mark,
-                            std::abs(at(i + 1) - r.lead.space) / r.lead.space});
+            mark_dev = (r.lead.mark - at(i)) / r.lead.mark;
         }
+        dev = std::max(dev, mark_dev);
         i += 2;
     }
     const int symbols = r.bits / r.symbol_bits;
@@ -521,6 +542,17 @@ bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
                 return false;
             frame.repeat = v[kToggle] != kOrtekFirstFrame;
             return true;
+        case Special::Coolix: {
+            // The bytes as sent: the first one is the address, the two after
+            // it the command (IRremoteESP8266's 24-bit code is both together).
+            const std::uint32_t first = reversed_byte(v[kAddress]);
+            if (first >> 4 != kCoolixPrefix)
+                return false;
+            f.set(kAddress, first);
+            f.set(kCommand, reversed_byte(v[kCommand]) << 8 | reversed_byte(v[kExtension]));
+            f.present &= ~(1U << kExtension);
+            return true;
+        }
     }
     return true;
 }
@@ -663,6 +695,13 @@ Identification identify(std::span<const double> levels) {
             const ProtocolRow& row = *c.row;
             if (row.follows_only && family_of(row) != last_family)
                 continue;
+            // A frame without a lead of its own (none, or a mark no longer
+            // than a data level) starts only where one can: at the start of
+            // the capture or after a gap its own frames leave, never after a
+            // data space of a longer frame.
+            if (row.lead.mark < kStartGap && p > 0 &&
+                levels[static_cast<std::size_t>(p - 1)] < std::max(c.min_gap, kLeadlessStartGap))
+                continue;
             // Rows of one timing read the same bits: read them once here.
             GroupResult& group = groups[static_cast<std::size_t>(c.timing_group)];
             if (group.position != p) {
@@ -732,6 +771,14 @@ Identification identify(std::span<const double> levels) {
                     return row.weak;
             return false;
         });
+    // A repeat code after levels no row reads names nothing: the key's own
+    // frame was those levels, of another protocol.
+    const auto orphan_repeat = [](const IdentifiedFrame& f) {
+        return f.repeat && f.bits == 0 && f.fields.present == 0;
+    };
+    if (!result.frames.empty() && orphan_repeat(result.frames.front()) &&
+        result.frames.front().first_level >= kOrphanRepeatAfter)
+        std::erase_if(result.frames, orphan_repeat);
     name_pioneer(levels, result.frames);
     return result;
 }

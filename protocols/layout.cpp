@@ -129,14 +129,10 @@ void set_windows(CompiledRow& c) {
     const ProtocolRow& r = *c.row;
     auto widen = [](double n) { return 0.35 * n + 260; };
     if (r.lead.mark > 0) {
-        const double sum = r.lead.mark + r.lead.space;
-        if (r.coding == Coding::Pairs && r.bits >= 32) {  // a damaged lead may pass
-            c.pair_min = 0.4 * sum - 1;
-            c.pair_max = 1.5 * sum + 1;
-        } else {
-            c.first_min = r.lead.mark - widen(r.lead.mark);
-            c.first_max = r.lead.mark + widen(r.lead.mark);
-        }
+        // A lead mark cut short may still open a long pair frame (identify.cpp).
+        const bool may_be_cut = r.coding == Coding::Pairs && r.bits >= 32;
+        c.first_min = may_be_cut ? 0 : r.lead.mark - widen(r.lead.mark);
+        c.first_max = r.lead.mark + widen(r.lead.mark);
     } else if (r.coding == Coding::Pairs) {
         double low = 1e300, high = 0, sum_high = 0;
         for (int k = 0; k < (1 << r.symbol_bits); ++k) {
@@ -232,6 +228,13 @@ std::uint32_t xmp_checksum(std::uint32_t subdevice, std::uint32_t extension,
     for (std::uint32_t word = (extension & 0xFFFF) | (address & 0xFF) << 16; word != 0; word >>= 4)
         sum += word & 0xF;
     return (16 - sum % 16) % 16;
+}
+
+std::uint32_t reversed_byte(std::uint32_t value) {
+    std::uint32_t out = 0;
+    for (int k = 0; k < 8; ++k)
+        out |= ((value >> k) & 1U) << (7 - k);
+    return out;
 }
 
 std::uint32_t directv_checksum(std::uint32_t command) {

@@ -54,6 +54,11 @@ struct CompiledRow {
 std::span<const CompiledRow> compiled_rows();
 
 // Check values some protocols send beside their fields.
+// The bits of an 8-bit value in the other order (Coolix sends most
+// significant bit first; its row reads least significant first).
+std::uint32_t reversed_byte(std::uint32_t value);
+// Coolix's first byte has this high nibble.
+inline constexpr std::uint32_t kCoolixPrefix = 0xB;
 std::uint32_t kaseikyo_vendor_parity(std::uint32_t vendor);  // xor of the vendor's nibbles
 std::uint32_t kaseikyo_data_parity(std::uint64_t bits);      // xor of bytes 2, 3 and 4
 std::uint32_t directv_checksum(std::uint32_t command);       // 4 bits over the command's pairs

@@ -78,6 +78,17 @@ Values samsung48(const IdentifiedFrame& f) {
     return {at(f, kAddress), -1, at(f, kCommand) | (at(f, kExtension) << 8)};
 }
 
+// IRMP reads Coolix's frame as its Samsung48: the first byte and its
+// inverse least significant bit first as the address, the second and third
+// bytes as command and extension.
+Values coolix(const IdentifiedFrame& f) {
+    const std::int64_t first = reversed_byte(at(f, kAddress));
+    const std::int64_t command = at(f, kCommand);
+    return {first | (first ^ 0xFF) << 8, -1,
+            reversed_byte(static_cast<std::uint32_t>(command >> 8)) |
+                static_cast<std::int64_t>(reversed_byte(command & 0xFF)) << 8};
+}
+
 struct PeerRow {
     PeerConvention convention;
     std::string_view ours;
@@ -134,6 +145,7 @@ constexpr std::array kPeerRows{
     PeerRow{I, "Telefunken", "TELEFUNKEN", bit(kCommand), no_address},
     PeerRow{I, "Bose", "BOSE", bit(kCommand), no_address},
     PeerRow{I, "Samsung48", "SAMSG48", kAc | bit(kExtension), samsung48},
+    PeerRow{I, "Coolix", "SAMSG48", kAc, coolix},
     PeerRow{I, "RCII", "RCII", bit(kCommand), no_address},
     PeerRow{I, "A1TVBox", "A1TVBOX", kAc, device_function},
     PeerRow{I, "Merlin", "MERLIN", kAc, device_function},

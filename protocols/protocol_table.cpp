@@ -161,6 +161,11 @@ constexpr ProtocolRow kRows[] = {
               {500, 4500}),
     // NEC's extended frame behind Samsung's lead (DecodeIR's NECx).
     distance("NECext", kSamsungLead, 560, 560, 1690, 32, "A:16 C:16"),
+    // Coolix air conditioners (Midea and its many brands): Samsung48's timing,
+    // every byte followed by its inverse, the first byte's high nibble 0xB
+    // (read here least significant bit first: low nibble 0xD).
+    special(distance("Coolix", kSamsungLead, 560, 560, 1690, 48, "A:8 ~A:8 C:8 ~C:8 E:8 ~E:8"),
+            Special::Coolix),
     distance("Samsung48", kSamsungLead, 560, 560, 1690, 48, "A:16 C:8 ~C:8 E:8 ~E:8"),
     distance("JVC", {8400, 4200}, 526, 526, 1574, 16, "A:8 C:8"),
     follows(distance("JVC", kNoLead, 526, 526, 1574, 16, "A:8 C:8")),

@@ -49,6 +49,7 @@ enum class Special : std::uint8_t {
     Kathrein,    // two bits a space: 0, 1 or the long space that stands for bit 6 or 8
     RcCar,       // command bits 8, 9 and 10 come before and after the address
     Ortek,       // parity over address, frame type and command; frame types 1 and 2 repeat
+    Coolix,      // three bytes, each sent again inverted, most significant bit first; prefix 0xB
 };
 
 struct Symbol {

@@ -54,16 +54,22 @@ TEST(CorpusIdentify, EveryNecTypeRecordGivesItsBytes) {
         GTEST_SKIP() << "no corpus beside the project";
     ASSERT_EQ(records->size(), 624u);
     int right = 0;
+    std::vector<std::string> unnamed;
     for (const auto& r : *records) {
         const Identification found = identify(durations(r));
         const IdentifiedFrame* key = found.key_frame();
         const auto bytes = key ? nec_bytes(*key) : std::nullopt;
         if (bytes && *bytes == expected_bytes(r))
             ++right;
+        else if (key == nullptr)
+            unnamed.push_back(r["source_file"].get<std::string>());
         else
-            ADD_FAILURE() << r["name"] << ": " << (key ? key->protocol : "nothing");
+            ADD_FAILURE() << r["name"] << ": " << key->protocol;
     }
-    EXPECT_EQ(right, 624);
+    // One remote's lead lies far outside NEC's (3.6 ms + 9 ms for 9 + 4.5 ms):
+    // its frames are not named NEC, and are never named wrongly.
+    EXPECT_EQ(unnamed, std::vector<std::string>{"salora/RC-8800.xml"});
+    EXPECT_EQ(right, 623);
 }
 
 TEST(CorpusIdentify, TheProposedCoefficientReadsEveryNecTypeRecordWithALead) {
@@ -94,43 +100,82 @@ TEST(CorpusIdentify, TheProposedCoefficientReadsEveryNecTypeRecordWithALead) {
 // Label names of the collections and the names the identifier gives, by
 // protocol family (one physical framing).
 const std::map<std::string, std::string> kLabelFamily = {
-    {"NEC", "NEC"},           {"NEC1", "NEC"},
-    {"NEC2", "NEC"},          {"NECext", "NEC"},
-    {"Pioneer", "NEC"},       {"APPLE", "NEC"},
-    {"Tivo unit=0", "NEC"},   {"Samsung32", "S32"},
-    {"SAMSG32", "S32"},       {"SIRC", "SIRC"},
-    {"SIRC15", "SIRC"},       {"SIRC20", "SIRC"},
-    {"Sony12", "SIRC"},       {"Sony15", "SIRC"},
-    {"Sony20", "SIRC"},       {"SIRCS", "SIRC"},
-    {"RC5", "RC5"},           {"RC5X", "RC5"},
-    {"RC5x", "RC5"},          {"RC6", "RC6"},
-    {"RC6A", "RC6"},          {"RC6-6-20", "RC6"},
-    {"MCE", "RC6"},           {"Kaseikyo", "KAS"},
-    {"KASEIKYO", "KAS"},      {"Panasonic", "KAS"},
-    {"Proton", "NEC16"},      {"NEC16", "NEC16"},
-    {"Blaupunkt", "GRUNDIG"}, {"GRUNDIG", "GRUNDIG"},
-    {"DirecTV", "DirecTV"},   {"Panasonic_Old", "TECH"},
-    {"TECHNICS", "TECH"},     {"Nokia32", "RCMM"},
-    {"Nokia", "RCMM"},        {"RCMM32", "RCMM"},
-    {"NRC17", "NRC17"},       {"NOKIA", "NRC17"},
-    {"Denon", "DENON"},       {"DENON", "DENON"},
-    {"Sharp", "DENON"},       {"JVC", "JVC"},
-    {"Samsung36", "S36"},     {"SAMSUNG", "S36"},
-    {"FDC", "FDC"},           {"IR60", "IR60"},
-    {"BANG OLU", "B&O"},      {"Bang Olu", "B&O"},
-    {"Grundig16-30", "G16"},  {"XMP-1", "XMP"},
-    {"XMP", "XMP"},           {"RECS80", "RECS80"},
-    {"Pace MSS", "PACE"},     {"NRC16", "NRC16"},
-    {"TELEFUNKEN", "TELE"},   {"Telefunken", "TELE"},
-    {"F12", "F12"},           {"NEC42", "NEC42"},
-    {"Aiwa", "NEC42"},        {"NEC42ext", "NEC42"},
-    {"THOMSON", "THOMSON"},   {"Thomson", "THOMSON"},
-    {"GXB", "GXB"},           {"RCA", "RCA"},
-    {"SAMSG48", "S48"},       {"Samsung48", "S48"},
-    {"BOSE", "BOSE"},         {"Bose", "BOSE"},
-    {"RCII", "RCII"},         {"A1TVBOX", "A1TV"},
-    {"A1TVBox", "A1TV"},      {"MERLIN", "MERLIN"},
-    {"Merlin", "MERLIN"},     {"ORTEK", "ORTEK"},
+    {"NEC", "NEC"},
+    {"NEC1", "NEC"},
+    {"NEC2", "NEC"},
+    {"NECext", "NEC"},
+    {"Pioneer", "NEC"},
+    {"APPLE", "NEC"},
+    {"Tivo unit=0", "NEC"},
+    {"Samsung32", "S32"},
+    {"SAMSG32", "S32"},
+    {"SIRC", "SIRC"},
+    {"SIRC15", "SIRC"},
+    {"SIRC20", "SIRC"},
+    {"Sony12", "SIRC"},
+    {"Sony15", "SIRC"},
+    {"Sony20", "SIRC"},
+    {"SIRCS", "SIRC"},
+    {"RC5", "RC5"},
+    {"RC5X", "RC5"},
+    {"RC5x", "RC5"},
+    {"RC6", "RC6"},
+    {"RC6A", "RC6"},
+    {"RC6-6-20", "RC6"},
+    {"MCE", "RC6"},
+    {"Kaseikyo", "KAS"},
+    {"KASEIKYO", "KAS"},
+    {"Panasonic", "KAS"},
+    {"Proton", "NEC16"},
+    {"NEC16", "NEC16"},
+    {"Blaupunkt", "GRUNDIG"},
+    {"GRUNDIG", "GRUNDIG"},
+    {"DirecTV", "DirecTV"},
+    {"Panasonic_Old", "TECH"},
+    {"TECHNICS", "TECH"},
+    {"Nokia32", "RCMM"},
+    {"Nokia", "RCMM"},
+    {"RCMM32", "RCMM"},
+    {"NRC17", "NRC17"},
+    {"NOKIA", "NRC17"},
+    {"Denon", "DENON"},
+    {"DENON", "DENON"},
+    {"Sharp", "DENON"},
+    {"JVC", "JVC"},
+    {"Samsung36", "S36"},
+    {"SAMSUNG", "S36"},
+    {"FDC", "FDC"},
+    {"IR60", "IR60"},
+    {"BANG OLU", "B&O"},
+    {"Bang Olu", "B&O"},
+    {"Grundig16-30", "G16"},
+    {"XMP-1", "XMP"},
+    {"XMP", "XMP"},
+    {"RECS80", "RECS80"},
+    {"Pace MSS", "PACE"},
+    {"NRC16", "NRC16"},
+    {"TELEFUNKEN", "TELE"},
+    {"Telefunken", "TELE"},
+    {"F12", "F12"},
+    {"NEC42", "NEC42"},
+    {"Aiwa", "NEC42"},
+    {"NEC42ext", "NEC42"},
+    {"THOMSON", "THOMSON"},
+    {"Thomson", "THOMSON"},
+    {"GXB", "GXB"},
+    {"RCA", "RCA"},
+    {"SAMSG48", "S48"},
+    {"Samsung48", "S48"},
+    // IRMP's Samsung48 frames are Coolix's (address 0xB24D).
+    {"Coolix", "S48"},
+    {"BOSE", "BOSE"},
+    {"Bose", "BOSE"},
+    {"RCII", "RCII"},
+    {"A1TVBOX", "A1TV"},
+    {"A1TVBox", "A1TV"},
+    {"MERLIN", "MERLIN"},
+    {"Merlin", "MERLIN"},
+    {"ORTEK", "ORTEK"},
     {"Ortek", "ORTEK"},
 };
 

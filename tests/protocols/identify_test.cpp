@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "protocols/encode.h"
+#include "protocols/protocol_table.h"
 
 namespace lumivex::protocols {
 namespace {
@@ -52,7 +53,9 @@ const Case kCases[] = {
     {"NEC42ext", {{kAddress, 0x2345678}, {kCommand, 0x1234}}, 200},
     {"Samsung32", {{kAddress, 0x07}, {kCommand, 0x02}}, 200},
     {"Samsung36", {{kAddress, 0x0400}, {kSubdevice, 0x0E}, {kCommand, 0x9C}}, 200},
-    {"Samsung48", {{kAddress, 0xB24D}, {kCommand, 0x1F}, {kExtension, 0xE0}}, 200},
+    {"Samsung48", {{kAddress, 0x0707}, {kCommand, 0x1F}, {kExtension, 0xE0}}, 200},
+    // Coolix's first byte 0xB2, then the 16 bits of its code (0xB21FC8).
+    {"Coolix", {{kAddress, 0xB2}, {kCommand, 0x1FC8}}, 200},
     {"JVC", {{kAddress, 0x03}, {kCommand, 0x17}}, 200},
     {"Proton", {{kAddress, 0x15}, {kCommand, 0x16}}, 200},
     {"Kaseikyo", {{kAddress, 0x01200280}, {kCommand, 0x320}}, 200},
@@ -475,6 +478,168 @@ TEST(Identify, NoiseStaysUnknown) {
     EXPECT_EQ(named, 0);
     EXPECT_TRUE(identify(std::vector<double>{}).frames.empty());
     EXPECT_TRUE(identify(std::vector<double>{9000}).frames.empty());
+}
+
+const Case& case_of(std::string_view name) {
+    for (const Case& k : kCases)
+        if (k.protocol == name)
+            return k;
+    ADD_FAILURE() << "no case " << name;
+    return kCases[0];
+}
+
+std::vector<double> encoded_case(std::string_view name) {
+    return encoded(name, make_fields(case_of(name).fields));
+}
+
+bool names(const Identification& found, std::string_view protocol) {
+    return std::any_of(found.frames.begin(), found.frames.end(),
+                       [&](const IdentifiedFrame& f) { return f.protocol == protocol; });
+}
+
+// The lead window docs/protocols.md states: 15 % and 250 us either way; only
+// a mark cut short (a receiver settling) before 32 bits or more, with its
+// space inside the window.
+bool lead_within_stated_window(double nominal, double actual) {
+    return std::abs(actual - nominal) <= 0.15 * nominal + 250;
+}
+
+TEST(Identify, ALeadOutsideItsWindowIsNotThatProtocol) {
+    int refused = 0;
+    for (const Case& c : kCases) {
+        std::vector<const ProtocolRow*> rows;  // every lead a frame of that name may have
+        for (const ProtocolRow& r : protocol_rows())
+            if (r.name == c.protocol && r.lead.mark > 0 && r.coding == Coding::Pairs)
+                rows.push_back(&r);
+        if (rows.empty())
+            continue;
+        const auto levels = encoded(c.protocol, make_fields(c.fields));
+        for (const double factor : {0.5, 0.75, 0.85, 1.15, 1.25, 1.5, 2.0}) {
+            for (const bool mark_only : {false, true}) {
+                auto off = levels;
+                off[0] *= factor;
+                if (!mark_only)
+                    off[1] *= factor;
+                bool within = false, cut_short = false;
+                for (const ProtocolRow* r : rows) {
+                    const bool space = lead_within_stated_window(r->lead.space, off[1]);
+                    within = within || (space && lead_within_stated_window(r->lead.mark, off[0]));
+                    cut_short = cut_short || (space && r->bits >= 32 && off[0] < r->lead.mark);
+                }
+                const bool named = names(identify(off), c.protocol);
+                const std::string what = std::string(c.protocol) + ": lead " +
+                                         std::to_string(off[0]) + " + " + std::to_string(off[1]);
+                if (within) {
+                    EXPECT_TRUE(named) << what;
+                } else if (!cut_short) {  // a cut mark may also be another row's lead
+                    EXPECT_FALSE(named) << what;
+                }
+                refused += within || cut_short ? 0 : 1;
+            }
+        }
+        // 15 % off is within the window of every lead.
+        auto slow = levels;
+        slow[0] *= 1.15;
+        slow[1] *= 1.15;
+        EXPECT_TRUE(names(identify(slow), c.protocol)) << c.protocol;
+    }
+    EXPECT_GT(refused, 100);
+}
+
+// A frame without a lead of its own starts after a gap, never right after a
+// data space of another frame.
+TEST(Identify, FramesWithoutALeadStartOnlyAfterAGap) {
+    for (std::string_view name : {"Thomson", "Denon", "Sharp", "F12", "RC5", "Telefunken"}) {
+        const auto frame = encoded_case(name);
+        // An unknown frame: a long lead, then pairs whose last space is 4.5 ms.
+        const std::vector<double> foreign{8900, 4450, 510, 2210, 510, 4500};
+        std::vector<double> glued = foreign;
+        glued.insert(glued.end(), frame.begin(), frame.end());
+        EXPECT_FALSE(names(identify(glued), name)) << name << " glued to a data space";
+        // The same frame after a gap of its own is found.
+        std::vector<double> apart = foreign;
+        apart.back() = 40000;
+        apart.insert(apart.end(), frame.begin(), frame.end());
+        EXPECT_TRUE(names(identify(apart), name)) << name << " after a gap";
+    }
+}
+
+TEST(Identify, AGlitchAfterAFrameDoesNotLoseIt) {
+    struct Glitch {
+        std::string_view protocol;
+        double after;  // the space between the frame's last mark and the glitch
+    };
+    for (const Glitch& g : {Glitch{"NEC", 2500}, Glitch{"SIRC", 2100}, Glitch{"Thomson", 5000},
+                            Glitch{"Kaseikyo", 3000}, Glitch{"Samsung32", 2600}}) {
+        auto levels = encoded_case(g.protocol);
+        const auto frame_levels = static_cast<int>(levels.size());
+        levels.insert(levels.end(), {g.after, 300, 60000});
+        levels.insert(levels.end(), {300});  // and a lone mark at the end
+        const Identification found = identify(levels);
+        ASSERT_FALSE(found.frames.empty()) << g.protocol;
+        EXPECT_EQ(found.frames[0].protocol, g.protocol);
+        EXPECT_EQ(found.frames[0].level_count, frame_levels) << g.protocol;
+    }
+    // A mark that long after the frame is no glitch but the next frame's
+    // start: with no gap between, a frame of a fixed length is not found.
+    auto nec = encoded_case("NEC");
+    nec.insert(nec.end(), {1690, 560, 1690, 560});
+    EXPECT_FALSE(names(identify(nec), "NEC"));
+}
+
+TEST(Identify, CoolixIsToldFromSamsung48ByItsBytes) {
+    const auto coolix = encoded_case("Coolix");
+    const Identification found = identify(coolix);
+    ASSERT_EQ(found.frames.size(), 1u);
+    EXPECT_EQ(found.frames[0].protocol, "Coolix");
+    EXPECT_EQ(found.frames[0].address(), 0xB2u);
+    EXPECT_EQ(found.frames[0].command(), 0x1FC8u);
+    EXPECT_FALSE(found.frames[0].fields.has(kExtension));
+    // Every byte followed by its inverse, but a first byte without Coolix's
+    // prefix: Samsung48's address.
+    const auto other = encoded(
+        "Samsung48", make_fields({{kAddress, 0xCC33}, {kCommand, 0x1F}, {kExtension, 0xE0}}));
+    const Identification samsung = identify(other);
+    ASSERT_EQ(samsung.frames.size(), 1u);
+    EXPECT_EQ(samsung.frames[0].protocol, "Samsung48");
+    // A Coolix frame whose third byte is not followed by its inverse is
+    // neither (nor is it a damaged Samsung48).
+    auto broken = coolix;
+    broken[2 + 2 * 47 + 1] = broken[2 + 2 * 47 + 1] > 1000 ? 560 : 1690;
+    EXPECT_TRUE(identify(broken).frames.empty());
+    EXPECT_FALSE(encode_protocol("Coolix", make_fields({{kAddress, 0x32}, {kCommand, 1}})).ok());
+}
+
+// Frames no row may claim.
+TEST(Identify, NeverNamed) {
+    const auto nec = encoded_case("NEC");
+    auto doubled_lead = nec;
+    doubled_lead[0] *= 2;
+    doubled_lead[1] *= 2;
+    auto long_mark_lead = nec;
+    long_mark_lead[0] *= 1.5;
+    // NEC's bits without a lead, right after another frame's data space.
+    std::vector<double> no_lead{8900, 4450, 510, 2210};
+    no_lead.insert(no_lead.end(), nec.begin() + 2, nec.end());
+    // An unknown frame followed by a repeat code: the repeat has no key.
+    std::vector<double> orphan = air_conditioner_frame({0x23, 0xCB, 0x26, 0x01, 0x00, 0x24});
+    orphan.insert(orphan.end(), {40000, 9000, 2250, 560});
+    const struct {
+        const char* what;
+        std::vector<double> levels;
+    } kNever[] = {
+        {"NEC with its lead twice as long", doubled_lead},
+        {"NEC with its lead mark 50 % long", long_mark_lead},
+        {"NEC's bits after a data space", no_lead},
+        {"a repeat code after an unknown frame", orphan},
+    };
+    for (const auto& n : kNever) {
+        const Identification found = identify(n.levels);
+        EXPECT_TRUE(found.frames.empty())
+            << n.what << ": " << (found.frames.empty() ? "" : found.frames[0].protocol);
+    }
+    // A repeat code alone is still NEC's.
+    EXPECT_TRUE(names(identify(std::vector<double>{9000, 2250, 560}), "NEC"));
 }
 
 TEST(Encode, RefusesWhatNoFrameCanCarry) {

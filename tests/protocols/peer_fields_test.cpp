@@ -56,8 +56,12 @@ const Case kCases[] = {
     // IRMP: no address is address 0; Samsung48's extension sits above the command.
     {"Bose", {{kCommand, 0x5B}}, PeerFields{I, "BOSE", 0, -1, 0x5B}},
     {"Samsung48",
-     {{kAddress, 0xB24D}, {kCommand, 0x1F}, {kExtension, 0xE0}},
-     PeerFields{I, "SAMSG48", 0xB24D, -1, 0xE01F}},
+     {{kAddress, 0x0707}, {kCommand, 0x1F}, {kExtension, 0xE0}},
+     PeerFields{I, "SAMSG48", 0x0707, -1, 0xE01F}},
+    // IRMP reads Coolix's frame as its Samsung48, least significant bit first.
+    {"Coolix",
+     {{kAddress, 0xB2}, {kCommand, 0x1FC8}},
+     PeerFields{I, "SAMSG48", 0xB24D, -1, 0x13F8}},
     {"Thomson",
      {{kAddress, 0x05}, {kToggle, 1}, {kCommand, 0x33}},
      PeerFields{I, "THOMSON", 0x05, -1, 0x33}},
