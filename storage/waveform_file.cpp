@@ -172,8 +172,8 @@ WaveFileRead read_waveform_text(std::string_view text) {
     return content;
 }
 
-WaveFileRead read_waveform_file(const std::filesystem::path& path) {
-    auto text = read_text(path);
+WaveFileRead read_waveform_file(const std::filesystem::path& path, FileKinds kinds) {
+    auto text = read_text(path, kinds);
     if (!text)
         return WaveFileError{WaveFileError::Kind::CannotRead, 0, {}, 0, {}, text.failure()};
     return read_waveform_text(*text);

@@ -91,7 +91,8 @@ struct WaveFileError {
 using WaveFileRead = Result<WaveFileContent, WaveFileError>;
 
 WaveFileRead read_waveform_text(std::string_view text);
-WaveFileRead read_waveform_file(const std::filesystem::path& path);
+WaveFileRead read_waveform_file(const std::filesystem::path& path,
+                                FileKinds kinds = FileKinds::Any);
 
 // Stores a read file: every channel not ready, then each block into its
 // channel (text, durations, pair count, ready), later blocks winning.

@@ -6,6 +6,18 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#endif
+
+#include "storage/signal_exchange.h"
+#include "tester/tester_form.h"
 #include "tests/gui_support.h"
 #include "widgets/image_box.h"
 #include "widgets/qt_text.h"
@@ -159,6 +171,44 @@ TEST_F(WaveFileCommands, AFileThatCannotBeUsedLeavesEverythingAsItWas) {
     open(QStringLiteral("only_end.txt"));
     EXPECT_EQ(main_form().Label16->text(), QStringLiteral("波形数据格式不正常"));
 }
+
+#ifndef _WIN32
+// A named pipe chosen in a file dialog is refused before it is opened: opening
+// one waits for a writer, and the window would freeze until one came. Should
+// a window open it anyway, a writer comes after two seconds so that the test
+// ends (and fails on the message).
+TEST_F(WaveFileCommands, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+    const QString pipe = path(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int waited = 0; waited < 2000 && !done; waited += 20)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const int fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const QString reason = QStringLiteral("not a regular file (a named pipe or a device)");
+
+    messages.clear();
+    open(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_TRUE(messages.messages()[0].endsWith(reason)) << to_std(messages.messages()[0]);
+
+    messages.clear();
+    FileDialog::answer_next(pipe);
+    trigger("SignalImport");
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_TRUE(messages.messages()[0].contains(reason)) << to_std(messages.messages()[0]);
+
+    trigger("N9");
+    program->Form1->open_test_file_at(pipe);
+    EXPECT_TRUE(program->Form1->Label3->text().contains(reason))
+        << to_std(program->Form1->Label3->text());
+    done = true;
+    writer.join();
+}
+#endif
 
 TEST_F(WaveFileCommands, ARejectedLaterTagKeepsTheGoodBlocksAndSaysSo) {
     capture(std::vector<double>{1000, 1000});
