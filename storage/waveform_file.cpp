@@ -192,6 +192,16 @@ void apply_waveform_file(ChannelStore& store, const WaveFileContent& content) {
     }
 }
 
+std::string memo_shown(std::string_view line) {
+    if (line.size() <= kMemoLineShown)
+        return std::string(line);
+    std::size_t end = kMemoLineShown;
+    // Never inside a UTF-8 sequence.
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(line.substr(0, end)) + " \xE2\x80\xA6";
+}
+
 std::string describe(const WaveFileError& error, Language language) {
     switch (error.kind) {
         case WaveFileError::Kind::CannotRead:

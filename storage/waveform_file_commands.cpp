@@ -52,7 +52,7 @@ void WaveformFileCommands::open_at(const QString& path) {
     const std::string notice = open_notice(read.value(), lang);
     if (!notice.empty())
         channel_label_->setText(qs(notice));
-    view_.show_level_line(qs(read.value().memo_line));
+    view_.show_level_line(qs(memo_shown(read.value().memo_line)));
 }
 
 void WaveformFileCommands::save() {

@@ -201,6 +201,17 @@ TEST(WaveFileBlocks, ALoneCrInsideALineIsABlank) {
               "Wave data is error! Block 1 (save_1), item 4: \"4L_1690 end_save\" is not a number");
 }
 
+TEST(WaveFileBlocks, TheMemoShowsTheStartOfALineFarLongerThanAnyWritten) {
+    const std::string written = "1H_9000 2L_4500 3H_560 4L_1690 ";
+    EXPECT_EQ(memo_shown(written), written);
+    const std::string at_limit(kMemoLineShown, 'x');
+    EXPECT_EQ(memo_shown(at_limit), at_limit);
+    // Cut before a UTF-8 sequence, never inside one.
+    std::string longer(kMemoLineShown - 1, 'x');
+    longer += "\xE4\xB8\xAD and more";
+    EXPECT_EQ(memo_shown(longer), std::string(kMemoLineShown - 1, 'x') + " \xE2\x80\xA6");
+}
+
 TEST(WaveLevelLine, ValuesFollowTheFirstUnderscoreOfTheirItem) {
     struct Case {
         const char* what;
