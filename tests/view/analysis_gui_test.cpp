@@ -188,7 +188,7 @@ TEST_F(Analysis, ChoosingACompareRowScrollsThePictureToItsLevel) {
     window.table->setCurrentCell(1, 0);  // level 10
     EXPECT_EQ(main_form().ScrollBar1->value(), step_of(9));
     EXPECT_EQ(window.table->currentRow(), 1);  // still chosen after the picture is redrawn
-    window.table->setCurrentCell(0, 0);  // level 3
+    window.table->setCurrentCell(0, 0);        // level 3
     EXPECT_EQ(main_form().ScrollBar1->value(), step_of(2));
     window.hide();
 }
