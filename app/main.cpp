@@ -77,8 +77,14 @@ int main(int argc, char** argv) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOptions(
         {demo_option, replay_option, exit_option, open_waveform_option, open_test_file_option});
-    if (!parser.parse(QApplication::arguments()))
-        return usage_error(parser.errorText().toStdString());
+    if (!parser.parse(QApplication::arguments())) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty())
+            return usage_error(parser.errorText().toStdString());
+        const QString& name = unknown.front();
+        return usage_error("unknown option " + std::string(name.size() == 1 ? "-" : "--") +
+                           name.toStdString());
+    }
     if (!parser.positionalArguments().isEmpty())
         return usage_error("unknown argument " +
                            parser.positionalArguments().front().toStdString());

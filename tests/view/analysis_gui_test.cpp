@@ -452,8 +452,9 @@ TEST_F(Analysis, TheAnalysisMenuComesAfterTheFixedMenusOnBothBars) {
     };
     ASSERT_NE(analysis_menu(main_form().MainMenu1), nullptr);
     ASSERT_NE(analysis_menu(main_form().MainMenu2), nullptr);
-    EXPECT_EQ(analysis_menu(main_form().MainMenu1)->text(), QStringLiteral("分析"));
-    EXPECT_EQ(analysis_menu(main_form().MainMenu2)->text(), QStringLiteral("Analysis"));
+    // Alt+A opens it.
+    EXPECT_EQ(analysis_menu(main_form().MainMenu1)->text(), QStringLiteral("分析(&A)"));
+    EXPECT_EQ(analysis_menu(main_form().MainMenu2)->text(), QStringLiteral("&Analysis"));
     // A switch is checked on both bars together.
     trigger("AnalysisCursors");
     for (QMenuBar* bar : {main_form().MainMenu1, main_form().MainMenu2}) {
