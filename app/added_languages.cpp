@@ -69,7 +69,7 @@ void AddedLanguages::add(TextCatalogue catalogue) {
         }
     }
     if (menus_.english == nullptr)
-        menus_ = form_.add_menu("AddedLanguagesMenu", kAddedLanguagesMenu);
+        menus_ = form_.add_menu("AddedLanguagesMenu", kAddedLanguagesMenu, 'M');
     const std::size_t index = catalogues_.size();
     catalogues_.push_back(shared);
     const std::string object_name = "AddedLanguage" + std::to_string(index + 1);

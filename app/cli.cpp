@@ -192,12 +192,12 @@ int run_decode(const DecodeOptions& options, std::ostream& out, std::ostream& er
     if (!notice.empty())
         err << "lumivex-cli: " << notice << "\n";
     if (options.automatic) {
-        std::vector<std::span<const double>> captures;
-        for (const ReadyChannel& ready : ready_channels(store))
-            captures.push_back(ready.levels);
-        const std::optional<int> proposal = propose_coefficient(captures);
-        if (proposal)
-            coefficient = *proposal;
+        const CoefficientProposal proposal = propose_channel_coefficient(store);
+        if (proposal.coefficient)
+            coefficient = *proposal.coefficient;
+        else if (!proposal.channels.empty())
+            err << "lumivex-cli: " << coefficient_per_channel_text(proposal, language) << "; using "
+                << coefficient << "\n";
         else
             err << "lumivex-cli: no coefficient separates the bits; using " << coefficient << "\n";
     }

@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,7 +19,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: lumivex [--help] [--demo | --replay DUMP] [--exit-after-start]\n"
+    "usage: lumivex [--help] [--demo | --replay DUMP] [--exit-after-start] [Qt options]\n"
     "\n"
     "Infrared remote-control waveform analyser and production tester.\n"
     "\n"
@@ -30,77 +32,96 @@ constexpr const char* kUsage =
     "  --exit-after-start\n"
     "                  start, show and paint the main window, then close it as\n"
     "                  the user would (the settings file is written as at every\n"
-    "                  close); for timing the start-up\n";
+    "                  close); for timing the start-up\n"
+    "\n"
+    "Qt's own options are taken too, among them -platform NAME (offscreen, xcb,\n"
+    "wayland ...), -style NAME and -reverse.\n";
 
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "lumivex: %s\n%s", message.c_str(), kUsage);
     return 2;
 }
 
+bool asks_for_help(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    lumivex::ProgramOptions options;
-    bool demo = false;
-    const char* replay = nullptr;
-    bool exit_after_start = false;
+    // The usage needs no display.
+    if (asks_for_help(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    lumivex::check_platform();
+    // QApplication takes Qt's own options (-platform, -style, ...) out of the
+    // arguments; ours are read from what is left.
+    QApplication app(argc, argv);
+    const QCommandLineOption demo_option(QStringLiteral("demo"));
+    const QCommandLineOption replay_option(QStringLiteral("replay"), QString(),
+                                           QStringLiteral("DUMP"));
+    const QCommandLineOption exit_option(QStringLiteral("exit-after-start"));
     // Hidden, for measuring the memory of a loaded program: a waveform file
     // opened as File/Open does, and a test file opened in the tester window
     // as its open button does.
-    const char* open_waveform = nullptr;
-    const char* open_test_file = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--demo") == 0) {
-            demo = true;
-        } else if (std::strcmp(argv[i], "--replay") == 0) {
-            if (i + 1 >= argc)
-                return usage_error("--replay needs a report dump");
-            replay = argv[++i];
-        } else if (std::strcmp(argv[i], "--exit-after-start") == 0) {
-            exit_after_start = true;
-        } else if (std::strcmp(argv[i], "--open-waveform") == 0 && i + 1 < argc) {
-            open_waveform = argv[++i];
-        } else if (std::strcmp(argv[i], "--open-test-file") == 0 && i + 1 < argc) {
-            open_test_file = argv[++i];
-        } else {
-            return usage_error(std::string("unknown option ") + argv[i]);
-        }
+    const QCommandLineOption open_waveform_option(QStringLiteral("open-waveform"), QString(),
+                                                  QStringLiteral("FILE"));
+    const QCommandLineOption open_test_file_option(QStringLiteral("open-test-file"), QString(),
+                                                   QStringLiteral("FILE"));
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(
+        {demo_option, replay_option, exit_option, open_waveform_option, open_test_file_option});
+    if (!parser.parse(QApplication::arguments())) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty())
+            return usage_error(parser.errorText().toStdString());
+        const QString& name = unknown.front();
+        return usage_error("unknown option " + std::string(name.size() == 1 ? "-" : "--") +
+                           name.toStdString());
     }
-    lumivex::check_platform();
-    if (demo && replay != nullptr)
+    if (!parser.positionalArguments().isEmpty())
+        return usage_error("unknown argument " +
+                           parser.positionalArguments().front().toStdString());
+
+    lumivex::ProgramOptions options;
+    const bool demo = parser.isSet(demo_option);
+    if (demo && parser.isSet(replay_option))
         return usage_error("--demo and --replay exclude each other");
     if (demo)
         options.devices = lumivex::ProgramOptions::Devices::Demo;
-    if (replay != nullptr) {
-        auto text = lumivex::read_text_file(replay);
+    if (parser.isSet(replay_option)) {
+        const QString replay = parser.value(replay_option);
+        auto text = lumivex::read_text_file(replay.toLocal8Bit().toStdString());
         if (!text) {
             std::fprintf(stderr, "lumivex: %s\n", text.error().c_str());
             return 1;
         }
         auto reports = lumivex::parse_report_dump(*text);
         if (!reports) {
-            std::fprintf(stderr, "lumivex: %s: %s\n", replay, reports.error().c_str());
+            std::fprintf(stderr, "lumivex: %s: %s\n", replay.toLocal8Bit().constData(),
+                         reports.error().c_str());
             return 1;
         }
         options.devices = lumivex::ProgramOptions::Devices::Replay;
         options.replay_reports = std::move(*reports);
     }
 
-    QApplication app(argc, argv);
     lumivex::set_tone_message_pump([] { QApplication::processEvents(); });
     QApplication::setApplicationName(lumivex::qs(lumivex::kApplicationTitle));
     lumivex::Program program(std::move(options));
-    if (open_waveform != nullptr)
-        program.mainForm->waveform_file().open_at(QString::fromLocal8Bit(open_waveform));
-    if (open_test_file != nullptr) {
+    if (parser.isSet(open_waveform_option))
+        program.mainForm->waveform_file().open_at(parser.value(open_waveform_option));
+    if (parser.isSet(open_test_file_option)) {
         program.mainForm->N9Click();
-        program.Form1->open_test_file_at(QString::fromLocal8Bit(open_test_file));
+        program.Form1->open_test_file_at(parser.value(open_test_file_option));
     }
-    if (exit_after_start)
+    if (parser.isSet(exit_option))
         lumivex::exit_after_start(*program.mainForm);
     program.mainForm->show();
     return QApplication::exec();

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QTimer>
@@ -51,6 +52,19 @@ namespace {
 // Properties of a MainMenu2 action that an added language retitles.
 constexpr const char* kTextKey = "lumivex_text_key";
 constexpr const char* kTextEnglish = "lumivex_text_en";
+constexpr const char* kAccelerator = "lumivex_accelerator";
+
+// The caption with '&' before the accelerator's letter, or "(&X)" after it
+// when the caption has no such letter (Chinese captions).
+QString with_accelerator(QString caption, char accelerator) {
+    if (accelerator == 0)
+        return caption;
+    const QChar letter = QChar::fromLatin1(accelerator);
+    const qsizetype at = caption.indexOf(letter, 0, Qt::CaseInsensitive);
+    if (at >= 0 && caption.at(at).isLetter() && caption.at(at).unicode() < 0x80)
+        return caption.insert(at, QLatin1Char('&'));
+    return caption + QStringLiteral("(&") + letter.toUpper() + QLatin1Char(')');
+}
 
 constexpr int kClientWidth = 1012;
 constexpr int kClientHeight = 682;
@@ -93,6 +107,7 @@ TmainForm::TmainForm(ChannelStore& store, UiLanguage& language, QWidget* parent)
     build_menus();
     build_parts();
     build_analysis();
+    add_shortcuts();
     added_languages_ = new AddedLanguages(*this);
     // A single fixed border: the client area is 1012 x 682 under the menu bar.
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
@@ -164,6 +179,7 @@ void TmainForm::build_controls() {
     set_text_colour(Label16, kBlue);
     set_pixel_size(Label16, 14);
     Label16->setMinimumWidth(280);
+    show_clipped_text_as_tooltip(Label16);
 
     Label2 = make_label(client, "Label2", 48, 661, kStatusBeforeFirstScan);
     set_text_colour(Label2, kBlue);
@@ -318,7 +334,7 @@ void TmainForm::build_analysis() {
     };
     PictureDialog = new FileDialog(FileDialog::Mode::Save, this, QStringLiteral("PictureDialog"));
 
-    const MenuPair menu = add_menu("AnalysisMenu", kAnalysisMenu);
+    const MenuPair menu = add_menu("AnalysisMenu", kAnalysisMenu, 'A');
     // Switches: the items of both bars are checked together.
     const auto add_switch = [this, &menu](std::string_view name, const Wording& caption,
                                           std::function<void(bool)> set) {
@@ -361,6 +377,30 @@ void TmainForm::build_analysis() {
                   [this] { analysis_->copy_picture(analysis_->visible_area()); });
 }
 
+void TmainForm::add_shortcuts() {
+    // The fixed menus keep their captions, so their commands get the usual
+    // keys here rather than accelerators.
+    const auto add = [this](const QKeySequence& keys, std::function<void()> run) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [run] { run(); });
+    };
+    add(QKeySequence::Open, [this] { run_menu_command(MenuCommand::Open); });
+    add(QKeySequence::Save, [this] { run_menu_command(MenuCommand::Save); });
+    // + and - zoom about the middle of the picture, a step as one wheel notch
+    // with Ctrl; a box being typed in takes the characters itself.
+    const auto zoom = [this](int notches) {
+        analysis_->wheel_zoom(analysis_->visible_area().center().x(), notches);
+    };
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal),
+          QKeySequence(Qt::KeypadModifier | Qt::Key_Plus), QKeySequence(QKeySequence::ZoomIn)})
+        add(keys, [zoom] { zoom(1); });
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_Minus), QKeySequence(Qt::KeypadModifier | Qt::Key_Minus),
+          QKeySequence(QKeySequence::ZoomOut)})
+        add(keys, [zoom] { zoom(-1); });
+}
+
 void TmainForm::save_picture(bool svg, bool whole_channel) {
     PictureDialog->Filter = qs(svg ? kSvgFilter : kPngFilter);
     PictureDialog->DefaultExt = svg ? QStringLiteral("*.svg") : QStringLiteral("*.png");
@@ -401,11 +441,14 @@ QAction* TmainForm::menu_item(std::string_view name) const {
     return nullptr;
 }
 
-TmainForm::MenuPair TmainForm::add_menu(std::string_view object_name, const Wording& caption) {
-    MenuPair menus{MainMenu1->addMenu(qs(caption.zh)), MainMenu2->addMenu(qs(caption.en))};
+TmainForm::MenuPair TmainForm::add_menu(std::string_view object_name, const Wording& caption,
+                                        char accelerator) {
+    MenuPair menus{MainMenu1->addMenu(with_accelerator(qs(caption.zh), accelerator)),
+                   MainMenu2->addMenu(with_accelerator(qs(caption.en), accelerator))};
     for (QMenu* menu : {menus.chinese, menus.english}) {
         menu->setObjectName(qs(object_name));
         menu->menuAction()->setObjectName(qs(object_name));
+        menu->menuAction()->setProperty(kAccelerator, accelerator);
     }
     mark_caption(menus.english->menuAction(), caption);
     return menus;
@@ -436,7 +479,9 @@ void TmainForm::retitle_english_bar() {
             continue;
         const std::string key_text = to_std(key);
         const std::string english = to_std(action->property(kTextEnglish).toString());
-        action->setText(qs(Wording(key_text, {}, english).in(Language::English)));
+        const char accelerator = static_cast<char>(action->property(kAccelerator).toInt());
+        action->setText(with_accelerator(qs(Wording(key_text, {}, english).in(Language::English)),
+                                         accelerator));
     }
 }
 

@@ -117,7 +117,9 @@ class TmainForm : public QMainWindow {
         QMenu* chinese = nullptr;  // on MainMenu1
         QMenu* english = nullptr;  // on MainMenu2
     };
-    MenuPair add_menu(std::string_view object_name, const Wording& caption);
+    // `accelerator`: the letter that opens the menu with Alt ('&' before it
+    // in the caption, or "(&X)" after a caption without it).
+    MenuPair add_menu(std::string_view object_name, const Wording& caption, char accelerator = 0);
     // An item on both menus of a pair; both run `run`. The item of MainMenu1
     // is found by menu_item(object_name).
     void add_menu_item(const MenuPair& menus, std::string_view object_name, const Wording& caption,
@@ -222,6 +224,7 @@ class TmainForm : public QMainWindow {
     void build_parts();
     void build_analysis();
     void save_picture(bool svg, bool whole_channel);
+    void add_shortcuts();
     void print_picture();
     void run_menu_command(MenuCommand command);
     void show_frame_trace();

@@ -1,11 +1,18 @@
 #include "app/program.h"
 
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalBlocker>
+
 #include "app/added_languages.h"
+#include "app/keyboard.h"
 #include "app/main_form.h"
 #include "capture/hidapi_backend.h"
 #include "capture/simulated_box.h"
 #include "capture/virtual_hid_bus.h"
 #include "i18n/about_form.h"
+#include "i18n/signal_texts.h"
 #include "storage/settings_file.h"
 #include "tester/line_texts.h"
 #include "tester/line_window.h"
@@ -35,6 +42,7 @@ std::unique_ptr<SimulatedBox> make_simulated_box(const ProgramOptions& options,
 Program::Program(ProgramOptions options) {
     mainForm = std::make_unique<TmainForm>(store, language);
     Form1 = std::make_unique<TForm1>(store, language);
+    add_tester_keys(*Form1);
     Form2 = std::make_unique<TForm2>();
     mainForm->attach_windows(Form1.get(), Form2.get());
     add_line_windows();
@@ -51,6 +59,7 @@ Program::Program(ProgramOptions options) {
             hid_backend = bus;
         }
         simulated_box = make_simulated_box(options, bus);
+        add_pause_item();
     } else if (!hid_backend) {
         hid_backend = std::make_shared<HidapiBackend>();
     }
@@ -59,6 +68,7 @@ Program::Program(ProgramOptions options) {
 
 void Program::add_line_windows() {
     line_window = std::make_unique<LineWindow>(*Form1, language, settings_path());
+    add_line_keys(*line_window);
     yield_window =
         std::make_unique<YieldWindow>([this] { return line_window->all_records(); }, language);
     const auto show = [](QWidget* window) {
@@ -70,7 +80,7 @@ void Program::add_line_windows() {
         show(yield_window.get());
     };
     const LineCaptions& c = kLineCaptions;
-    const TmainForm::MenuPair menus = mainForm->add_menu("Production", c.menu);
+    const TmainForm::MenuPair menus = mainForm->add_menu("Production", c.menu, 'P');
     mainForm->add_menu_item(menus, "ProductionLine", c.line_item,
                             [this, show] { show(line_window.get()); });
     mainForm->add_menu_item(menus, "ProductionYield", c.yield_item, line_window->show_yield);
@@ -78,6 +88,29 @@ void Program::add_line_windows() {
                      &LineWindow::apply_language);
     QObject::connect(mainForm.get(), &TmainForm::languageApplied, yield_window.get(),
                      &YieldWindow::apply_language);
+}
+
+void Program::add_pause_item() {
+    // In the Signal menu of both bars, checked together: the captures stop
+    // coming so that the last one can be looked at.
+    TmainForm::MenuPair menus{mainForm->MainMenu1->findChild<QMenu*>(QStringLiteral("SignalMenu")),
+                              mainForm->MainMenu2->findChild<QMenu*>(QStringLiteral("SignalMenu"))};
+    if (menus.chinese == nullptr || menus.english == nullptr)
+        return;
+    for (QMenu* menu : {menus.chinese, menus.english})
+        menu->addSeparator();
+    mainForm->add_menu_item(menus, "SignalPauseDemo", kPauseDemoItem, [] {});
+    std::vector<QAction*> pair{menus.chinese->actions().back(), menus.english->actions().back()};
+    for (QAction* action : pair) {
+        action->setCheckable(true);
+        QObject::connect(action, &QAction::toggled, mainForm.get(), [this, pair](bool on) {
+            simulated_box->set_paused(on);
+            for (QAction* other : pair) {
+                const QSignalBlocker quiet(other);
+                other->setChecked(on);
+            }
+        });
+    }
 }
 
 Program::~Program() {

@@ -61,6 +61,7 @@ class Program {
 
   private:
     void add_line_windows();
+    void add_pause_item();
 };
 
 }  // namespace lumivex

@@ -43,7 +43,7 @@ void add_format_items(TmainForm& form, const TmainForm::MenuPair& menus, const c
 }  // namespace
 
 void add_signal_menu(TmainForm& form, SignalExchange& exchange, DecodedWindow& decoded) {
-    const TmainForm::MenuPair menus = form.add_menu("SignalMenu", kSignalMenu);
+    const TmainForm::MenuPair menus = form.add_menu("SignalMenu", kSignalMenu, 'S');
     form.add_menu_item(menus, "SignalImport", kImportItem,
                        [&exchange] { exchange.import_signal(); });
     const TmainForm::MenuPair exports = add_submenu(menus, "SignalExportMenu", kExportMenu);

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,6 +178,28 @@ void BM_OpenWaveformFile(benchmark::State& state) {
         state.SkipWithError("the waveform file did not fill four channels");
 }
 BENCHMARK(BM_OpenWaveformFile)->Unit(benchmark::kMicrosecond);
+
+// File/Open of a waveform file whose one line fills the 8 MiB a file may
+// hold (a capture pasted over and over): the window should cost what the
+// reader costs (lumivex-cli decode), the memo showing the line's start.
+void BM_OpenOneLineOf8MiB(benchmark::State& state) {
+    BenchProgram p;
+    std::string line;
+    for (int level = 1; line.size() < 8 * 1024 * 1024 - 64; ++level)
+        line += std::to_string(level) + (level % 2 == 1 ? "H_560 " : "L_1690 ");
+    const QString path = p.scratch.filePath(QStringLiteral("one_line.txt"));
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        out << "save_1\r\n" << line << "\r\nend_save\r\n";
+    }
+    for (auto _ : state) {
+        FileDialog::answer_next(path);
+        p.trigger("N2");
+    }
+    if (p.store().channel(1).channel_ready != 1 || !p.messages.messages().isEmpty())
+        state.SkipWithError("the waveform file did not fill channel 1");
+}
+BENCHMARK(BM_OpenOneLineOf8MiB)->Unit(benchmark::kMillisecond);
 
 // The tester window's open button with a test file of 80 keys: reading,
 // key table, panels and texts, once its dialog has answered.

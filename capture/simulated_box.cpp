@@ -40,6 +40,8 @@ void SimulatedBox::send_next() {
         timer_->stop();
         return;
     }
+    if (paused_)
+        return;
     if (next_ >= frames_.size())
         next_ = 0;
     const Frame& frame = frames_[next_++];

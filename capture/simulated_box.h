@@ -47,6 +47,9 @@ class SimulatedBox : public QObject {
     int frames_sent() const { return sent_; }
     int frames_skipped() const { return skipped_; }
     bool finished() const;
+    // A paused box sends nothing; it goes on where it stopped.
+    void set_paused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
 
   private:
     void send_next();
@@ -58,6 +61,7 @@ class SimulatedBox : public QObject {
     std::size_t next_ = 0;
     int sent_ = 0;
     int skipped_ = 0;
+    bool paused_ = false;
     QTimer* timer_ = nullptr;
 };
 

@@ -61,6 +61,9 @@ inline constexpr Wording kUnknownKeyProtocol{"signal.unknown_key_protocol", "未
 // --- messages on the channel label and the tester's status line
 inline constexpr Wording kCannotReadFile{"signal.cannot_read_file", "无法读取 %1: %2",
                                          "Cannot read %1: %2"};
+inline constexpr Wording kXmlNotRead{
+    "signal.xml_not_read", "XML 文件 (例如 lirc2xml 写的) 不是本程序读取的格式; 可读取的格式: %1",
+    "an XML file (such as lirc2xml writes) is not a form this program reads; it reads %1"};
 inline constexpr Wording kImportCut{"signal.import_cut",
                                     "%1: %2 个电平, 通道只能容纳 %3 个, 其余已截去",
                                     "%1: %2 levels; the channel holds %3, the rest is cut"};
@@ -74,10 +77,27 @@ inline constexpr Wording kCarrierAssumed{"signal.carrier_assumed",
                                          "measure it"};
 inline constexpr Wording kNoCoefficient{"signal.no_coefficient", "没有能区分两类位的比例系数",
                                         "No coefficient separates the two kinds of bits"};
+inline constexpr Wording kCoefficientPerChannel{
+    "signal.coefficient_per_channel", "各通道需要不同的比例系数：%1，比例系数未改",
+    "The channels need different coefficients: %1; the coefficient is left as it is"};
+inline constexpr Wording kCoefficientOfChannel{"signal.coefficient_of_channel", "通道%1 为 %2",
+                                               "channel %1 takes %2"};
+inline constexpr Wording kPauseDemoItem{"signal.pause_demo_item", "暂停模拟采集盒",
+                                        "Pause the simulated box"};
 inline constexpr Wording kChooseSignalTitle{"signal.choose_signal_title", "选择信号",
                                             "Choose a signal"};
-inline constexpr Wording kChooseSignalLabel{"signal.choose_signal_label",
-                                            "文件中有 %1 个信号:", "The file holds %1 signals:"};
+inline constexpr Wording kChooseSignalLabel{
+    "signal.choose_signal_label",
+    "文件中有 %1 个信号 (按住 Ctrl 或 Shift 可选多个, 依次放入当前及其后的通道):",
+    "The file holds %1 signals (Ctrl or Shift chooses several: they go into the current channel "
+    "and the ones after it):"};
+inline constexpr Wording kSignalsImported{"signal.signals_imported",
+                                          "已导入 %1 个信号到通道 %2 至 %3",
+                                          "%1 signals imported into channels %2 to %3"};
+inline constexpr Wording kSignalsImportedFirst{
+    "signal.signals_imported_first", "选了 %4 个信号, 通道 %2 至 %3 只容纳了前 %1 个",
+    "%4 signals chosen: the first %1 went into channels %2 to %3, no channel is left for the "
+    "others"};
 inline constexpr Wording kKeysImported{"signal.keys_imported", "已导入 %1 个按键",
                                        "%1 keys imported"};
 inline constexpr Wording kKeysImportedFirst{"signal.keys_imported_first",

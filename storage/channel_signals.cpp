@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "capture/level_line.h"
+#include "formats/format_table.h"
+#include "i18n/signal_texts.h"
 
 namespace lumivex {
 
@@ -69,6 +71,25 @@ FormatResult<ReadFile> read_signal_file(std::string_view text, std::string_view 
         }
     }
     return furthest.value_or(FormatError{FormatError::Code::Empty, 0, {}, {}});
+}
+
+bool looks_like_xml(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '<';
+}
+
+std::string readable_formats(Language language) {
+    std::string list;
+    for (const FormatEntry& entry : format_entries()) {
+        if (entry.read == nullptr)
+            continue;
+        if (!list.empty())
+            list += ", ";
+        list += format_caption(entry.name, entry.title, language);
+    }
+    return list;
 }
 
 SignalList key_table_signals(const KeyTable& table) {

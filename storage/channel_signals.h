@@ -12,6 +12,7 @@
 
 #include "capture/channel_store.h"
 #include "formats/format_table.h"
+#include "i18n/captions.h"
 #include "tester/key_table.h"
 #include "tester/test_file.h"
 
@@ -48,6 +49,12 @@ struct ReadFile {
 // all: the error of the one that read furthest.
 FormatResult<ReadFile> read_signal_file(std::string_view text, std::string_view file_name,
                                         const FormatHooks& hooks);
+
+// Text that is XML (LIRC's lirc2xml, IrScrutinizer's exports): a '<' first,
+// after a byte-order mark and blanks. No readable format starts so.
+bool looks_like_xml(std::string_view text);
+// The readable formats by their titles in `language`, ", " between them.
+std::string readable_formats(Language language);
 
 // --- the tester's key table
 // The learned keys, in key order, named by their key names ("KEY_<k>" for an

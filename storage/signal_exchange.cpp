@@ -2,13 +2,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "capture/frame_decoder.h"
@@ -75,17 +78,7 @@ SignalExchange::SignalExchange(QWidget* window, QLabel* channel_label, WaveView&
     setObjectName(QStringLiteral("SignalExchange"));
     ImportDialog = new FileDialog(FileDialog::Mode::Open, window, QStringLiteral("ImportDialog"));
     ExportDialog = new FileDialog(FileDialog::Mode::Save, window, QStringLiteral("ExportDialog"));
-    choose_signal = [this](const QStringList& names) -> std::optional<int> {
-        const Language lang = language_.language();
-        bool chosen = false;
-        const QString name = QInputDialog::getItem(
-            window_, qs(kChooseSignalTitle.in(lang)),
-            qs(fill_in(kChooseSignalLabel.in(lang), {std::to_string(names.size())})), names, 0,
-            false, &chosen);
-        if (!chosen)
-            return std::nullopt;
-        return static_cast<int>(names.indexOf(name));
-    };
+    choose_signal = [this](const QStringList& names) { return choose_from_list(names); };
     window->setAcceptDrops(true);
     window->installEventFilter(this);
 }
@@ -124,6 +117,10 @@ void SignalExchange::show_message(const std::string& text) {
 void SignalExchange::show_tester_message(const std::string& text) {
     if (tester_ != nullptr)
         tester_->Label3->setText(qs(text));
+    // The key table is exchanged from the main window's menu too: with the
+    // tester window closed its status line is seen by nobody.
+    if (tester_ == nullptr || !tester_->isVisible())
+        channel_label_->setText(qs(text));
 }
 
 // ---- reading
@@ -136,9 +133,11 @@ std::optional<SignalList> SignalExchange::read_file(const QString& path, bool fo
         for_tester ? show_tester_message(text) : show_message(text);
         return std::nullopt;
     };
-    const Result<std::string> text = read_text_file(to_path(path));
+    const Result<std::string> text = read_text_file(to_path(path), FileKinds::RegularOnly);
     if (!text)
         return refuse(text.error());
+    if (looks_like_xml(*text))
+        return refuse(fill_in(kXmlNotRead.in(lang), {readable_formats(lang)}));
     FormatResult<ReadFile> read = read_signal_file(*text, to_std(path), hooks_);
     if (!read)
         return refuse(describe(read.failure(), lang));
@@ -157,17 +156,67 @@ void SignalExchange::import_file(const QString& path) {
     const std::optional<SignalList> signals = read_file(path, false);
     if (!signals)
         return;
-    std::size_t index = 0;
+    std::vector<int> chosen{0};
     if (signals->size() > 1) {
         QStringList names;
         for (const Signal& signal : *signals)
             names << qs(signal.name);
-        const std::optional<int> chosen = choose_signal(names);
-        if (!chosen || *chosen < 0 || *chosen >= names.size())
-            return;
-        index = static_cast<std::size_t>(*chosen);
+        chosen = choose_signal(names);
+        std::erase_if(chosen, [&names](int i) { return i < 0 || i >= names.size(); });
     }
-    put_into_channel((*signals)[index]);
+    if (chosen.empty())
+        return;
+    if (chosen.size() == 1 || !ChannelStore::is_channel(store_.current_channel)) {
+        put_into_channel((*signals)[static_cast<std::size_t>(chosen.front())]);
+        return;
+    }
+    // Several: channel after channel from the current one; the current
+    // channel stays the one the user chose.
+    const int first = store_.current_channel;
+    const int room = kChannelCount - first + 1;
+    const int count = std::min(static_cast<int>(chosen.size()), room);
+    for (int i = 0; i < count; ++i) {
+        store_.current_channel = first + i;
+        put_into_channel((*signals)[static_cast<std::size_t>(chosen[static_cast<std::size_t>(i)])]);
+    }
+    store_.current_channel = first;
+    const Language lang = language_.language();
+    const std::vector<std::string> values{std::to_string(count), std::to_string(first),
+                                          std::to_string(first + count - 1),
+                                          std::to_string(chosen.size())};
+    show_message(
+        count < static_cast<int>(chosen.size())
+            ? fill_in(kSignalsImportedFirst.in(lang), {values[0], values[1], values[2], values[3]})
+            : fill_in(kSignalsImported.in(lang), {values[0], values[1], values[2]}));
+}
+
+std::vector<int> SignalExchange::choose_from_list(const QStringList& names) {
+    const Language lang = language_.language();
+    QDialog dialog(window_);
+    dialog.setObjectName(QStringLiteral("ChooseSignalsDialog"));
+    dialog.setWindowTitle(qs(kChooseSignalTitle.in(lang)));
+    auto* label = new QLabel(
+        qs(fill_in(kChooseSignalLabel.in(lang), {std::to_string(names.size())})), &dialog);
+    auto* list = new QListWidget(&dialog);
+    list->addItems(names);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setCurrentRow(0);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(list);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    std::vector<int> chosen;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->isSelected())
+            chosen.push_back(row);
+    }
+    return chosen;
 }
 
 void SignalExchange::put_into_channel(const Signal& signal) {

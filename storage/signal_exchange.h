@@ -53,9 +53,11 @@ class SignalExchange : public QObject {
     void import_key_table_file(const QString& path);
     void export_key_table(std::string_view format_name);
 
-    // Which signal of a file with several to import: the index, or nothing
-    // to import none. A list dialog unless a test puts its own here.
-    std::function<std::optional<int>(const QStringList& names)> choose_signal;
+    // Which signals of a file with several to import: their indices in the
+    // order chosen, none to import none. A list dialog (several may be chosen
+    // with Ctrl and Shift) unless a test puts its own here. The first goes
+    // into the current channel, each next one into the channel after.
+    std::function<std::vector<int>(const QStringList& names)> choose_signal;
 
     FileDialog* ImportDialog = nullptr;
     FileDialog* ExportDialog = nullptr;
@@ -71,6 +73,7 @@ class SignalExchange : public QObject {
     // The file's text and signals, or a message and nothing.
     std::optional<SignalList> read_file(const QString& path, bool for_tester);
     void put_into_channel(const Signal& signal);
+    std::vector<int> choose_from_list(const QStringList& names);
     std::optional<std::string> channel_text(const FormatEntry& format);
     std::optional<std::string> written_text(const SignalList& signals, const FormatEntry& format,
                                             bool for_tester);

@@ -252,6 +252,8 @@ namespace {
 // %1 the path, %2 the reason (or the size limit).
 constexpr Wording kOpenFailed{"text_file.cannot_open", "无法打开 %1: %2", "cannot open %1: %2"};
 constexpr Wording kReadFailed{"text_file.cannot_read", "无法读取 %1: %2", "cannot read %1: %2"};
+constexpr Wording kNotRegular{"text_file.not_regular", "无法打开 %1: 不是普通文件 (命名管道或设备)",
+                              "cannot open %1: not a regular file (a named pipe or a device)"};
 constexpr Wording kTooLarge{"text_file.too_large", "无法读取 %1: 大于 %2 字节, 远超本程序的文件",
                             "cannot read %1: larger than %2 bytes, far more than a file of this "
                             "program holds"};
@@ -265,6 +267,8 @@ std::string describe(const FileReadError& error, Language language) {
                            {error.path, system_reason(error.system_error, language)});
         case FileReadError::Code::IsDirectory:
             return fill_in(kOpenFailed.in(language), {error.path, system_reason(EISDIR, language)});
+        case FileReadError::Code::NotRegular:
+            return fill_in(kNotRegular.in(language), {error.path});
         case FileReadError::Code::TooLarge:
             return fill_in(kTooLarge.in(language), {error.path, std::to_string(error.limit)});
         case FileReadError::Code::ReadFailed:
@@ -279,12 +283,12 @@ std::string describe(const FileReadError& error) {
 }
 
 void add_text_file_wordings(std::vector<Wording>& into) {
-    for (const Wording* w : {&kOpenFailed, &kReadFailed, &kTooLarge})
+    for (const Wording* w : {&kOpenFailed, &kReadFailed, &kTooLarge, &kNotRegular})
         into.push_back(*w);
 }
 
 Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& path,
-                                                   std::size_t limit) {
+                                                   std::size_t limit, FileKinds kinds) {
     namespace fs = std::filesystem;
     FileReadError error;
     error.path = path_text(path);
@@ -293,6 +297,10 @@ Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& 
     const fs::file_status status = fs::status(path, ec);
     if (fs::is_directory(status)) {
         error.code = FileReadError::Code::IsDirectory;
+        return error;
+    }
+    if (kinds == FileKinds::RegularOnly && fs::exists(status) && !fs::is_regular_file(status)) {
+        error.code = FileReadError::Code::NotRegular;
         return error;
     }
     if (fs::is_regular_file(status) && fs::file_size(path, ec) > limit && !ec) {
@@ -329,15 +337,15 @@ Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& 
     return bytes;
 }
 
-Result<std::string, FileReadError> read_text(const std::filesystem::path& path) {
-    auto bytes = read_file_bytes(path);
+Result<std::string, FileReadError> read_text(const std::filesystem::path& path, FileKinds kinds) {
+    auto bytes = read_file_bytes(path, kMaxTextFileBytes, kinds);
     if (!bytes)
         return bytes.failure();
     return text_from_bytes(std::move(bytes).value());
 }
 
-Result<std::string> read_text_file(const std::filesystem::path& path) {
-    auto text = read_text(path);
+Result<std::string> read_text_file(const std::filesystem::path& path, FileKinds kinds) {
+    auto text = read_text(path, kinds);
     if (!text)
         return Error{describe(text.failure()), text.failure().system_error};
     return std::move(text).value();
@@ -355,7 +363,10 @@ std::vector<std::string> split_lines(std::string_view text) {
         std::string_view line = text.substr(pos, end - pos);
         if (!last && !line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        lines.emplace_back(line);
+        std::string& kept = lines.emplace_back(line);
+        // A CR left inside a line (an editor that mixed line ends) is a blank:
+        // it keeps the items on either side apart and shows as what it is.
+        std::replace(kept.begin(), kept.end(), '\r', ' ');
         pos = end + 1;
     }
     return lines;

@@ -49,6 +49,7 @@ struct FileReadError {
     enum class Code {
         CannotOpen,   // the system's reason in system_error
         IsDirectory,  // a folder where a file was expected
+        NotRegular,   // a named pipe, socket or device where a file was expected
         TooLarge,     // more than `limit` bytes
         ReadFailed,   // opened, but reading failed (system_error)
     };
@@ -67,20 +68,28 @@ std::string describe(const FileReadError& error, Language language);
 // common ones in Chinese; otherwise the system's own words).
 std::string system_reason(int system_error, Language language);
 
+// What a path may be. The windows read regular files only: opening a named
+// pipe waits for a writer, and reading a device may never end, with the
+// window frozen meanwhile. The command line reads pipes too (`<(...)`).
+enum class FileKinds { Any, RegularOnly };
+
 // The file's bytes, at most `limit` of them: a regular file larger than that is
 // refused before reading, and a device or pipe is read only up to one byte
-// past the limit.
+// past the limit (or refused before it is opened, with RegularOnly).
 Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& path,
-                                                   std::size_t limit = kMaxTextFileBytes);
+                                                   std::size_t limit = kMaxTextFileBytes,
+                                                   FileKinds kinds = FileKinds::Any);
 
 // The file's text as UTF-8 (see text_from_bytes), at most kMaxTextFileBytes.
-Result<std::string, FileReadError> read_text(const std::filesystem::path& path);
+Result<std::string, FileReadError> read_text(const std::filesystem::path& path,
+                                             FileKinds kinds = FileKinds::Any);
 // The same with the reason in words.
-Result<std::string> read_text_file(const std::filesystem::path& path);
+Result<std::string> read_text_file(const std::filesystem::path& path,
+                                   FileKinds kinds = FileKinds::Any);
 
 // Splits on LF, dropping one CR before each LF; a text without any LF is split
-// on its CRs (line ends written by old Mac programs). A final line ending does
-// not start another line.
+// on its CRs (line ends written by old Mac programs). In a text with LFs any
+// other CR becomes a space. A final line ending does not start another line.
 std::vector<std::string> split_lines(std::string_view text);
 
 // Reads a stream line by line without holding more than `limit` bytes of a

@@ -172,8 +172,8 @@ WaveFileRead read_waveform_text(std::string_view text) {
     return content;
 }
 
-WaveFileRead read_waveform_file(const std::filesystem::path& path) {
-    auto text = read_text(path);
+WaveFileRead read_waveform_file(const std::filesystem::path& path, FileKinds kinds) {
+    auto text = read_text(path, kinds);
     if (!text)
         return WaveFileError{WaveFileError::Kind::CannotRead, 0, {}, 0, {}, text.failure()};
     return read_waveform_text(*text);
@@ -190,6 +190,16 @@ void apply_waveform_file(ChannelStore& store, const WaveFileContent& content) {
         channel.pair_count = block.line.pair_count;
         channel.channel_ready = 1;
     }
+}
+
+std::string memo_shown(std::string_view line) {
+    if (line.size() <= kMemoLineShown)
+        return std::string(line);
+    std::size_t end = kMemoLineShown;
+    // Never inside a UTF-8 sequence.
+    while (end > 0 && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(line.substr(0, end)) + " \xE2\x80\xA6";
 }
 
 std::string describe(const WaveFileError& error, Language language) {

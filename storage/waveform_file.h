@@ -91,7 +91,8 @@ struct WaveFileError {
 using WaveFileRead = Result<WaveFileContent, WaveFileError>;
 
 WaveFileRead read_waveform_text(std::string_view text);
-WaveFileRead read_waveform_file(const std::filesystem::path& path);
+WaveFileRead read_waveform_file(const std::filesystem::path& path,
+                                FileKinds kinds = FileKinds::Any);
 
 // Stores a read file: every channel not ready, then each block into its
 // channel (text, durations, pair count, ready), later blocks winning.
@@ -101,6 +102,13 @@ void apply_waveform_file(ChannelStore& store, const WaveFileContent& content);
 std::string describe(const WaveFileError& error, Language language);
 // What a successful open has to say (rejected tags, cut lines), or "".
 std::string open_notice(const WaveFileContent& content, Language language);
+
+// What the memo shows of a level line read from a file: the line itself, or,
+// beyond kMemoLineShown bytes (a line of 301 levels is some 7 KB at most),
+// its start and " …". A text box lays a line out whole: a line of megabytes
+// took seconds and hundreds of megabytes to show.
+inline constexpr std::size_t kMemoLineShown = 64 * 1024;
+std::string memo_shown(std::string_view line);
 // A save that failed: the system's reason in the interface language.
 std::string save_failure_text(const std::string& path, const Error& failure, Language language);
 

@@ -37,7 +37,7 @@ void WaveformFileCommands::open() {
 void WaveformFileCommands::open_at(const QString& path) {
     const Language lang = language_.language();
     // The whole file is read and checked before the store changes.
-    const WaveFileRead read = read_waveform_file(to_path(path));
+    const WaveFileRead read = read_waveform_file(to_path(path), FileKinds::RegularOnly);
     if (!read.ok()) {
         // A file that is no waveform file says so in the channel label; a
         // file that cannot be read or holds a bad duration needs the whole
@@ -52,7 +52,7 @@ void WaveformFileCommands::open_at(const QString& path) {
     const std::string notice = open_notice(read.value(), lang);
     if (!notice.empty())
         channel_label_->setText(qs(notice));
-    view_.show_level_line(qs(read.value().memo_line));
+    view_.show_level_line(qs(memo_shown(read.value().memo_line)));
 }
 
 void WaveformFileCommands::save() {

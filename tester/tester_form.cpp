@@ -518,7 +518,7 @@ void TForm1::Button1Click() {
 
 void TForm1::open_test_file_at(const QString& path) {
     const Language lang = language_.language();
-    const Result<std::string> text = read_text_file(to_path(path));
+    const Result<std::string> text = read_text_file(to_path(path), FileKinds::RegularOnly);
     if (!text) {
         Label3->setText(qs(test_file_unreadable(text.error(), lang)));
         return;

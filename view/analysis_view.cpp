@@ -15,6 +15,7 @@
 
 #include "analysis/navigation.h"
 #include "i18n/analysis_texts.h"
+#include "view/wave_layout.h"
 #include "view/wave_painter.h"
 #include "view/wave_view.h"
 #include "widgets/image_box.h"
@@ -177,6 +178,19 @@ std::span<const double> AnalysisView::levels(int channel) const {
 void AnalysisView::set_compare(std::optional<CompareChoice> choice) {
     compare_ = choice;
     refresh();
+}
+
+void AnalysisView::scroll_to_level(int ch, int level) {
+    if (!ChannelStore::is_channel(ch))
+        return;
+    const Channel& channel = store_.channel(ch);
+    const int before = std::clamp(level, 0, channel.level_count());
+    // Right edges of the levels before it as the picture lays them out.
+    std::vector<std::int32_t> edges(static_cast<std::size_t>(before));
+    lay_out_levels(std::span<const double>(channel.wave_levels.data(), edges.size()),
+                   store_.px_per_us, edges);
+    const int x = edges.empty() ? 0 : edges.back();
+    c_.ScrollBar1->setValue(std::min(x / kLabelSpacing, c_.ScrollBar1->maximum()));
 }
 
 std::optional<LevelComparison> AnalysisView::comparison() const {

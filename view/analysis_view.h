@@ -87,6 +87,9 @@ class AnalysisView : public QObject {
     // The comparison of the current choice; nothing when it is off or a side
     // holds no capture.
     std::optional<LevelComparison> comparison() const;
+    // Scrolls the picture so that level `level` (from 0) of channel `ch`
+    // starts at its left edge.
+    void scroll_to_level(int ch, int level);
     // The learned keys, read from the tester window.
     std::function<const KeyTable*()> key_table;
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -62,6 +63,12 @@ CompareWindow::CompareWindow(AnalysisView& view, const UiLanguage& language, QWi
     connect(&view_, &AnalysisView::painted, this, [this] {
         if (isVisible())
             fill_table();
+    });
+    // A row chosen (click or arrow keys) scrolls the picture to its level.
+    connect(table, &QTableWidget::currentCellChanged, this, [this](int row) {
+        const QTableWidgetItem* item = table->item(row, 0);
+        if (item != nullptr && view_.compare())
+            view_.scroll_to_level(view_.compare()->channel_a, item->data(Qt::UserRole).toInt());
     });
 }
 
@@ -124,6 +131,9 @@ void CompareWindow::apply() {
 
 void CompareWindow::fill_table() {
     const std::optional<LevelComparison> result = view_.comparison();
+    // The chosen row stays chosen when the picture is painted again.
+    const int current = table->currentRow();
+    const QSignalBlocker quiet(table);
     table->setRowCount(0);
     if (!result) {
         summary->clear();
@@ -138,8 +148,11 @@ void CompareWindow::fill_table() {
             number_or_dash(d.difference_percent(), "+")};
         for (int col = 0; col < 5; ++col)
             table->setItem(row, col, new QTableWidgetItem(cells[col]));
+        table->item(row, 0)->setData(Qt::UserRole, d.number - 1);
         ++row;
     }
+    if (current >= 0 && current < table->rowCount())
+        table->setCurrentCell(current, 0);
     const Language lang = language_.language();
     summary->setText(result->within() ? qs(kCompareWithin.in(lang))
                                       : QString::number(result->differing.size()) +

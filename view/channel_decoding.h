@@ -25,4 +25,26 @@ CodeLines channel_code_lines(const ChannelStore& store, int ch, int coefficient,
 std::vector<std::string> decoded_memo_lines(const ChannelStore& store, int coefficient,
                                             Language language);
 
+// "Propose coefficient" over the ready channels. The ratio of low to high
+// tells the bits of pulse-distance codes only (pulse-width and bi-phase codes
+// such as Sony's and RC5 carry them otherwise), so only channels holding one
+// take part: a channel whose frame a pulse-distance protocol names, and a
+// channel no protocol names whose bit marks are all of one length. A named
+// channel accepts the coefficients that decode its frames' bits as the
+// protocol reads them; an unnamed one those whose threshold lies in the
+// widest gap between its ratios. The proposal is the coefficient all of them
+// accept whose threshold lies farthest (on a log scale) from every ratio.
+struct ChannelCoefficient {
+    int channel = 0;
+    int coefficient = 0;  // the channel's own proposal
+};
+struct CoefficientProposal {
+    std::optional<int> coefficient;            // nothing when no one coefficient suits all
+    std::vector<ChannelCoefficient> channels;  // each taking part, in channel order
+};
+CoefficientProposal propose_channel_coefficient(const ChannelStore& store);
+
+// What a proposal without one coefficient says: each channel's own.
+std::string coefficient_per_channel_text(const CoefficientProposal& proposal, Language language);
+
 }  // namespace lumivex

@@ -11,7 +11,7 @@
 #include <algorithm>
 
 #include "i18n/signal_texts.h"
-#include "protocols/coefficient.h"
+#include "view/channel_decoding.h"
 #include "view/wave_layout.h"
 #include "view/wave_view.h"
 #include "widgets/qt_text.h"
@@ -44,6 +44,11 @@ DecodedWindow::DecodedWindow(QWidget* main_window, const DecodedWindowControls& 
             show_row(ranges.front().topRow());
     });
     connect(&view_, &WaveView::channelsChanged, this, &DecodedWindow::refresh);
+    // A coefficient typed in the box decodes the channels again at once.
+    connect(c_.Edit1, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (parse_coefficient(to_std(text)))
+            redecode();
+    });
     apply_language(language_.language());
 }
 
@@ -87,15 +92,21 @@ void DecodedWindow::show_row(int row) {
 }
 
 void DecodedWindow::propose_coefficient() {
-    std::vector<std::span<const double>> captures;
-    for (const ReadyChannel& ready : ready_channels(store_))
-        captures.push_back(ready.levels);
-    const std::optional<int> proposal = lumivex::propose_coefficient(captures);
-    if (!proposal) {
-        c_.Label16->setText(qs(kNoCoefficient.in(language_.language())));
+    const CoefficientProposal proposal = propose_channel_coefficient(store_);
+    if (!proposal.coefficient) {
+        const Language language = language_.language();
+        c_.Label16->setText(qs(proposal.channels.empty()
+                                   ? std::string(kNoCoefficient.in(language))
+                                   : coefficient_per_channel_text(proposal, language)));
         return;
     }
-    c_.Edit1->setText(QString::number(*proposal));
+    c_.Edit1->setText(QString::number(*proposal.coefficient));
+    redecode();
+}
+
+void DecodedWindow::redecode() {
+    if (ready_channels(store_).empty() || c_.Memo1->document()->isEmpty())
+        return;
     view_.show_level_line(c_.Memo1->document()->firstBlock().text());
 }
 

@@ -2,7 +2,8 @@
 // the frames the protocol identifier finds (protocol, address, command, the
 // other fields, kind, levels, timing deviation). It follows the channels as
 // the waveform view changes them; choosing a row scrolls the waveform to that
-// frame. It also carries out "Propose coefficient".
+// frame. It also carries out "Propose coefficient" and decodes the channels
+// again when a coefficient is typed.
 #pragma once
 
 #include <QWidget>
@@ -47,6 +48,8 @@ class DecodedWindow : public QWidget {
     // Sets the coefficient box to the proposal for the ready channels and
     // redraws the memo as a new level line does; a message when there is none.
     void propose_coefficient();
+    // The memo's level line decoded again with the coefficient in the box.
+    void redecode();
     void apply_language(Language language);
 
   private:

@@ -1,5 +1,6 @@
 #include "widgets/widget_style.h"
 
+#include <QEvent>
 #include <QLabel>
 
 #include "widgets/qt_text.h"
@@ -15,6 +16,35 @@ QLabel* make_label(QWidget* parent, std::string_view name, int x, int y, std::st
     label->move(x, y);
     label->adjustSize();
     return label;
+}
+
+namespace {
+
+// Sets the label's tooltip to its text just before Qt shows tooltips, so that
+// every way of setting the text is covered.
+class ClippedTextTooltip : public QObject {
+  public:
+    explicit ClippedTextTooltip(QLabel* label) : QObject(label), label_(label) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == label_ && event->type() == QEvent::ToolTip) {
+            const QString text = label_->text();
+            const bool clipped =
+                label_->fontMetrics().horizontalAdvance(text) > label_->contentsRect().width();
+            label_->setToolTip(clipped ? text : QString());
+        }
+        return false;
+    }
+
+  private:
+    QLabel* label_;
+};
+
+}  // namespace
+
+void show_clipped_text_as_tooltip(QLabel* label) {
+    label->installEventFilter(new ClippedTextTooltip(label));
 }
 
 void set_text_colour(QLabel* label, const QColor& colour) {

@@ -14,6 +14,10 @@ namespace lumivex {
 QLabel* make_label(QWidget* parent, std::string_view name, int x, int y,
                    std::string_view text = {});
 
+// A label of fixed width that shows messages: when the text it holds is wider
+// than the label, hovering shows the whole text as a tooltip.
+void show_clipped_text_as_tooltip(QLabel* label);
+
 // The colour of a label's text.
 void set_text_colour(QLabel* label, const QColor& colour);
 // The background colour of a control that fills its background.

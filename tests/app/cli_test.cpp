@@ -313,6 +313,38 @@ TEST_F(CliDecode, PrintsTheMemoOfAnOpenedFile) {
     EXPECT_NE(chinese.out.find("\n通道3: (头码)+ 0\n16进制:    \n"), std::string::npos);
 }
 
+TEST_F(CliDecode, AutomaticCoefficientLeavesSonyAndRc5Out) {
+    // NEC in channel 1, Sony in 2, RC5 in 3: taken together their ratios gave
+    // K = 6, which read every NEC bit as 1.
+    const auto line = [](const std::vector<double>& levels) {
+        std::string text;
+        for (std::size_t i = 0; i < levels.size(); ++i)
+            text += std::to_string(i + 1) + (i % 2 == 0 ? "H_" : "L_") +
+                    std::to_string(static_cast<int>(levels[i])) + " ";
+        return text;
+    };
+    std::vector<double> nec{9000, 4500};
+    for (int byte : {0x04, 0xFB, 0x08, 0xF7})
+        for (int bit = 0; bit < 8; ++bit)
+            nec.insert(nec.end(), {560, (byte >> bit) & 1 ? 1690.0 : 560.0});
+    nec.insert(nec.end(), {560, 40000});
+    const std::string nec_text = line(nec);
+    // Sony 12 bits (command 21, address 1) and RC5 (address 5, command 12).
+    const std::string sony =
+        line({2400, 600, 1200, 600,  600, 600, 1200, 600, 600, 600, 1200, 600, 600,
+              600,  600, 600,  1200, 600, 600, 600,  600, 600, 600, 600,  600, 40000});
+    const std::string rc5 = line({889, 889, 889, 1778, 1778, 889,  889, 889, 889,  1778, 889,
+                                  889, 889, 889, 889,  889,  1778, 889, 889, 1778, 889,  40000});
+    const std::string path = file("save_1\r\n" + nec_text + "\r\nsave_2\r\n" + sony +
+                                  "\r\nsave_3\r\n" + rc5 + "\r\nend_save\r\n");
+    const CliRun automatic = run({"decode", "--coefficient", "auto", path});
+    ASSERT_EQ(automatic.status, 0) << automatic.err;
+    EXPECT_EQ(automatic.err, "");
+    EXPECT_NE(automatic.out.find("HEX data:                 04       FB       08       F7\n"),
+              std::string::npos)
+        << automatic.out;
+}
+
 TEST_F(CliDecode, RefusedFilesAndBadOptions) {
     const CliRun bad_tag = run({"decode", file("end_save\r\n")});
     EXPECT_EQ(bad_tag.status, 1);

@@ -53,3 +53,23 @@ if(NOT EXISTS "${settings}.bad")
   message(FATAL_ERROR "the damaged settings file was not kept")
 endif()
 expect_settings("LANGUAGE=1\r\nPASS_RANGE=20%\r\nSOUND=ON\r\n20\r\n")
+
+# Qt's own options are taken beside the program's; an option neither knows is
+# refused with the usage and exit code 2.
+file(REMOVE_RECURSE "${SCRATCH}")
+file(MAKE_DIRECTORY "${SCRATCH}")
+execute_process(COMMAND "${LUMIVEX}" -platform offscreen -style Fusion --exit-after-start
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc STREQUAL "0")
+  message(FATAL_ERROR "with Qt's options: exit code ${rc}\n${out}\n${err}")
+endif()
+execute_process(COMMAND "${LUMIVEX}" --exit-after-start --no-such-option
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc STREQUAL "2" OR NOT err MATCHES "no-such-option" OR NOT err MATCHES "usage: lumivex")
+  message(FATAL_ERROR "an unknown option: exit code ${rc}\n${out}\n${err}")
+endif()
+execute_process(COMMAND "${LUMIVEX}" --help
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+if(NOT rc STREQUAL "0" OR NOT out MATCHES "-platform NAME")
+  message(FATAL_ERROR "--help: exit code ${rc}\n${out}\n${err}")
+endif()

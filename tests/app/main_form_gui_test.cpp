@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <algorithm>
 
 #include "i18n/about_form.h"
@@ -97,6 +98,68 @@ TEST_F(MainWindow, BothMenuBarsCarryTheirExactCaptionsInOrder) {
     EXPECT_EQ(form.menu_item("N9")->text(), QStringLiteral("遥控器量产测试"));
     EXPECT_EQ(form.menu_item("MenuItem12")->text(), QStringLiteral("IR tester for factory"));
     EXPECT_EQ(menu_rows().size(), 25u);
+}
+
+// Keyboard use: the fixed menus keep their captions and get the usual keys;
+// the menus of our own open with Alt and their letter.
+TEST_F(MainWindow, StandardKeysOpenSaveAndZoomAndOurMenusHaveAccelerators) {
+    finish_startup();
+    TmainForm& form = main_form();
+    const auto title = [](QMenuBar* bar, const char* name) {
+        const QMenu* menu = bar->findChild<QMenu*>(QString::fromLatin1(name));
+        return menu != nullptr ? menu->title() : QString();
+    };
+    EXPECT_EQ(title(form.MainMenu2, "SignalMenu"), QStringLiteral("&Signal"));
+    EXPECT_EQ(title(form.MainMenu2, "AnalysisMenu"), QStringLiteral("&Analysis"));
+    EXPECT_EQ(title(form.MainMenu2, "Production"), QStringLiteral("&Production"));
+    EXPECT_EQ(title(form.MainMenu1, "SignalMenu"), QStringLiteral("信号(&S)"));
+    EXPECT_EQ(title(form.MainMenu2, "MenuItem1"), QStringLiteral("File "));
+
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    std::vector<QString> asked;
+    const auto answer = [&asked](const FileDialog& dialog) -> std::optional<QString> {
+        asked.push_back(dialog.objectName());
+        return std::nullopt;
+    };
+    FileDialog::answer_next(answer);
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    FileDialog::answer_next(answer);
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(asked,
+              (std::vector<QString>{QStringLiteral("OpenDialog1"), QStringLiteral("SaveDialog1")}));
+
+    const int zoom = store().zoom_index;
+    QTest::keyClick(&form, Qt::Key_Minus);
+    EXPECT_EQ(store().zoom_index, zoom + 1);
+    QTest::keyClick(&form, Qt::Key_Plus);
+    QTest::keyClick(&form, Qt::Key_Plus);
+    EXPECT_EQ(store().zoom_index, zoom - 1);
+    // In the coefficient box the characters are typed, not taken as zoom.
+    form.Edit1->setFocus();
+    form.Edit1->clear();
+    QTest::keyClicks(form.Edit1, QStringLiteral("-3"));
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("-3"));
+    EXPECT_EQ(store().zoom_index, zoom - 1);
+}
+
+// The learn flow without a mouse: Ctrl+PgDown and Ctrl+PgUp choose the key
+// panel as a click does, the name box ready for typing.
+TEST_F(MainWindow, TheTesterKeysAreChosenFromTheKeyboard) {
+    finish_startup();
+    trigger("MenuItem12");
+    TForm1& tester = *program->Form1;
+    tester.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tester));
+    const int first = tester.tester.table.selected_key;
+    QTest::keyClick(&tester, Qt::Key_PageDown, Qt::ControlModifier);
+    const int next = first % kKeyCount + 1;
+    EXPECT_EQ(tester.tester.table.selected_key, next);
+    EXPECT_TRUE(tester.Edit1->hasFocus());
+    QTest::keyClick(&tester, Qt::Key_PageUp, Qt::ControlModifier);
+    QTest::keyClick(&tester, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(tester.tester.table.selected_key, (first + kKeyCount - 2) % kKeyCount + 1);
 }
 
 TEST_F(MainWindow, ExitWritesTheSettingsOnceAndEndsWithoutTheCloseHandler) {

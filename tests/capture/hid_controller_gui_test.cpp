@@ -1,9 +1,11 @@
 // The HID device controller on a virtual bus: the order of its events, and
 // the hand-over of reports from read threads under unplugs.
 #include <gtest/gtest.h>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
@@ -265,6 +267,33 @@ TEST(DemoMode, CapturesAppearInChannelOneWithinAFewSeconds) {
             return program.store.channel(1).channel_text == level_line(demo_captures()[1].levels);
         },
         5000));
+}
+
+// The Signal menu's pause holds the demo on the capture in view, on both bars.
+TEST(DemoMode, ThePauseHoldsTheCaptureInViewUntilItIsTurnedOff) {
+    ProgramOptions options;
+    options.devices = ProgramOptions::Devices::Demo;
+    Program program(std::move(options));
+    ASSERT_TRUE(wait_until([&] { return program.store.channel(1).channel_ready == 1; }, 5000));
+    ASSERT_EQ(program.simulated_box->frames_sent(), 1);
+    QAction* pause = program.mainForm->menu_item("SignalPauseDemo");
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(pause->isCheckable());
+    pause->trigger();
+    EXPECT_TRUE(program.simulated_box->paused());
+    const auto english =
+        program.mainForm->MainMenu2->findChildren<QAction*>(QStringLiteral("SignalPauseDemo"));
+    ASSERT_EQ(english.size(), 1);
+    EXPECT_TRUE(english.front()->isChecked());
+    EXPECT_EQ(english.front()->text(), QStringLiteral("Pause the simulated box"));
+    const std::string shown = program.store.channel(1).channel_text;
+    // Longer than one interval of the box.
+    EXPECT_FALSE(wait_until([&] { return program.simulated_box->frames_sent() > 1; },
+                            SimulatedBox::kDemoIntervalMs + 500));
+    EXPECT_EQ(program.store.channel(1).channel_text, shown);
+    english.front()->trigger();
+    EXPECT_FALSE(pause->isChecked());
+    EXPECT_TRUE(wait_until([&] { return program.simulated_box->frames_sent() > 1; }, 5000));
 }
 
 TEST(ReplayMode, TheDumpIsPlayedThroughASimulatedBoxOnce) {

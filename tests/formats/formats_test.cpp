@@ -280,7 +280,7 @@ TEST(Lircd, ParametricWriterUsesTheIdentifierWhenAllKeysShareAProtocol) {
 TEST(CodeSnippets, CarryDurationsCarrierAndIdentifiers) {
     auto c = write_c_array({nec_like("Vol +")});
     ASSERT_TRUE(c.ok());
-    EXPECT_NE(c->find("const unsigned int vol[8] = {\n    9000, 4500, 560, 560, 560, 1690, 560, "
+    EXPECT_NE(c->find("const unsigned long vol[8] = {\n    9000, 4500, 560, 560, 560, 1690, 560, "
                       "40000};"),
               std::string::npos)
         << *c;

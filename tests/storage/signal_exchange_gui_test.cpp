@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -78,7 +79,7 @@ class SignalFiles : public test::ProgramTest {
 
     QTemporaryDir folder;
     QStringList offered;
-    std::optional<int> choice = 0;
+    std::vector<int> choice{0};
 };
 
 TEST_F(SignalFiles, AnImportedSignalIsShownAsTheSameCaptureWouldBe) {
@@ -124,14 +125,14 @@ TEST_F(SignalFiles, AFileOfManySignalsOffersTheListAndARefusedFileChangesNothing
         "address: 04 00 00 00\ncommand: 08 00 00 00\n#\nname: Mute\ntype: raw\n"
         "frequency: 36000\nduty_cycle: 0.330000\ndata: 2400 600 1200 600 600\n";
     const QString file = write(QStringLiteral("tv.ir"), flipper);
-    choice = 1;
+    choice = {1};
     import(file);
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Power"), QStringLiteral("Mute")}));
     EXPECT_EQ(levels(1), (std::vector<double>{2400, 600, 1200, 600, 600, kClosingLowUs}));
 
     // Nothing chosen, or a file no format reads: the channels stay as they are.
     const Shown before = shown(1);
-    choice.reset();
+    choice.clear();
     import(file);
     EXPECT_EQ(shown(1), before);
     import(write(QStringLiteral("bad.txt"), "pulse 9000\nspace 4500\npulse 0\n"));
@@ -143,6 +144,64 @@ TEST_F(SignalFiles, AFileOfManySignalsOffersTheListAndARefusedFileChangesNothing
     import(path(QStringLiteral("bad.txt")));
     EXPECT_TRUE(main_form().Label16->text().startsWith(QStringLiteral("无法读取 bad.txt: 第 3 行")))
         << to_std(main_form().Label16->text());
+}
+
+TEST_F(SignalFiles, AnXmlFileIsRefusedNamingTheFormatsReadAndALongMessageShowsWhole) {
+    // What lirc2xml writes: no format reads it, and the message says which do.
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE irp>\n<remotes>\n"
+        "<remote name=\"apple_A1156\">\n<code name=\"PLAY\">\n<ccf>0000 006C 0022 0002 "
+        "0156 00AB</ccf>\n</code>\n</remote>\n</remotes>\n";
+    const Shown before = shown(1);
+    import(write(QStringLiteral("apple__A1156.xml"), xml));
+    EXPECT_EQ(shown(1), before);
+    const QString message = main_form().Label16->text();
+    EXPECT_TRUE(message.startsWith(QStringLiteral(
+        "Cannot read apple__A1156.xml: an XML file (such as lirc2xml writes) is not a form this "
+        "program reads; it reads ")))
+        << to_std(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("mode2"))) << to_std(message);
+
+    // The label keeps its place; hovering shows the whole message.
+    QLabel* label = main_form().Label16;
+    ASSERT_GT(label->fontMetrics().horizontalAdvance(message), label->width());
+    QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(label, &hover);
+    EXPECT_EQ(label->toolTip(), message);
+    // A message that fits needs none.
+    label->setText(QStringLiteral("Channel 1"));
+    QApplication::sendEvent(label, &hover);
+    EXPECT_TRUE(label->toolTip().isEmpty());
+}
+
+TEST_F(SignalFiles, SeveralChosenSignalsGoIntoTheChannelsFromTheCurrentOne) {
+    std::string flipper = "Filetype: IR signals file\nVersion: 1\n";
+    for (int i = 1; i <= 4; ++i)
+        flipper += "#\nname: K" + std::to_string(i) +
+                   "\ntype: raw\nfrequency: 38000\n"
+                   "duty_cycle: 0.330000\ndata: " +
+                   std::to_string(1000 * i) + " 600 600\n";
+    const QString file = write(QStringLiteral("four.ir"), flipper);
+    trigger("N21");  // channel 2
+    choice = {3, 1, 0};
+    import(file);
+    EXPECT_EQ(store().current_channel, 2);
+    EXPECT_EQ(store().channel(1).channel_ready, 0);
+    EXPECT_EQ(levels(2), (std::vector<double>{4000, 600, 600, kClosingLowUs}));
+    EXPECT_EQ(levels(3), (std::vector<double>{2000, 600, 600, kClosingLowUs}));
+    EXPECT_EQ(levels(4), (std::vector<double>{1000, 600, 600, kClosingLowUs}));
+    EXPECT_EQ(main_form().Label16->text(),
+              QStringLiteral("3 signals imported into channels 2 to 4"));
+
+    // More chosen than channels are left: the first ones, and it says so.
+    trigger("N31");  // channel 3
+    choice = {0, 1, 2};
+    import(file);
+    EXPECT_EQ(levels(3), (std::vector<double>{1000, 600, 600, kClosingLowUs}));
+    EXPECT_EQ(levels(4), (std::vector<double>{2000, 600, 600, kClosingLowUs}));
+    EXPECT_EQ(main_form().Label16->text(),
+              QStringLiteral("3 signals chosen: the first 2 went into channels 3 to 4, no "
+                             "channel is left for the others"));
 }
 
 TEST_F(SignalFiles, AnExportedChannelReadsBackEqual) {
@@ -301,6 +360,24 @@ TEST_F(KeyTableFiles, ExportedTableImportsAsTheSameKeysInOrder) {
         learn(3, "POWER", kPower);
         learn(9, "VOL+", kVolume);
     }
+}
+
+TEST_F(KeyTableFiles, WithTheTesterClosedTheMainWindowSaysWhatTheExchangeDid) {
+    const QString file = path(QStringLiteral("remote.ir"));
+    FileDialog::answer_next(file);
+    trigger("SignalExportKeyTable_flipper");
+    tester().hide();
+    main_form().Label16->clear();
+    FileDialog::answer_next(file);
+    trigger("SignalImportKeyTable");
+    EXPECT_EQ(main_form().Label16->text(), QStringLiteral("2 keys imported"));
+    EXPECT_EQ(tester().Label3->text(), QStringLiteral("2 keys imported"));
+    // With the tester in sight only its status line tells.
+    tester().show();
+    main_form().Label16->clear();
+    FileDialog::answer_next(file);
+    trigger("SignalImportKeyTable");
+    EXPECT_TRUE(main_form().Label16->text().isEmpty());
 }
 
 TEST_F(KeyTableFiles, ARefusedFileChangesNothing) {

@@ -87,9 +87,9 @@ TEST_F(TextFileTest, ByteOrderMarksAreDroppedAndUtf16IsConverted) {
 TEST_F(TextFileTest, SplitAndJoinLines) {
     EXPECT_EQ(split_lines("a\r\nb\n\r\nc"), (std::vector<std::string>{"a", "b", "", "c"}));
     EXPECT_EQ(split_lines("a\r\n"), (std::vector<std::string>{"a"}));
-    // Without any LF the CRs end the lines; with LFs a lone CR stays in its line.
+    // Without any LF the CRs end the lines; with LFs a lone CR is a blank in its line.
     EXPECT_EQ(split_lines("a\rb\r\rc\r"), (std::vector<std::string>{"a", "b", "", "c"}));
-    EXPECT_EQ(split_lines("a\rb\nc"), (std::vector<std::string>{"a\rb", "c"}));
+    EXPECT_EQ(split_lines("a\rb\nc\r\r\n\rd"), (std::vector<std::string>{"a b", "c ", " d"}));
     EXPECT_EQ(join_lines_crlf({"save_1", "end_save"}), "save_1\r\nend_save\r\n");
 }
 

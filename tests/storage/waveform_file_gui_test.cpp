@@ -6,6 +6,19 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#endif
+
+#include "storage/signal_exchange.h"
+#include "storage/waveform_file.h"
+#include "tester/tester_form.h"
 #include "tests/gui_support.h"
 #include "widgets/image_box.h"
 #include "widgets/qt_text.h"
@@ -158,6 +171,70 @@ TEST_F(WaveFileCommands, AFileThatCannotBeUsedLeavesEverythingAsItWas) {
     program->language.ui_english = Language::Chinese;
     open(QStringLiteral("only_end.txt"));
     EXPECT_EQ(main_form().Label16->text(), QStringLiteral("波形数据格式不正常"));
+}
+
+#ifndef _WIN32
+// A named pipe chosen in a file dialog is refused before it is opened: opening
+// one waits for a writer, and the window would freeze until one came. Should
+// a window open it anyway, a writer comes after two seconds so that the test
+// ends (and fails on the message).
+// Opens the pipe for writing (and closes it) after two seconds unless the
+// test is over before: a reader waiting on it then sees the end of the file.
+class WriterLater {
+  public:
+    explicit WriterLater(const QString& pipe)
+        : thread_([this, path = pipe.toLocal8Bit()] {
+              for (int waited = 0; waited < 2000 && !done_; waited += 20)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+              if (fd >= 0)
+                  ::close(fd);
+          }) {}
+    ~WriterLater() {
+        done_ = true;
+        thread_.join();
+    }
+
+  private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+TEST_F(WaveFileCommands, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+    const QString pipe = path(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    const WriterLater writer(pipe);
+    const QString reason = QStringLiteral("not a regular file (a named pipe or a device)");
+
+    messages.clear();
+    open(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_TRUE(messages.messages()[0].endsWith(reason)) << to_std(messages.messages()[0]);
+
+    FileDialog::answer_next(pipe);
+    trigger("SignalImport");
+    EXPECT_TRUE(main_form().Label16->text().contains(reason))
+        << to_std(main_form().Label16->text());
+
+    trigger("N9");
+    program->Form1->open_test_file_at(pipe);
+    EXPECT_TRUE(program->Form1->Label3->text().contains(reason))
+        << to_std(program->Form1->Label3->text());
+}
+#endif
+
+TEST_F(WaveFileCommands, AOneLineFileOfMegabytesLoadsItsLevelsAndTheMemoShowsItsStart) {
+    QByteArray line;
+    for (int level = 1; line.size() < 2 * 1024 * 1024; ++level)
+        line += QByteArray::number(level) + (level % 2 == 1 ? "H_560 " : "L_1690 ");
+    write(QStringLiteral("one_line.txt"), "save_1\r\n" + line + "\r\nend_save\r\n");
+    open(QStringLiteral("one_line.txt"));
+    EXPECT_TRUE(messages.messages().isEmpty());
+    EXPECT_EQ(store().channel(1).pair_count, 151);
+    const QString shown = main_form().memo_lines().value(0);
+    EXPECT_EQ(shown.size(), static_cast<qsizetype>(kMemoLineShown) + 2);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("1H_560 2L_1690 3H_560 ")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(" …")));
 }
 
 TEST_F(WaveFileCommands, ARejectedLaterTagKeepsTheGoodBlocksAndSaysSo) {

@@ -181,6 +181,37 @@ TEST(WaveFileBlocks, ADurationThatIsNoNumberNamesBlockAndItem) {
               "波形数据格式不正常: 第 2 块(save_3)第 3 项 \"3H_56x\" 不是数字");
 }
 
+TEST(WaveFileBlocks, ALoneCrInsideALineIsABlank) {
+    // A file with LF line ends where an editor left a CR inside a line: the
+    // CR parts two items as a blank does, the line keeps a blank in its place
+    // (and so saves again without it), and a message shows it as a blank.
+    const WaveFileRead read =
+        read_waveform_text("save_1\n1H_9000 2L_4500\r3H_560 4L_1690 \nend_save\n");
+    ASSERT_TRUE(read.ok());
+    ASSERT_EQ(read.value().blocks.size(), 1u);
+    EXPECT_EQ(read.value().blocks[0].line.levels, (std::vector<double>{9000, 4500, 560, 1690}));
+    EXPECT_EQ(read.value().blocks[0].line.text, "1H_9000 2L_4500 3H_560 4L_1690 ");
+    EXPECT_EQ(read.value().memo_line, "1H_9000 2L_4500 3H_560 4L_1690 ");
+
+    const WaveFileRead joined =
+        read_waveform_text("save_1\n1H_9000 2L_4500 3H_560 4L_1690\rend_save\n");
+    ASSERT_FALSE(joined.ok());
+    EXPECT_EQ(joined.failure().item, 4);
+    EXPECT_EQ(describe(joined.failure(), Language::English),
+              "Wave data is error! Block 1 (save_1), item 4: \"4L_1690 end_save\" is not a number");
+}
+
+TEST(WaveFileBlocks, TheMemoShowsTheStartOfALineFarLongerThanAnyWritten) {
+    const std::string written = "1H_9000 2L_4500 3H_560 4L_1690 ";
+    EXPECT_EQ(memo_shown(written), written);
+    const std::string at_limit(kMemoLineShown, 'x');
+    EXPECT_EQ(memo_shown(at_limit), at_limit);
+    // Cut before a UTF-8 sequence, never inside one.
+    std::string longer(kMemoLineShown - 1, 'x');
+    longer += "\xE4\xB8\xAD and more";
+    EXPECT_EQ(memo_shown(longer), std::string(kMemoLineShown - 1, 'x') + " \xE2\x80\xA6");
+}
+
 TEST(WaveLevelLine, ValuesFollowTheFirstUnderscoreOfTheirItem) {
     struct Case {
         const char* what;

@@ -764,5 +764,20 @@ TEST_F(YieldViewTest, RecordsThatCannotBeReadAreNamed) {
     EXPECT_EQ(view.YieldTable->rowCount(), 0);
 }
 
+// Unit done from the keyboard: Ctrl+Enter, as the button does; a plain Enter
+// stays the scanner's.
+TEST_F(LineWindowTest, CtrlEnterEndsTheUnitAsUnitDoneDoes) {
+    learn_remote(2);
+    line().SequenceCheck->click();
+    scan(QStringLiteral("SN-7"));
+    hand_over(remote_key(1));
+    ASSERT_TRUE(line().UnitDoneButton->isEnabled());
+    line().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&line()));
+    QTest::keyClick(&line(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_FALSE(line().UnitDoneButton->isEnabled());
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("UNIT FAIL\nSN-7"));
+}
+
 }  // namespace
 }  // namespace lumivex

@@ -173,6 +173,26 @@ TEST_F(Analysis, CompareMarksExactlyTheLevelsBeyondTheTolerance) {
     EXPECT_TRUE(columns_of(73, kCompareMarkColour).empty());
 }
 
+TEST_F(Analysis, ChoosingACompareRowScrollsThePictureToItsLevel) {
+    capture_into(1, reference);
+    capture_into(3, worn);
+    trigger("N1001");  // 100 %: the capture is wider than the window
+    CompareWindow& window = *main_form().compare_window;
+    window.show();
+    window.compared->setCurrentIndex(2);  // channel 3
+    window.apply();
+    ASSERT_EQ(window.table->rowCount(), 2);
+    // The left edge of a level of channel 1 (the reference), in scroll steps.
+    const auto step_of = [this](int level) { return wave_x(1)[level - 1] / kLabelSpacing; };
+    ASSERT_GT(step_of(9), step_of(2));
+    window.table->setCurrentCell(1, 0);  // level 10
+    EXPECT_EQ(main_form().ScrollBar1->value(), step_of(9));
+    EXPECT_EQ(window.table->currentRow(), 1);  // still chosen after the picture is redrawn
+    window.table->setCurrentCell(0, 0);        // level 3
+    EXPECT_EQ(main_form().ScrollBar1->value(), step_of(2));
+    window.hide();
+}
+
 TEST_F(Analysis, ALearnedKeyIsDrawnInsideTheBandAndComparedLevelByLevel) {
     capture_into(1, worn);
     KeyTable& keys = program->Form1->tester.table;
@@ -432,8 +452,9 @@ TEST_F(Analysis, TheAnalysisMenuComesAfterTheFixedMenusOnBothBars) {
     };
     ASSERT_NE(analysis_menu(main_form().MainMenu1), nullptr);
     ASSERT_NE(analysis_menu(main_form().MainMenu2), nullptr);
-    EXPECT_EQ(analysis_menu(main_form().MainMenu1)->text(), QStringLiteral("分析"));
-    EXPECT_EQ(analysis_menu(main_form().MainMenu2)->text(), QStringLiteral("Analysis"));
+    // Alt+A opens it.
+    EXPECT_EQ(analysis_menu(main_form().MainMenu1)->text(), QStringLiteral("分析(&A)"));
+    EXPECT_EQ(analysis_menu(main_form().MainMenu2)->text(), QStringLiteral("&Analysis"));
     // A switch is checked on both bars together.
     trigger("AnalysisCursors");
     for (QMenuBar* bar : {main_form().MainMenu1, main_form().MainMenu2}) {

@@ -5,8 +5,10 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 
 #include "protocols/coefficient.h"
+#include "protocols/encode.h"
 #include "tester/tester_form.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
@@ -143,6 +145,44 @@ TEST_F(DecodedView, ProposeCoefficientSetsTheBoxAndRedrawsAsATypedValueWould) {
     // The same memo as a capture read with that value typed in.
     capture(stretched);
     EXPECT_EQ(main_form().memo_lines(), proposed);
+}
+
+TEST_F(DecodedView, ProposeCoefficientKeepsNecRightBesideSonyAndRc5AndTypingRedecodes) {
+    const auto encoded = [](std::string_view protocol, std::uint32_t address,
+                            std::uint32_t command) {
+        protocols::FieldValues fields;
+        fields.set(protocols::kAddress, address);
+        fields.set(protocols::kCommand, command);
+        std::vector<double> levels = protocols::encode_protocol(protocol, fields).value();
+        levels.push_back(40000);
+        return levels;
+    };
+    capture(test::nec_like({0x04, 0xFB, 0x08, 0xF7}));
+    trigger("N21");
+    capture(encoded("SIRC", 1, 21));
+    trigger("N31");
+    capture(encoded("RC5", 5, 12));
+    const auto nec_hex = [this] {
+        const QStringList memo = main_form().memo_lines();
+        return memo.size() > 3 ? memo[3].simplified() : QString();
+    };
+    EXPECT_EQ(nec_hex(), QStringLiteral("HEX data: 04 FB 08 F7"));
+
+    trigger("SignalProposeCoefficient");
+    EXPECT_EQ(main_form().Edit1->text(), QStringLiteral("16"));
+    EXPECT_EQ(nec_hex(), QStringLiteral("HEX data: 04 FB 08 F7"));
+
+    // A value typed in decodes again at once; what is no whole number yet
+    // leaves the memo as it is.
+    main_form().Edit1->clear();
+    QTest::keyClicks(main_form().Edit1, QStringLiteral("6"));
+    EXPECT_EQ(nec_hex(), QStringLiteral("HEX data: FF FF FF FF"));
+    main_form().Edit1->clear();
+    QTest::keyClicks(main_form().Edit1, QStringLiteral("-"));
+    EXPECT_EQ(nec_hex(), QStringLiteral("HEX data: FF FF FF FF"));
+    main_form().Edit1->clear();
+    QTest::keyClicks(main_form().Edit1, QStringLiteral("20"));
+    EXPECT_EQ(nec_hex(), QStringLiteral("HEX data: 04 FB 08 F7"));
 }
 
 TEST_F(DecodedView, ProposeCoefficientWithoutCapturesSaysSo) {
