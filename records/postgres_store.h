@@ -24,6 +24,10 @@ struct ServerSettings {
     std::string user;
     std::string service;        // a pg_service.conf entry, used instead of the above when set
     int connect_timeout_s = 3;  // libpq waits at least 2 s
+    // The address is a pooler's (PgBouncer in transaction mode): the station
+    // keeps its connection between sends. Otherwise it connects only while
+    // it has records to send.
+    bool through_pooler = false;
 };
 
 // Connecting never changes the server: its tables are made and upgraded by

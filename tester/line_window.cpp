@@ -304,13 +304,17 @@ void LineWindow::open_store() {
     if (!to_server)
         return;
     const ServerSettings server = settings_.server;
+    RetryPolicy policy;
+    policy.hold_connection = server.through_pooler;
     auto line = LineRecordStore::open(
-        records_file_, [server]() -> RecordResult<std::unique_ptr<RecordStore>> {
+        records_file_,
+        [server]() -> RecordResult<std::unique_ptr<RecordStore>> {
             auto connected = PostgresRecordStore::connect(server);
             if (!connected)
                 return connected.failure();
             return std::unique_ptr<RecordStore>(std::move(connected.value()));
-        });
+        },
+        policy);
     if (!line) {
         server_error_ = line.failure();
         return;
@@ -340,8 +344,15 @@ RecordResult<std::vector<Record>> LineWindow::all_records() {
     ensure_store();
 #ifdef LUMIVEX_HAVE_DATABASES
     if (settings_.target == RecordsTarget::Server) {
-        if (auto server = PostgresRecordStore::connect(settings_.server))
-            return server.value()->query({});
+        if (auto server = PostgresRecordStore::connect(settings_.server)) {
+            auto records = server.value()->query({});
+            if (!records) {
+                RecordError error = records.failure();
+                error.reading = true;  // nothing waits on the station because of it
+                return error;
+            }
+            return records;
+        }
     }
 #endif
     if (session.store() == nullptr)
