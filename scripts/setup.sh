@@ -13,7 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   nlohmann-json3-dev libcli11-dev
   lirc lirc-compat-remotes
-  libsqlite3-dev libpq-dev postgresql
+  libsqlite3-dev libpq-dev postgresql pgbouncer
   dpkg-dev librsvg2-bin man-db desktop-file-utils appstream lintian
 )
 # scripts/setup.sh windows: also the cross compiler and Wine (scripts/windows.sh).
