@@ -117,7 +117,8 @@ pidfile = $home/pgbouncer.pid
 INI
   if [[ $(id -u) -eq 0 ]]; then chown nobody "$home/userlist.txt" "$home/pgbouncer.ini"; fi
   chmod 600 "$home/userlist.txt"
-  as_server "$pgbouncer" -d -q "$home/pgbouncer.ini"
+  # One file descriptor per station: the soft limit (often 1024) up to the hard one.
+  as_server bash -c 'ulimit -n "$(ulimit -Hn)"; exec "$@"' pgbouncer "$pgbouncer" -d -q "$home/pgbouncer.ini"
   for _ in $(seq 50); do
     (exec 3<>"/dev/tcp/127.0.0.1/$(cat "$dir/pooler_port")") 2>/dev/null && return 0
     sleep 0.1
