@@ -61,6 +61,7 @@ bool LineRecordStore::send_one_by_one(const std::vector<Record>& batch, SendRepo
                 return false;
             }
             ++report.set_aside;
+            report.refused = sent.failure();
             continue;
         }
         if (!sent) {
@@ -160,7 +161,7 @@ void RecordSender::notify() {
 
 std::optional<RecordError> RecordSender::server_error() const {
     const std::lock_guard lock(mutex_);
-    return error_;
+    return error_ ? error_ : refused_;
 }
 
 void RecordSender::run() {
@@ -175,6 +176,8 @@ void RecordSender::run() {
         lock.lock();
         if (!report.not_due)
             error_ = report.error;
+        if (report.refused)
+            refused_ = report.refused;
     }
 }
 

@@ -57,10 +57,11 @@ class LineRecordStore : public RecordStore {
     RecordResult<std::vector<Record>> query(const RecordQuery& query) override;
 
     struct SendReport {
-        int sent = 0;                      // records the server took in this attempt
-        int set_aside = 0;                 // records the server refused, set aside
-        std::optional<RecordError> error;  // why the attempt stopped early
-        bool not_due = false;              // no attempt: the retry time has not come
+        int sent = 0;                        // records the server took in this attempt
+        int set_aside = 0;                   // records the server refused, set aside
+        std::optional<RecordError> refused;  // why the last of them was refused
+        std::optional<RecordError> error;    // why the attempt stopped early
+        bool not_due = false;                // no attempt: the retry time has not come
     };
     // One attempt to empty the queue, when one is due and records wait:
     // connects when not connected (bounded by the connect timeout), then
@@ -102,7 +103,8 @@ class RecordSender {
     RecordSender& operator=(const RecordSender&) = delete;
 
     void notify();
-    // The last attempt's error, or none after a success.
+    // The last attempt's error; after a success, that a record was set aside
+    // since the start (if one was), else none.
     std::optional<RecordError> server_error() const;
 
   private:
@@ -115,6 +117,7 @@ class RecordSender {
     bool notified_ = false;
     bool stopping_ = false;
     std::optional<RecordError> error_;
+    std::optional<RecordError> refused_;
     std::thread thread_;
 };
 

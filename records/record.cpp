@@ -72,8 +72,10 @@ constexpr std::array kErrorWords = {
                   "The records server has no free connection; trying again shortly, records are "
                   "kept on this station"}},
     ErrorWording{RecordError::Code::RecordRefused,
-                 {"record.record_refused", "记录服务器拒收此记录, 已另存本机",
-                  "The records server refused this record; it is set aside on this station"}},
+                 {"record.record_refused",
+                  "记录服务器拒收了一条记录, 已另存本机 (lumivex-cli records export --set-aside)",
+                  "The records server refused a record; it is set aside on this station "
+                  "(lumivex-cli records export --set-aside)"}},
 };
 
 // The same failures met while reading records from the server: nothing waits

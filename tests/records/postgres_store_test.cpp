@@ -490,6 +490,8 @@ TEST_F(PostgresTest, ARecordTheServerRefusesIsSetAsideAndTheRestAreSent) {
     EXPECT_FALSE(report.error) << describe(*report.error, Language::English);
     EXPECT_EQ(report.sent, 50);
     EXPECT_EQ(report.set_aside, 1);
+    ASSERT_TRUE(report.refused);
+    EXPECT_EQ(report.refused->code, Code::RecordRefused);
     EXPECT_EQ(*line->queued_count(), 0);
     EXPECT_EQ(on_server(), good);
     // Kept on the station with the server's reason, and exported from there.
@@ -509,6 +511,30 @@ TEST_F(PostgresTest, ARecordTheServerRefusesIsSetAsideAndTheRestAreSent) {
     ASSERT_EQ(run_records_export(options, csv, err), 0) << err.str();
     std::istringstream exported(csv.str());
     EXPECT_EQ(*read_csv(exported), std::vector<Record>{refused});
+
+    // The line window reads the sender's state: the refusal stays shown.
+    const auto other = folder / "other.sqlite";
+    SqliteOptions queueing;
+    queueing.queue_for_server = true;
+    auto tester = SqliteRecordStore::open(other, queueing);
+    ASSERT_TRUE(tester);
+    auto sending = LineRecordStore::open(other, connector());
+    ASSERT_TRUE(sending);
+    RecordSender sender(std::move(sending.value()), std::chrono::milliseconds(50));
+    Record second_refused = refused;
+    second_refused.id = new_record_id();
+    ASSERT_TRUE(tester.value()->commit(second_refused));
+    ASSERT_TRUE(tester.value()->commit(sample_record("S2", kMay1 + 60, "ok", Verdict::Pass)));
+    sender.notify();
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    while ((*tester.value()->queued_count() > 0 || !sender.server_error()) &&
+           Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(*tester.value()->queued_count(), 0);
+    ASSERT_TRUE(sender.server_error());
+    EXPECT_EQ(sender.server_error()->code, Code::RecordRefused);
+    EXPECT_NE(describe(*sender.server_error(), Language::English).find("--set-aside"),
+              std::string::npos);
 }
 
 TEST_F(PostgresTest, AQueueGoesInBatchesAndAnIdleStationHoldsNoConnection) {
