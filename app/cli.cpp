@@ -21,6 +21,7 @@
 #include "app/cli_identify.h"
 #include "app/cli_language.h"
 #if defined(LUMIVEX_HAVE_DATABASES)
+#include "app/cli_line.h"
 #include "app/cli_records.h"
 #endif
 
@@ -403,11 +404,16 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     records_export
         ->add_option("--since", export_options.filter.since,
                      "YYYY-MM-DD (midnight UTC) or a time as the CSV writes it")
-        ->required()
         ->option_text("DATE");
     add_filter(*records_export, export_options.filter);
-    records_export->callback(
-        [&] { command = [&] { return run_records_export(export_options, out, err); }; });
+    records_export->add_flag("--set-aside", export_options.set_aside,
+                             "the records the server refused, kept in the station's file "
+                             "(every one; --since is not needed)");
+    records_export->callback([&] {
+        if (!export_options.set_aside && !export_options.filter.since)
+            throw CLI::RequiredError("--since");
+        command = [&] { return run_records_export(export_options, out, err); };
+    });
     RecordsYieldOptions yield_options;
     CLI::App* records_yield = records->add_subcommand(
         "yield", "Print units tested, passed, failed and the first-pass yield per group.");
@@ -432,6 +438,60 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     records_yield->callback([&] {
         yield_options.by = kGroups.at(group);
         command = [&] { return run_records_yield(yield_options, out, err); };
+    });
+    std::string init_url;
+    CLI::App* init_server = records->add_subcommand(
+        "init-server", "Create or upgrade the records tables of a line's PostgreSQL server.");
+    init_server
+        ->add_option("--db", init_url,
+                     "postgresql://user@host:port/database (a role that may create tables)")
+        ->required()
+        ->option_text("URL");
+    init_server->callback([&] {
+        command = [&] { return run_records_init_server(init_url, Language::English, out, err); };
+    });
+
+    CLI::App* line = app.add_subcommand("line", "The production line's records server.");
+    line->require_subcommand(1);
+    LineSimulateOptions simulate_options;
+    double outage_at = -1;
+    CLI::App* simulate = line->add_subcommand(
+        "simulate",
+        "Run simulated stations (threads, each with its own records file in a scratch folder) "
+        "against a records server and print one line of JSON: records made and on the server, "
+        "duplicates, lost, delivery and verdict times, server CPU.");
+    simulate->add_option("--stations", simulate_options.stations, "stations (N)")
+        ->required()
+        ->check(CLI::Range(1, 20000))
+        ->option_text("N");
+    simulate->add_option("--pace", simulate_options.pace_s, "seconds between a station's records")
+        ->required()
+        ->check(CLI::Range(0.001, 3600.0))
+        ->option_text("SECONDS");
+    simulate->add_option("--seconds", simulate_options.seconds, "length of the run")
+        ->required()
+        ->check(CLI::Range(0.1, 86400.0))
+        ->option_text("T");
+    simulate->add_option("--db", simulate_options.db, "postgresql://user@host:port/database")
+        ->required()
+        ->option_text("URL");
+    simulate
+        ->add_option("--outage-at", outage_at,
+                     "the stations lose the server at this second of the run")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->option_text("S");
+    simulate->add_option("--outage-for", simulate_options.outage_for_s, "for this many seconds")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->option_text("S");
+    simulate->add_flag("--hold-connections", simulate_options.hold_connections,
+                       "stations keep their connection between sends (a line through PgBouncer)");
+    simulate->add_option("--batch", simulate_options.batch, "records in one server transaction")
+        ->check(CLI::Range(1, 100000))
+        ->option_text("N");
+    simulate->callback([&] {
+        if (outage_at >= 0)
+            simulate_options.outage_at_s = outage_at;
+        command = [&] { return run_line_simulate(simulate_options, out, err); };
     });
 #endif
 

@@ -8,6 +8,7 @@
 
 #include "records/postgres_store.h"
 #include "records/record_csv.h"
+#include "records/record_sql.h"
 #include "records/sqlite_store.h"
 #include "storage/settings_file.h"
 
@@ -37,9 +38,18 @@ RecordResult<std::vector<Record>> load(const RecordsFilter& filter) {
     std::unique_ptr<RecordStore> store;
     if (is_server_url(filter.db)) {
         auto server = PostgresRecordStore::connect_url(filter.db);
-        if (!server)
-            return server.failure();
-        store = std::move(server.value());
+        if (!server) {
+            RecordError error = server.failure();
+            error.reading = true;
+            return error;
+        }
+        auto records = server.value()->query(query);
+        if (!records) {
+            RecordError error = records.failure();
+            error.reading = true;
+            return error;
+        }
+        return records;
     } else {
         SqliteOptions reading;
         reading.read_only = true;
@@ -60,10 +70,32 @@ std::string percent_text(double share) {
     return text.str();
 }
 
+// The records a station's server refused, from its file.
+RecordResult<std::vector<Record>> load_set_aside(const RecordsFilter& filter) {
+    SqliteOptions reading;
+    reading.read_only = true;
+    auto file = SqliteRecordStore::open(filter.db.empty() ? station_records_path(settings_path())
+                                                          : std::filesystem::path(filter.db),
+                                        reading);
+    if (!file)
+        return file.failure();
+    auto kept = file.value()->set_aside_records();
+    if (!kept)
+        return kept.failure();
+    std::vector<Record> records;
+    for (auto& [record, reason] : *kept)
+        records.push_back(std::move(record));
+    return records;
+}
+
 }  // namespace
 
 int run_records_export(const RecordsExportOptions& options, std::ostream& out, std::ostream& err) {
-    const auto records = load(options.filter);
+    if (options.set_aside && is_server_url(options.filter.db)) {
+        err << "lumivex-cli: --set-aside reads a station's records file, not the server\n";
+        return 2;
+    }
+    const auto records = options.set_aside ? load_set_aside(options.filter) : load(options.filter);
     if (!records)
         return fail(err, records.failure(), options.language);
     write_csv(out, *records);
@@ -91,6 +123,25 @@ int run_records_yield(const RecordsYieldOptions& options, std::ostream& out, std
         out << row.group << "\t" << row.tested << "\t" << row.passed << "\t" << row.failed << "\t"
             << row.first_pass << "\t" << percent_text(row.first_pass_yield()) << "\n";
     }
+    return 0;
+}
+
+int run_records_init_server(const std::string& url, Language language, std::ostream& out,
+                            std::ostream& err) {
+    if (!is_server_url(url)) {
+        err << "lumivex-cli: init-server takes a PostgreSQL URL (postgresql://...)\n";
+        return 2;
+    }
+    const auto before = PostgresRecordStore::init_server(url);
+    if (!before)
+        return fail(err, before.failure(), language);
+    const std::string now = std::to_string(kServerSchemaVersion);
+    if (*before == 0)
+        out << "records tables made, version " << now << "\n";
+    else if (*before < kServerSchemaVersion)
+        out << "records tables upgraded from version " << *before << " to " << now << "\n";
+    else
+        out << "records tables already at version " << now << "\n";
     return 0;
 }
 

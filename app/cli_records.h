@@ -4,6 +4,10 @@
 //   records yield [--since DATE] [--station NAME] [--test-file NAME]
 //                 [--by file|key|day|station] [--db URL]
 //       units tested, passed, failed and first-pass yield per group
+//   records export --set-aside [--db FILE]
+//       the records the server refused, set aside in a station's file, as CSV
+//   records init-server --db URL
+//       creates or upgrades the server's tables (stations and readers never do)
 // DATE is YYYY-MM-DD (UTC midnight) or a full time as the CSV writes it. URL
 // is a PostgreSQL URL (postgresql://user@host:port/database, the password
 // from ~/.pgpass or PGPASSFILE) or the path of an SQLite records file; the
@@ -29,6 +33,8 @@ struct RecordsFilter {
 
 struct RecordsExportOptions {
     RecordsFilter filter;
+    // The records the server refused (a station's file only), not the filter's.
+    bool set_aside = false;
     Language language = Language::English;
 };
 
@@ -40,6 +46,7 @@ struct RecordsYieldOptions {
 
 int run_records_export(const RecordsExportOptions& options, std::ostream& out, std::ostream& err);
 int run_records_yield(const RecordsYieldOptions& options, std::ostream& out, std::ostream& err);
-
+int run_records_init_server(const std::string& url, Language language, std::ostream& out,
+                            std::ostream& err);
 
 }  // namespace lumivex

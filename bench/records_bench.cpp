@@ -6,6 +6,8 @@
 
 #include "bench/bench_samples.h"
 #include "records/capture_record.h"
+#include "records/line_store.h"
+#include "records/postgres_store.h"
 #include "records/sqlite_store.h"
 #include "tester/judging.h"
 
@@ -57,6 +59,76 @@ void BM_JudgeAndRecord(benchmark::State& state) {
         std::filesystem::remove(path.string() + suffix);
 }
 BENCHMARK(BM_JudgeAndRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A station's sender emptying its queue into a PostgreSQL server: records a
+// second from the local queue to the server's commit (and off the queue),
+// `state.range(0)` records in one server transaction, the connection held.
+// The server is the one LUMIVEX_BENCH_PG_URL names (postgresql://...), e.g.
+// one started with tests/records/postgres_server.sh; its tables are made
+// here. Each round queues 100 records (not timed), then sends them.
+void BM_SendQueued(benchmark::State& state) {
+    const char* url = std::getenv("LUMIVEX_BENCH_PG_URL");
+    if (url == nullptr) {
+        state.SkipWithError("LUMIVEX_BENCH_PG_URL names no server");
+        return;
+    }
+    if (auto made = PostgresRecordStore::init_server(url); !made) {
+        state.SkipWithError(describe(made.failure(), Language::English).c_str());
+        return;
+    }
+    const auto path = bench_db_dir() / "lumivex-bench-sender.sqlite";
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path.string() + suffix);
+    SqliteOptions options;
+    options.queue_for_server = true;
+    auto tester = SqliteRecordStore::open(path, options);
+    RetryPolicy policy;
+    policy.batch = static_cast<int>(state.range(0));
+    policy.hold_connection = true;
+    const std::string server_url = url;
+    auto line = LineRecordStore::open(
+        path,
+        [server_url]() -> RecordResult<std::unique_ptr<RecordStore>> {
+            auto connected = PostgresRecordStore::connect_url(server_url);
+            if (!connected)
+                return connected.failure();
+            return std::unique_ptr<RecordStore>(std::move(connected.value()));
+        },
+        policy);
+    if (!tester || !line) {
+        state.SkipWithError("the station's file cannot be opened");
+        return;
+    }
+    TesterState judged;
+    judged.table = bench::learned_keys();
+    const std::vector<double> capture = bench::key_capture(17);
+    const std::vector<ReportLine> lines =
+        judge_capture(judged, capture, static_cast<int>(capture.size()), 0.2, Language::English);
+    const RecordContext context{"bench-sender",       "Li Wei", "SN-000123", "keys.txt",
+                                std::string(64, 'e'), 20};
+    constexpr int kRound = 100;
+    bool sent = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kRound; ++i) {
+            const Record record =
+                capture_record(context, now_stamp(), judged.table, capture,
+                               static_cast<int>(capture.size()), lines, std::nullopt);
+            sent = sent && (*tester)->commit(record).ok();
+        }
+        state.ResumeTiming();
+        const auto report = (*line)->send_queued();
+        sent = sent && !report.error && report.sent == kRound;
+    }
+    if (!sent)
+        state.SkipWithError("a record was not sent");
+    state.SetItemsProcessed(state.iterations() * kRound);
+    line.value().reset();
+    tester.value().reset();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path.string() + suffix);
+}
+BENCHMARK(BM_SendQueued)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace lumivex

@@ -96,7 +96,8 @@ Result<LineSettings, LineSettingsError> parse_line_settings(std::string_view tex
                       read_field(server, "port", s.server.port, error) &&
                       read_field(server, "database", s.server.database, error) &&
                       read_field(server, "user", s.server.user, error) &&
-                      read_field(server, "service", s.server.service, error);
+                      read_field(server, "service", s.server.service, error) &&
+                      read_field(server, "through_pooler", s.server.through_pooler, error);
     if (!read)
         return error;
     if (target == kTargetServer)
@@ -123,7 +124,8 @@ std::string line_settings_text(const LineSettings& s) {
           {"port", s.server.port},
           {"database", s.server.database},
           {"user", s.server.user},
-          {"service", s.server.service}}},
+          {"service", s.server.service},
+          {"through_pooler", s.server.through_pooler}}},
     };
     // Text that is not UTF-8 (a name pasted from elsewhere) is written with
     // replacement characters instead of failing the save.

@@ -4,18 +4,13 @@
 
 namespace lumivex {
 
-namespace {
-
-constexpr int kSendBatch = 100;
-
-}  // namespace
-
 LineRecordStore::LineRecordStore(std::unique_ptr<SqliteRecordStore> local, Connect connect,
                                  RetryPolicy policy, Clock clock)
     : local_(std::move(local)),
       connect_(std::move(connect)),
       policy_(policy),
-      clock_(std::move(clock)) {}
+      clock_(std::move(clock)),
+      random_(std::random_device{}()) {}
 
 RecordResult<std::unique_ptr<LineRecordStore>> LineRecordStore::open(
     const std::filesystem::path& local_file, Connect connect, RetryPolicy policy, Clock clock,
@@ -38,18 +33,60 @@ RecordResult<std::vector<Record>> LineRecordStore::query(const RecordQuery& quer
     return local_->query(query);
 }
 
+std::chrono::milliseconds LineRecordStore::spread(std::chrono::milliseconds wait) {
+    if (!policy_.spread || wait.count() < 2)
+        return wait;
+    std::uniform_int_distribution<std::int64_t> draw(wait.count() / 2, wait.count());
+    return std::chrono::milliseconds{draw(random_)};
+}
+
 void LineRecordStore::failed(RecordError error) {
     server_.reset();
-    delay_ = delay_.count() == 0 ? policy_.first : std::min(delay_ * 2, policy_.longest);
-    next_attempt_ = clock_() + delay_;
+    if (error.code == RecordError::Code::NoConnectionSlot) {
+        // The server is there but busy: soon again, not after a minute.
+        delay_ = policy_.first;
+    } else {
+        delay_ = delay_.count() == 0 ? policy_.first : std::min(delay_ * 2, policy_.longest);
+    }
+    next_attempt_ = clock_() + spread(delay_);
     server_error_ = std::move(error);
+}
+
+bool LineRecordStore::send_one_by_one(const std::vector<Record>& batch, SendReport& report) {
+    for (const Record& record : batch) {
+        auto sent = server_->commit(record);
+        if (!sent && sent.failure().code == RecordError::Code::RecordRefused) {
+            if (auto kept = local_->set_aside(record.id, sent.failure().detail); !kept) {
+                report.error = kept.failure();
+                return false;
+            }
+            ++report.set_aside;
+            report.refused = sent.failure();
+            continue;
+        }
+        if (!sent) {
+            failed(sent.failure());
+            report.error = server_error_;
+            return false;
+        }
+        if (auto taken = local_->dequeue(record.id); !taken) {
+            report.error = taken.failure();
+            return false;
+        }
+        ++report.sent;
+    }
+    return true;
 }
 
 LineRecordStore::SendReport LineRecordStore::send_queued() {
     SendReport report;
     // Nothing waiting: no connection is needed.
-    if (const auto waiting = local_->queued_count(); waiting && *waiting == 0 && !server_)
-        return report;
+    if (const auto waiting = local_->queued_count(); waiting && *waiting == 0) {
+        if (!policy_.hold_connection)
+            server_.reset();
+        if (!server_)
+            return report;
+    }
     if (next_attempt_ && clock_() < *next_attempt_) {
         report.not_due = true;
         report.error = server_error_;
@@ -64,30 +101,40 @@ LineRecordStore::SendReport LineRecordStore::send_queued() {
         }
         server_ = std::move(connected.value());
     }
+    const auto batch_size = static_cast<std::size_t>(std::max(policy_.batch, 1));
     for (;;) {
-        auto batch = local_->queued(kSendBatch);
+        auto batch = local_->queued(static_cast<int>(batch_size));
         if (!batch) {
             report.error = batch.failure();  // the local file: no retry delay
             return report;
         }
-        for (const Record& record : *batch) {
-            if (auto sent = server_->commit(record); !sent) {
+        if (batch->empty())
+            break;
+        if (auto sent = server_->commit_all(*batch); !sent) {
+            if (sent.failure().code != RecordError::Code::RecordRefused) {
                 failed(sent.failure());
                 report.error = server_error_;
                 return report;
             }
-            if (auto taken = local_->dequeue(record.id); !taken) {
+            if (!send_one_by_one(*batch, report))
+                return report;
+        } else {
+            // Should this fail, the batch stays queued and goes again: the
+            // server keeps it once.
+            if (auto taken = local_->dequeue_all(*batch); !taken) {
                 report.error = taken.failure();
                 return report;
             }
-            ++report.sent;
+            report.sent += static_cast<int>(batch->size());
         }
-        if (batch->size() < static_cast<std::size_t>(kSendBatch))
+        if (batch->size() < batch_size)
             break;
     }
     delay_ = std::chrono::milliseconds{0};
     next_attempt_.reset();
     server_error_.reset();
+    if (!policy_.hold_connection)
+        server_.reset();
     return report;
 }
 
@@ -114,7 +161,7 @@ void RecordSender::notify() {
 
 std::optional<RecordError> RecordSender::server_error() const {
     const std::lock_guard lock(mutex_);
-    return error_;
+    return error_ ? error_ : refused_;
 }
 
 void RecordSender::run() {
@@ -129,6 +176,8 @@ void RecordSender::run() {
         lock.lock();
         if (!report.not_due)
             error_ = report.error;
+        if (report.refused)
+            refused_ = report.refused;
     }
 }
 

@@ -1,10 +1,13 @@
 // A station on a line with a shared server: every record is committed to the
 // station's own SQLite file first, together with its place in the queue for
 // the server, so testing never waits for the network. send_queued() then
-// hands the queue to the server, oldest first, each record taken off the
-// queue only after the server has committed it; the server keeps a record
-// sent twice (an acknowledgement lost on the way) once, by its id. While the
-// server cannot be reached, attempts are spaced out by the retry policy.
+// hands the queue to the server in batches, oldest first, each batch one
+// server transaction, and takes a batch off the queue (one local
+// transaction) only after the server has committed it; the server keeps a
+// record sent twice (an acknowledgement lost on the way) once, by its id. A
+// record the server refuses for its content is set aside in the station's
+// file, and the rest go on. While the server cannot be reached, attempts are
+// spaced out by the retry policy.
 #pragma once
 
 #include <chrono>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "records/sqlite_store.h"
@@ -21,10 +25,20 @@
 namespace lumivex {
 
 // After a failed attempt the next one waits `first`, then twice as long after
-// each further failure, at most `longest`. A success starts over.
+// each further failure, at most `longest`; a server without a free connection
+// slot is tried again after `first` each time. A success starts over.
 struct RetryPolicy {
     std::chrono::milliseconds first{1000};
-    std::chrono::milliseconds longest{60000};
+    std::chrono::milliseconds longest{8000};
+    // Records sent in one server transaction at most.
+    int batch = 500;
+    // Keeps the server connection between sends (a line whose stations reach
+    // the server through a pooler such as PgBouncer). Otherwise a station
+    // holds a connection only while it has records to send.
+    bool hold_connection = false;
+    // Each wait is drawn between half and all of its length, so that stations
+    // that lost the server together do not all come back at one instant.
+    bool spread = true;
 };
 
 class LineRecordStore : public RecordStore {
@@ -43,9 +57,11 @@ class LineRecordStore : public RecordStore {
     RecordResult<std::vector<Record>> query(const RecordQuery& query) override;
 
     struct SendReport {
-        int sent = 0;                      // records the server took in this attempt
-        std::optional<RecordError> error;  // why the attempt stopped early
-        bool not_due = false;              // no attempt: the retry time has not come
+        int sent = 0;                        // records the server took in this attempt
+        int set_aside = 0;                   // records the server refused, set aside
+        std::optional<RecordError> refused;  // why the last of them was refused
+        std::optional<RecordError> error;    // why the attempt stopped early
+        bool not_due = false;                // no attempt: the retry time has not come
     };
     // One attempt to empty the queue, when one is due and records wait:
     // connects when not connected (bounded by the connect timeout), then
@@ -59,6 +75,10 @@ class LineRecordStore : public RecordStore {
     LineRecordStore(std::unique_ptr<SqliteRecordStore> local, Connect connect, RetryPolicy policy,
                     Clock clock);
     void failed(RecordError error);
+    std::chrono::milliseconds spread(std::chrono::milliseconds wait);
+    // Sends a batch the server refused one record at a time, setting aside
+    // those it refuses; false when the attempt has to stop.
+    bool send_one_by_one(const std::vector<Record>& batch, SendReport& report);
 
     std::unique_ptr<SqliteRecordStore> local_;
     Connect connect_;
@@ -68,6 +88,7 @@ class LineRecordStore : public RecordStore {
     std::optional<std::chrono::steady_clock::time_point> next_attempt_;
     std::chrono::milliseconds delay_{0};
     std::optional<RecordError> server_error_;
+    std::minstd_rand random_;
 };
 
 // Sends a station's queue from a thread of its own, so that the tester's
@@ -82,7 +103,8 @@ class RecordSender {
     RecordSender& operator=(const RecordSender&) = delete;
 
     void notify();
-    // The last attempt's error, or none after a success.
+    // The last attempt's error; after a success, that a record was set aside
+    // since the start (if one was), else none.
     std::optional<RecordError> server_error() const;
 
   private:
@@ -95,6 +117,7 @@ class RecordSender {
     bool notified_ = false;
     bool stopping_ = false;
     std::optional<RecordError> error_;
+    std::optional<RecordError> refused_;
     std::thread thread_;
 };
 

@@ -62,6 +62,43 @@ constexpr std::array kErrorWords = {
     ErrorWording{RecordError::Code::BadDate,
                  {"record.bad_date", "无法识别的日期", "The date cannot be read"}},
     ErrorWording{RecordError::Code::Cancelled, {"record.cancelled", "操作已取消", "Cancelled"}},
+    ErrorWording{
+        RecordError::Code::NoSchema,
+        {"record.no_schema",
+         "记录服务器没有本程序版本的记录表 (请运行 lumivex-cli records init-server), 记录暂存本机",
+         "The records server has no records tables of this version (run lumivex-cli "
+         "records init-server); records are kept on this station"}},
+    ErrorWording{RecordError::Code::NoConnectionSlot,
+                 {"record.no_connection_slot", "记录服务器的连接已满, 稍后重试, 记录暂存本机",
+                  "The records server has no free connection; trying again shortly, records are "
+                  "kept on this station"}},
+    ErrorWording{RecordError::Code::RecordRefused,
+                 {"record.record_refused",
+                  "记录服务器拒收了一条记录, 已另存本机 (lumivex-cli records export --set-aside)",
+                  "The records server refused a record; it is set aside on this station "
+                  "(lumivex-cli records export --set-aside)"}},
+};
+
+// The same failures met while reading records from the server: nothing waits
+// on the station because of them.
+constexpr std::array kReadingWords = {
+    ErrorWording{RecordError::Code::ServerUnreachable,
+                 {"record.read_unreachable", "无法连接记录服务器, 未读取任何记录",
+                  "The records server cannot be reached; nothing was read"}},
+    ErrorWording{RecordError::Code::LoginRefused,
+                 {"record.read_login_refused", "记录服务器拒绝登录, 未读取任何记录",
+                  "The records server refused the login; nothing was read"}},
+    ErrorWording{
+        RecordError::Code::ServerFailed,
+        {"record.read_failed", "读取记录服务器出错", "Reading from the records server failed"}},
+    ErrorWording{RecordError::Code::NoSchema,
+                 {"record.read_no_schema",
+                  "记录服务器没有本程序版本的记录表 (请运行 lumivex-cli records init-server)",
+                  "The records server has no records tables of this version (run lumivex-cli "
+                  "records init-server)"}},
+    ErrorWording{RecordError::Code::NoConnectionSlot,
+                 {"record.read_no_slot", "记录服务器的连接已满, 未读取任何记录",
+                  "The records server has no free connection; nothing was read"}},
 };
 
 constexpr Wording kLineWord{"record.line_word", "行", "line"};
@@ -131,7 +168,10 @@ void escape_name(std::string& out, std::string_view name) {
 }  // namespace
 
 std::string describe(const RecordError& error, Language language) {
-    std::string text(words_for(kErrorWords, error.code, language));
+    std::string_view words = error.reading ? words_for(kReadingWords, error.code, language) : "";
+    if (words.empty())
+        words = words_for(kErrorWords, error.code, language);
+    std::string text(words);
     if (!error.where.empty())
         text += ": " + error.where;
     if (error.line > 0) {
@@ -402,6 +442,8 @@ std::optional<std::vector<double>> levels_from_text(std::string_view text) {
 
 void add_record_wordings(std::vector<Wording>& into) {
     for (const ErrorWording& row : kErrorWords)
+        into.push_back(row.words);
+    for (const ErrorWording& row : kReadingWords)
         into.push_back(row.words);
     into.push_back(kLineWord);
     into.push_back(kPositionWord);

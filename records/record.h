@@ -32,17 +32,23 @@ struct RecordError {
         StorageFailed,  // any other failure of the local database
         ServerUnreachable,
         LoginRefused,
-        ServerFailed,  // the server answered with an error
-        CsvHeader,     // the CSV's header is not the records header
-        BadField,      // a field of a CSV row or database row cannot be read
-        BadDate,       // a date given on the command line cannot be read
-        Cancelled,     // the user cancelled the reading or writing
+        ServerFailed,      // the server answered with an error
+        CsvHeader,         // the CSV's header is not the records header
+        BadField,          // a field of a CSV row or database row cannot be read
+        BadDate,           // a date given on the command line cannot be read
+        NoSchema,          // the server has no records tables of this program's version
+        NoConnectionSlot,  // the server (or its pooler) has no free connection right now
+        RecordRefused,     // the server refuses this record's content (it is set aside)
+        Cancelled,         // the user cancelled the reading or writing
     };
     Code code;
     std::string where;   // the file, server or text concerned
     int line = 0;        // CSV line (1-based) or character position (serial)
     std::string item;    // the CSV column
     std::string detail;  // the reason given by the system or library
+    // The error came from reading (export, yield), not from sending: nothing
+    // is waiting on this station because of it.
+    bool reading = false;
 };
 
 std::string describe(const RecordError& error, Language language);

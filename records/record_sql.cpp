@@ -2,6 +2,8 @@
 
 #include "records/record_csv.h"
 
+static_assert(lumivex::kInsertParameters == 1 + lumivex::kRecordColumns.size());
+
 namespace lumivex {
 
 namespace {
@@ -34,25 +36,51 @@ std::vector<std::string> schema_sql(SqlDialect dialect) {
             records += " UNIQUE";
     }
     records += ")";
-    return {
+    std::vector<std::string> statements = {
         "CREATE TABLE IF NOT EXISTS lumivex_meta (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
         records,
         "CREATE INDEX IF NOT EXISTS records_time ON records (utc_ms)",
-        // Records waiting for the shared server, oldest first.
-        std::string("CREATE TABLE IF NOT EXISTS outbox (seq ") +
-            (sqlite ? "INTEGER PRIMARY KEY AUTOINCREMENT" : "BIGSERIAL PRIMARY KEY") +
-            ", id TEXT NOT NULL UNIQUE)",
         "INSERT INTO lumivex_meta (name, value) VALUES ('format', '" + std::string(kRecordsFormat) +
             "') ON CONFLICT (name) DO NOTHING",
     };
+    if (sqlite) {
+        // Records waiting for the shared server, oldest first.
+        statements.emplace_back(
+            "CREATE TABLE IF NOT EXISTS outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "id TEXT NOT NULL UNIQUE)");
+        // Records the server refused to take, kept here with its reason.
+        statements.emplace_back(
+            "CREATE TABLE IF NOT EXISTS set_aside (seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+            "id TEXT NOT NULL UNIQUE, reason TEXT NOT NULL)");
+    }
+    return statements;
 }
 
-std::string insert_sql(SqlDialect dialect) {
-    std::string values = placeholder(dialect, 1);
-    for (std::size_t i = 0; i < kRecordColumns.size(); ++i)
-        values += ", " + placeholder(dialect, i + 2);
-    return "INSERT INTO records (utc_ms, " + column_list() + ") VALUES (" + values +
-           ") ON CONFLICT (id) DO NOTHING";
+std::string init_server_sql() {
+    std::string sql = "BEGIN; SELECT pg_advisory_xact_lock(7468); ";
+    for (const std::string& statement : schema_sql(SqlDialect::Postgres))
+        sql += statement + "; ";
+    // Version 1 stations made a queue table on the server too; it never held
+    // anything there.
+    sql += "DROP TABLE IF EXISTS outbox; ";
+    sql += "INSERT INTO lumivex_meta (name, value) VALUES ('schema_version', '" +
+           std::to_string(kServerSchemaVersion) +
+           "') ON CONFLICT (name) DO UPDATE SET value = EXCLUDED.value; COMMIT";
+    return sql;
+}
+
+std::string insert_sql(SqlDialect dialect, std::size_t rows) {
+    std::string values;
+    std::size_t number = 0;
+    for (std::size_t row = 0; row < rows; ++row) {
+        values += row == 0 ? "(" : ", (";
+        values += placeholder(dialect, ++number);
+        for (std::size_t i = 0; i < kRecordColumns.size(); ++i)
+            values += ", " + placeholder(dialect, ++number);
+        values += ")";
+    }
+    return "INSERT INTO records (utc_ms, " + column_list() + ") VALUES " + values +
+           " ON CONFLICT (id) DO NOTHING";
 }
 
 SqlStatement select_sql(SqlDialect dialect, const RecordQuery& query) {

@@ -6,6 +6,14 @@
 
 namespace lumivex {
 
+RecordStatus RecordStore::commit_all(std::span<const Record> records) {
+    for (const Record& record : records) {
+        if (auto kept = commit(record); !kept)
+            return kept;
+    }
+    return Ok{};
+}
+
 namespace {
 
 struct ItemTally {

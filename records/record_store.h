@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class RecordStore {
     // returns ok. A record whose id is already kept is accepted and not
     // stored twice.
     virtual RecordStatus commit(const Record& record) = 0;
+    // All of them, in order. The database stores keep them in one
+    // transaction: all or none.
+    virtual RecordStatus commit_all(std::span<const Record> records);
     virtual RecordResult<std::vector<Record>> query(const RecordQuery& query) = 0;
 };
 

@@ -226,6 +226,77 @@ RecordResult<int> SqliteRecordStore::queued_count() {
     return sqlite3_column_int(count.get(), 0);
 }
 
+RecordStatus SqliteRecordStore::dequeue_all(std::span<const Record> sent) {
+    if (auto begun = exec("BEGIN IMMEDIATE"); !begun)
+        return begun;
+    for (const Record& record : sent) {
+        if (auto taken = dequeue(record.id); !taken) {
+            (void)exec("ROLLBACK");
+            return taken;
+        }
+    }
+    if (auto done = exec("COMMIT"); !done) {
+        (void)exec("ROLLBACK");
+        return done;
+    }
+    return Ok{};
+}
+
+RecordStatus SqliteRecordStore::set_aside(const std::string& id, const std::string& reason) {
+    if (auto begun = exec("BEGIN IMMEDIATE"); !begun)
+        return begun;
+    Statement keep(
+        db_, "INSERT INTO set_aside (id, reason) VALUES (?1, ?2) ON CONFLICT (id) DO NOTHING");
+    keep.bind(1, id);
+    keep.bind(2, reason);
+    int step = keep.prepared() == SQLITE_OK ? sqlite3_step(keep.get()) : keep.prepared();
+    if (step != SQLITE_DONE) {
+        RecordError failure = error(step, "set aside");
+        (void)exec("ROLLBACK");
+        return failure;
+    }
+    if (auto taken = dequeue(id); !taken) {
+        (void)exec("ROLLBACK");
+        return taken;
+    }
+    if (auto done = exec("COMMIT"); !done) {
+        (void)exec("ROLLBACK");
+        return done;
+    }
+    return Ok{};
+}
+
+RecordResult<std::vector<SqliteRecordStore::SetAside>> SqliteRecordStore::set_aside_records() {
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < kRecordColumns.size(); ++i)
+        sql += (i > 0 ? ", records." : "records.") + std::string(kRecordColumns[i]);
+    sql +=
+        ", set_aside.reason FROM set_aside JOIN records ON records.id = set_aside.id "
+        "ORDER BY set_aside.seq";
+    Statement select(db_, sql);
+    if (select.prepared() != SQLITE_OK) {
+        // A file of a version without the table has nothing set aside.
+        if (sqlite3_errmsg(db_) == std::string_view("no such table: set_aside"))
+            return std::vector<SetAside>{};
+        return error(select.prepared(), "set aside");
+    }
+    std::vector<SetAside> kept;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
+        std::vector<std::string> fields;
+        for (std::size_t i = 0; i < kRecordColumns.size(); ++i)
+            fields.push_back(select.text(static_cast<int>(i)));
+        auto record = record_from_fields(fields);
+        if (!record)
+            return record.failure();
+        kept.push_back(
+            {std::move(record.value()), select.text(static_cast<int>(kRecordColumns.size()))});
+    }
+    if (step != SQLITE_DONE)
+        return error(step, "set aside");
+    return kept;
+}
+
 RecordStatus SqliteRecordStore::dequeue(const std::string& id) {
     Statement remove(db_, "DELETE FROM outbox WHERE id = ?1");
     if (remove.prepared() != SQLITE_OK)

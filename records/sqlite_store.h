@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,17 @@ class SqliteRecordStore : public RecordStore {
     RecordResult<int> queued_count();
     // Takes a record off the queue once the server has it.
     RecordStatus dequeue(const std::string& id);
+    // Takes records off the queue in one transaction.
+    RecordStatus dequeue_all(std::span<const Record> sent);
+    // Moves a record the server refused from the queue to the records set
+    // aside, with the server's reason; the record itself stays in the file.
+    RecordStatus set_aside(const std::string& id, const std::string& reason);
+    struct SetAside {
+        Record record;
+        std::string reason;
+    };
+    // The records set aside, oldest first (none in a file without the table).
+    RecordResult<std::vector<SetAside>> set_aside_records();
 
     const std::filesystem::path& path() const { return path_; }
 

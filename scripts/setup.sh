@@ -14,7 +14,7 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   lirc lirc-compat-remotes
   gcc-avr avr-libc
-  libsqlite3-dev libpq-dev postgresql
+  libsqlite3-dev libpq-dev postgresql pgbouncer
   dpkg-dev librsvg2-bin man-db desktop-file-utils appstream lintian
 )
 # scripts/setup.sh windows: also the cross compiler and Wine (scripts/windows.sh).

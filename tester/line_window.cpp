@@ -364,13 +364,17 @@ void LineWindow::open_store() {
     if (!to_server)
         return;
     const ServerSettings server = settings_.server;
+    RetryPolicy policy;
+    policy.hold_connection = server.through_pooler;
     auto line = LineRecordStore::open(
-        records_file_, [server]() -> RecordResult<std::unique_ptr<RecordStore>> {
+        records_file_,
+        [server]() -> RecordResult<std::unique_ptr<RecordStore>> {
             auto connected = PostgresRecordStore::connect(server);
             if (!connected)
                 return connected.failure();
             return std::unique_ptr<RecordStore>(std::move(connected.value()));
-        });
+        },
+        policy);
     if (!line) {
         server_error_ = line.failure();
         return;
@@ -411,9 +415,15 @@ LineWindow::RecordsReader LineWindow::default_reader() {
             file = station_file != nullptr ? station_file->path() : records_file_](
                TaskProgress& progress) -> RecordResult<std::vector<Record>> {
         if (to_server) {
-            if (auto line = PostgresRecordStore::connect(server))
-                if (auto read = line.value()->query({}))
-                    return read;
+            if (auto line = PostgresRecordStore::connect(server)) {
+                auto read = line.value()->query({});
+                if (!read) {
+                    RecordError error = read.failure();
+                    error.reading = true;  // nothing waits on the station because of it
+                    return error;
+                }
+                return read;
+            }
         }
         if (progress.cancelled)
             return RecordError{RecordError::Code::Cancelled, {}, 0, {}, {}};

@@ -20,7 +20,7 @@ LineSettings full_settings() {
     s.fail_on_repeat = true;
     s.target = RecordsTarget::Server;
     s.records_file = "/var/lib/lumivex/line3.sqlite";
-    s.server = {"10.0.3.5", 6543, "ir_records", "line3", "line3-service", 3};
+    s.server = {"10.0.3.5", 6543, "ir_records", "line3", "line3-service", 3, true};
     return s;
 }
 
@@ -41,6 +41,7 @@ TEST(LineSettings, TextReadsBackToTheSameSettings) {
     EXPECT_EQ(parsed->server.database, "ir_records");
     EXPECT_EQ(parsed->server.user, "line3");
     EXPECT_EQ(parsed->server.service, "line3-service");
+    EXPECT_TRUE(parsed->server.through_pooler);
     EXPECT_EQ(line_settings_text(*parsed), line_settings_text(s));
     EXPECT_EQ(line_settings_text(s).find("password"), std::string::npos);
 }
