@@ -11,6 +11,7 @@
 
 #include "tester/line_texts.h"
 #include "widgets/qt_text.h"
+#include "widgets/screen_fit.h"
 
 namespace lumivex {
 
@@ -84,6 +85,11 @@ void YieldWindow::build_controls() {
     connect(RefreshButton, &QPushButton::clicked, this, &YieldWindow::refresh);
     connect(GroupCombo, &QComboBox::currentIndexChanged, this, [this] { show_rows(); });
     connect(KeyCombo, &QComboBox::currentIndexChanged, this, [this] { show_histogram(); });
+}
+
+void YieldWindow::showEvent(QShowEvent* event) {
+    keep_on_screen(*this);
+    QWidget::showEvent(event);
 }
 
 void YieldWindow::refresh() {

@@ -46,6 +46,9 @@ class YieldWindow : public QWidget {
 
     static constexpr int kHistogramBins = 10;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void build_controls();
     void show_rows();

@@ -358,11 +358,20 @@ void AnalysisView::add_frames(OverlayScene& scene) const {
     for (int ch = 1; ch <= kChannelCount; ++ch) {
         const auto channel_frames = frames(ch);
         for (const AnnotationBox& box : annotation_boxes(ch, channel_frames, drawn_x(ch), width)) {
-            if (box.field < 0) {
+            if (box.field == -1) {
                 bars.runs.push_back(box.area);
                 continue;
             }
             const AnnotationFrame& frame = channel_frames[static_cast<std::size_t>(box.frame)];
+            if (box.field == kWholeFrameBox) {
+                // The protocol's name over the whole frame.
+                QString text = qs(frame.protocol);
+                if (metrics.horizontalAdvance(text) + 2 * kTextPadding > to_rect(box.area).width())
+                    text.clear();
+                scene.texts.push_back(
+                    {to_rect(box.area), text, kFieldTextColour, field_colour(FieldRole::Data)});
+                continue;
+            }
             const AnnotationField& field = frame.fields[static_cast<std::size_t>(box.field)];
             // The field's name and value when they fit, else the box alone.
             QString text = field_text(frame, field, false);

@@ -18,6 +18,7 @@
 #include "tester/tester_texts.h"
 #include "view/analysis_view.h"
 #include "widgets/qt_text.h"
+#include "widgets/screen_fit.h"
 
 namespace lumivex {
 
@@ -160,6 +161,7 @@ void CompareWindow::showEvent(QShowEvent* event) {
         tolerance->setText(pass_range());
     if (tolerance->text().isEmpty())
         tolerance->setText(qs(kPassRangeDefault));
+    keep_on_screen(*this);
     QWidget::showEvent(event);
     apply();
 }
@@ -202,6 +204,7 @@ void HistogramWindow::apply_language() {
 
 void HistogramWindow::showEvent(QShowEvent* event) {
     apply_language();
+    keep_on_screen(*this);
     QWidget::showEvent(event);
 }
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -496,9 +497,12 @@ TEST_F(YieldViewTest, TableChartAndHistogramShowTheCoreFigures) {
 TEST_F(YieldViewTest, FitsASmallScreen) {
     const std::vector<Record> records = line_records();
     YieldWindow view([&] { return RecordResult<std::vector<Record>>(records); }, language);
+    view.move(100, 5000);  // left below the screen
     view.show();
     view.refresh();
     QApplication::processEvents();
+    EXPECT_TRUE(view.screen()->availableGeometry().contains(view.frameGeometry()))
+        << view.frameGeometry().y();
     EXPECT_LE(view.width(), 1366);
     EXPECT_LE(view.height(), 698);
     EXPECT_LE(view.minimumSizeHint().width(), 1366);

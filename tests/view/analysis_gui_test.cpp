@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #ifdef LUMIVEX_HAVE_SVG
 #include <QSvgRenderer>
@@ -21,6 +22,7 @@
 #include "analysis/histogram.h"
 #include "i18n/analysis_texts.h"
 #include "protocols/coefficient.h"
+#include "protocols/encode.h"
 #include "tester/tester_form.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
@@ -290,6 +292,42 @@ TEST_F(Analysis, FrameFieldsLieOverTheFramesLevelsAndNameTheirValueOnHover) {
     EXPECT_EQ(analysis().hover_text(), QStringLiteral("NEC · 命令 0x45 (8 bits)"));
 }
 
+// A bi-phase frame (RC5) has no field boxes; its strip is still filled to its
+// last row, also under the last band at the canvas bottom.
+TEST_F(Analysis, TheFrameStripOfTheLastChannelIsWholeOnTheCanvas) {
+    protocols::FieldValues fields;
+    fields.set(protocols::kAddress, 5);
+    fields.set(protocols::kCommand, 0x35);
+    const auto rc5 = protocols::encode_protocol("RC5", fields);
+    ASSERT_TRUE(rc5.ok());
+    std::vector<double> levels = *rc5;
+    if (levels.size() % 2 == 1)
+        levels.push_back(30000);  // the gap after the frame: whole pairs
+    capture_into(4, levels);
+    trigger("AnalysisFrames");
+    ASSERT_EQ(analysis().frames(4).size(), 1u);
+    const int strip = 100 + 3 * 84;
+    const std::vector<int> bar = columns_of(strip, kFrameBarColour);
+    ASSERT_FALSE(bar.empty());
+    // Every row of the strip down to its last, inside the canvas.
+    ASSERT_LT(strip + 11, canvas().height());
+    const auto fields_boxes =
+        annotation_boxes(4, analysis().frames(4), wave_x(4), canvas().width());
+    ASSERT_GT(fields_boxes.size(), 1u);
+    analysis().hover((bar.front() + bar.back()) / 2, strip + 6);
+    EXPECT_EQ(analysis().hover_text(), QStringLiteral("RC5"));
+    for (const AnnotationBox& box : fields_boxes) {
+        if (box.field == -1)
+            continue;
+        EXPECT_EQ(box.area.y1, strip + 11);
+        const int mid = (box.area.x0 + box.area.x1) / 2;
+        for (int row = strip + 2; row <= strip + 11; ++row) {
+            const QColor p = pixel(mid, row);
+            EXPECT_TRUE(p != QColor(0, 0, 0) && p != kGridColour) << mid << "," << row;
+        }
+    }
+}
+
 TEST_F(Analysis, AFrameSourceIsAskedOncePerCapture) {
     int asked = 0;
     analysis().frame_source = [&](std::span<const double> levels) {
@@ -513,21 +551,27 @@ TEST_F(Analysis, CompareAndHistogramWindowsFollowTheLanguage) {
     EXPECT_TRUE(histogram.summary->text().startsWith(QStringLiteral("marks: ")));
 }
 
-// A 1366 x 768 screen less a task bar and a title bar leaves 1366 x 698.
+// A 1366 x 768 screen less a task bar and a title bar leaves 1366 x 698; and
+// wherever a window was left, it opens inside the screen's free area.
 TEST_F(Analysis, CompareAndHistogramWindowsFitASmallScreen) {
     capture_into(1, reference);
     capture_into(2, worn);
-    trigger("AnalysisCompare");
-    trigger("AnalysisHistogram");
     for (QWidget* window : std::initializer_list<QWidget*>{main_form().compare_window,
                                                            main_form().histogram_window}) {
         for (const char* language : {"English1", "MenuItem22"}) {
             trigger(language);
+            window->hide();
+            window->move(200, 5000);  // left below the screen
+            window->show();
             QApplication::processEvents();
+            const QRect free = window->screen()->availableGeometry();
+            EXPECT_TRUE(free.contains(window->frameGeometry()))
+                << to_std(window->objectName()) << " " << window->frameGeometry().y();
             EXPECT_LE(window->width(), 1366) << to_std(window->objectName());
             EXPECT_LE(window->height(), 698) << to_std(window->objectName());
             EXPECT_LE(window->minimumSizeHint().height(), 698) << to_std(window->objectName());
             EXPECT_LE(window->minimumSizeHint().width(), 1366) << to_std(window->objectName());
+            window->hide();
         }
     }
 }
