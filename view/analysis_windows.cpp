@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/chart_layout.h"
+#include "analysis/duration_chart.h"
 #include "i18n/analysis_texts.h"
 #include "tester/judging.h"
 #include "tester/tester_texts.h"

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "analysis/chart_layout.h"
+#include "charts/chart_layout.h"
 
 class QPainter;
 
