@@ -45,6 +45,10 @@ std::vector<AnnotationBox> annotation_boxes(int channel, std::span<const Annotat
             continue;
         if (auto area = clipped(bar->x0, bar_top, bar->x1, bar_bottom, width))
             boxes.push_back({*area, static_cast<int>(f), -1});
+        if (frame.fields.empty()) {
+            if (auto area = clipped(bar->x0 + 1, field_top, bar->x1 - 1, field_bottom, width))
+                boxes.push_back({*area, static_cast<int>(f), kWholeFrameBox});
+        }
         for (std::size_t i = 0; i < frame.fields.size(); ++i) {
             const AnnotationField& field = frame.fields[i];
             const auto columns = level_columns(wave_x, field.first_level, field.level_count);
@@ -65,7 +69,7 @@ const AnnotationBox* annotation_at(std::span<const AnnotationBox> boxes, int x, 
         const PixelRun& a = box.area;
         if (x < a.x0 || x > a.x1 || y < a.y0 || y > a.y1)
             continue;
-        if (box.field >= 0)
+        if (box.field != -1)
             return &box;
         bar = &box;
     }

@@ -60,6 +60,10 @@ struct ColumnSpan {
 std::optional<ColumnSpan> level_columns(std::span<const std::int32_t> wave_x, int first_level,
                                         int level_count);
 
+// AnnotationBox::field of the box that stands for a whole frame without
+// field boxes (a bi-phase frame such as RC5), under its bar.
+inline constexpr int kWholeFrameBox = -2;
+
 struct AnnotationBox {
     PixelRun area;
     int frame = 0;   // index into the frames
@@ -67,7 +71,9 @@ struct AnnotationBox {
 };
 
 // The boxes of a channel's frames under its band, clipped to `width`; frames
-// and fields outside the drawn levels are left out.
+// and fields outside the drawn levels are left out. A frame without fields
+// gets one box (kWholeFrameBox) over the field rows, so that the strip shows
+// it at its full height.
 std::vector<AnnotationBox> annotation_boxes(int channel, std::span<const AnnotationFrame> frames,
                                             std::span<const std::int32_t> wave_x, int width);
 

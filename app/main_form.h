@@ -223,8 +223,9 @@ class TmainForm : public QMainWindow {
     void build_menus();
     void build_parts();
     void build_analysis();
-    void save_picture(bool svg, bool whole_channel);
     void add_shortcuts();
+    enum class PictureFormat { Png, Svg, Pdf };
+    void save_picture(PictureFormat format, bool whole_channel);
     void print_picture();
     void run_menu_command(MenuCommand command);
     void show_frame_trace();

@@ -121,6 +121,8 @@ class TForm1 : public QWidget {
     // Run when the tester's mode may have changed (learn, test, shown).
     std::function<void()> on_mode_changed;
     TesterMode tester_mode() const { return store_.tester_mode; }
+    // The key table was written to a test file (the same as opening it).
+    std::function<void(const QString& path, const std::string& text)> on_test_file_saved;
 
     // --- what the other windows ask of the tester
     // A capture was stored in the hand-off area: it is learned or judged at

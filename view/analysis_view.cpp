@@ -4,10 +4,14 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QScrollBar>
+#ifdef LUMIVEX_HAVE_SVG
 #include <QSvgGenerator>
+#endif
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
@@ -368,11 +372,20 @@ void AnalysisView::add_frames(OverlayScene& scene) const {
     for (int ch = 1; ch <= kChannelCount; ++ch) {
         const auto channel_frames = frames(ch);
         for (const AnnotationBox& box : annotation_boxes(ch, channel_frames, drawn_x(ch), width)) {
-            if (box.field < 0) {
+            if (box.field == -1) {
                 bars.runs.push_back(box.area);
                 continue;
             }
             const AnnotationFrame& frame = channel_frames[static_cast<std::size_t>(box.frame)];
+            if (box.field == kWholeFrameBox) {
+                // The protocol's name over the whole frame.
+                QString text = qs(frame.protocol);
+                if (metrics.horizontalAdvance(text) + 2 * kTextPadding > to_rect(box.area).width())
+                    text.clear();
+                scene.texts.push_back(
+                    {to_rect(box.area), text, kFieldTextColour, field_colour(FieldRole::Data)});
+                continue;
+            }
             const AnnotationField& field = frame.fields[static_cast<std::size_t>(box.field)];
             // The field's name and value when they fit, else the box alone.
             QString text = field_text(frame, field, false);
@@ -520,6 +533,7 @@ bool AnalysisView::save_png(const QString& path, const QRect& area) const {
     return picture(area).save(path, "PNG");
 }
 
+#ifdef LUMIVEX_HAVE_SVG
 bool AnalysisView::save_svg(const QString& path, const QRect& area) const {
     QSvgGenerator svg;
     svg.setFileName(path);
@@ -528,6 +542,20 @@ bool AnalysisView::save_svg(const QString& path, const QRect& area) const {
     svg.setTitle(QStringLiteral("Lumivex"));
     QPainter painter;
     if (!painter.begin(&svg))
+        return false;
+    render(painter, area);
+    return painter.end();
+}
+#endif
+
+bool AnalysisView::save_pdf(const QString& path, const QRect& area) const {
+    QPdfWriter pdf(path);
+    pdf.setResolution(72);
+    pdf.setPageSize(QPageSize(QSizeF(area.size()), QPageSize::Point));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setTitle(QStringLiteral("Lumivex"));
+    QPainter painter;
+    if (!painter.begin(&pdf))
         return false;
     render(painter, area);
     return painter.end();

@@ -81,6 +81,21 @@ TEST_F(Annotation, FramesPastTheDrawnLevelsAreLeftOutAndBoxesClipped) {
     EXPECT_LT(narrow.size(), boxes.size());  // boxes wholly right of 300 are gone
 }
 
+TEST_F(Annotation, AFrameWithoutFieldsFillsTheStripToItsLastRow) {
+    // A bi-phase frame: its bar and one box under it, under the last band
+    // down to the strip's last row, inside the picture.
+    const std::vector<AnnotationFrame> frames{{"RC5", 0, 20, {}}};
+    const auto boxes = annotation_boxes(4, frames, wave_x, kWaveImageWidth);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].field, -1);
+    EXPECT_EQ(boxes[0].area, (PixelRun{0, 352, wave_x[19], 353}));
+    EXPECT_EQ(boxes[1].field, kWholeFrameBox);
+    EXPECT_EQ(boxes[1].area, (PixelRun{1, 354, wave_x[19] - 1, 363}));
+    EXPECT_LT(boxes[1].area.y1, kWaveImageHeight);
+    EXPECT_EQ(annotation_at(boxes, 10, 360)->field, kWholeFrameBox);
+    EXPECT_EQ(annotation_at(boxes, 10, 352)->field, -1);
+}
+
 TEST_F(Annotation, CompareMarksUnderTheDifferingLevels) {
     const std::vector<int> differing{0, 3, 67, 80};
     const auto runs = compare_mark_runs(3, wave_x, differing, kWaveImageWidth);

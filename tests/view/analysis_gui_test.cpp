@@ -10,14 +10,20 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
+#ifdef LUMIVEX_HAVE_SVG
 #include <QSvgRenderer>
+#endif
 #include <QTableWidget>
 #include <QWheelEvent>
 
 #include "analysis/histogram.h"
-#include "tester/tester_form.h"
+#include "i18n/analysis_texts.h"
 #include "protocols/coefficient.h"
+#include "protocols/encode.h"
+#include "tester/tester_form.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
 #include "view/analysis_view.h"
@@ -25,6 +31,7 @@
 #include "view/wave_layout.h"
 #include "view/wave_painter.h"
 #include "widgets/image_box.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 namespace {
@@ -305,6 +312,42 @@ TEST_F(Analysis, FrameFieldsLieOverTheFramesLevelsAndNameTheirValueOnHover) {
     EXPECT_EQ(analysis().hover_text(), QStringLiteral("NEC · 命令 0x45 (8 bits)"));
 }
 
+// A bi-phase frame (RC5) has no field boxes; its strip is still filled to its
+// last row, also under the last band at the canvas bottom.
+TEST_F(Analysis, TheFrameStripOfTheLastChannelIsWholeOnTheCanvas) {
+    protocols::FieldValues fields;
+    fields.set(protocols::kAddress, 5);
+    fields.set(protocols::kCommand, 0x35);
+    const auto rc5 = protocols::encode_protocol("RC5", fields);
+    ASSERT_TRUE(rc5.ok());
+    std::vector<double> levels = *rc5;
+    if (levels.size() % 2 == 1)
+        levels.push_back(30000);  // the gap after the frame: whole pairs
+    capture_into(4, levels);
+    trigger("AnalysisFrames");
+    ASSERT_EQ(analysis().frames(4).size(), 1u);
+    const int strip = 100 + 3 * 84;
+    const std::vector<int> bar = columns_of(strip, kFrameBarColour);
+    ASSERT_FALSE(bar.empty());
+    // Every row of the strip down to its last, inside the canvas.
+    ASSERT_LT(strip + 11, canvas().height());
+    const auto fields_boxes =
+        annotation_boxes(4, analysis().frames(4), wave_x(4), canvas().width());
+    ASSERT_GT(fields_boxes.size(), 1u);
+    analysis().hover((bar.front() + bar.back()) / 2, strip + 6);
+    EXPECT_EQ(analysis().hover_text(), QStringLiteral("RC5"));
+    for (const AnnotationBox& box : fields_boxes) {
+        if (box.field == -1)
+            continue;
+        EXPECT_EQ(box.area.y1, strip + 11);
+        const int mid = (box.area.x0 + box.area.x1) / 2;
+        for (int row = strip + 2; row <= strip + 11; ++row) {
+            const QColor p = pixel(mid, row);
+            EXPECT_TRUE(p != QColor(0, 0, 0) && p != kGridColour) << mid << "," << row;
+        }
+    }
+}
+
 TEST_F(Analysis, AFrameSourceIsAskedOncePerCapture) {
     int asked = 0;
     analysis().frame_source = [&](std::span<const double> levels) {
@@ -368,6 +411,7 @@ TEST_F(Analysis, PicturesOfTheCanvasAsPngSvgPdfAndOnTheClipboard) {
     EXPECT_EQ(band, QRect(QPoint(0, 98), QPoint(wave_x(2).back() + 14, 195)));
     EXPECT_EQ(QImage(channel_png).convertToFormat(QImage::Format_RGB32), canvas().copy(band));
 
+#ifdef LUMIVEX_HAVE_SVG
     // The SVG is drawn with vectors: rendered again, its waves and marks lie
     // in the columns of the canvas.
     const QString svg = scratch.filePath(QStringLiteral("visible.svg"));
@@ -388,6 +432,25 @@ TEST_F(Analysis, PicturesOfTheCanvasAsPngSvgPdfAndOnTheClipboard) {
             }
         }
     }
+#else
+    // Without Qt SVG there is no SVG item to choose.
+    EXPECT_EQ(main_form().menu_item("AnalysisSaveSvg"), nullptr);
+#endif
+
+    // PDF on every platform: one page of vectors the size of the picture.
+    const QString saved_pdf = scratch.filePath(QStringLiteral("visible.pdf"));
+    FileDialog::answer_next(saved_pdf);
+    trigger("AnalysisSavePdf");
+    QFile pdf_file(saved_pdf);
+    ASSERT_TRUE(pdf_file.open(QIODevice::ReadOnly));
+    const QByteArray pdf_bytes = pdf_file.readAll();
+    EXPECT_TRUE(pdf_bytes.startsWith("%PDF-"));
+    const QRegularExpressionMatch page =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+            .match(QString::fromLatin1(pdf_bytes));
+    ASSERT_TRUE(page.hasMatch());
+    EXPECT_DOUBLE_EQ(page.captured(1).toDouble(), 1012);
+    EXPECT_DOUBLE_EQ(page.captured(2).toDouble(), 369);
 
     // Printing, into a PDF file instead of through the dialog.
     const QString pdf = scratch.filePath(QStringLiteral("printed.pdf"));
@@ -405,37 +468,132 @@ TEST_F(Analysis, PicturesOfTheCanvasAsPngSvgPdfAndOnTheClipboard) {
               canvas().copy(visible));
 }
 
-TEST_F(Analysis, HistogramOfAChannelWithTheCoefficientsThreshold) {
+TEST_F(Analysis, HistogramOfAChannelWithBothThresholdsNamed) {
     capture_into(2, reference);
-    main_form().Edit1->setText(QStringLiteral("20"));
+    main_form().Edit1->setText(QStringLiteral("25"));
     trigger("N21");
     trigger("AnalysisHistogram");
     HistogramWindow& window = *main_form().histogram_window;
     EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.shown_channel(), 2);
+    EXPECT_EQ(window.channel->currentData().toInt(), 2);
     EXPECT_EQ(window.histogram().marks, 34);
     EXPECT_EQ(window.histogram().spaces, 34);
-    ASSERT_TRUE(window.threshold());
-    // The threshold of the proposed coefficient, whatever the box holds.
+    // The box's coefficient and the proposed one, each with its threshold.
     const std::optional<int> proposed = propose_coefficient(reference);
     ASSERT_TRUE(proposed);
-    EXPECT_DOUBLE_EQ(*window.threshold(), *coefficient_space_threshold(reference, *proposed));
-    EXPECT_TRUE(window.summary->text().contains(QStringLiteral("marks: 2 timings")));
-    EXPECT_TRUE(window.summary->text().contains(QStringLiteral("spaces: 4 timings")));
-    // The threshold's column is yellow from under the labels to the bottom.
+    ASSERT_NE(*proposed, 25);
+    ASSERT_TRUE(window.box_threshold());
+    ASSERT_TRUE(window.proposed_threshold());
+    EXPECT_EQ(window.box_threshold()->coefficient, 25);
+    EXPECT_DOUBLE_EQ(window.box_threshold()->us, *coefficient_space_threshold(reference, 25));
+    EXPECT_EQ(window.proposed_threshold()->coefficient, *proposed);
+    EXPECT_DOUBLE_EQ(window.proposed_threshold()->us,
+                     *coefficient_space_threshold(reference, *proposed));
+    const QString text = window.summary->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("marks: 2 timings"))) << to_std(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("spaces: 4 timings"))) << to_std(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("threshold of the coefficient box K=25: %1 µs")
+                                  .arg(window.box_threshold()->us, 0, 'f', 0)))
+        << to_std(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("threshold of the proposed coefficient K=%1: %2 µs")
+                                  .arg(*proposed)
+                                  .arg(window.proposed_threshold()->us, 0, 'f', 0)))
+        << to_std(text);
+    // Each threshold's column in its colour from under the labels to the bottom.
     const QImage& image = window.image();
     const double bin_width = 600.0 / static_cast<double>(window.histogram().bins.size());
-    const int x = static_cast<int>((std::log10(*window.threshold()) * kHistogramBinsPerDecade -
-                                    static_cast<double>(window.histogram().first_step)) *
-                                   bin_width);
-    EXPECT_EQ(image.pixelColor(x, 200), QColor(255, 255, 0));
+    const auto column = [&](double us) {
+        return static_cast<int>((std::log10(us) * kHistogramBinsPerDecade -
+                                 static_cast<double>(window.histogram().first_step)) *
+                                bin_width);
+    };
+    const int box_x = column(window.box_threshold()->us);
+    const int proposed_x = column(window.proposed_threshold()->us);
+    ASSERT_NE(box_x, proposed_x);
+    for (int y : {20, 120, 200}) {
+        EXPECT_EQ(image.pixelColor(box_x, y), HistogramWindow::box_colour()) << y;
+        EXPECT_EQ(image.pixelColor(proposed_x, y), HistogramWindow::proposed_colour()) << y;
+    }
     // Marks above the axis, spaces below.
     const int bin560 = window.histogram().bin_of(560);
     const int x560 = static_cast<int>((bin560 + 0.5) * bin_width);
     EXPECT_EQ(image.pixelColor(x560, 119), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(x560, 121), QColor(0, 128, 255));
-    // An empty channel says so.
-    window.show_channel(4);
+
+    // Typing another coefficient moves the box's threshold at once.
+    main_form().Edit1->setText(QString::number(*proposed));
+    EXPECT_EQ(window.box_threshold()->coefficient, *proposed);
+    EXPECT_EQ(window.image().pixelColor(proposed_x, 200), HistogramWindow::box_colour());
+
+    // Reopened for another channel, the channel box shows that channel, and
+    // an empty channel says so.
+    window.hide();
+    trigger("N41");
+    trigger("AnalysisHistogram");
+    EXPECT_EQ(window.shown_channel(), 4);
+    EXPECT_EQ(window.channel->currentData().toInt(), 4);
+    EXPECT_EQ(window.channel->currentText(), QStringLiteral("channel 4"));
     EXPECT_EQ(window.summary->text(), QStringLiteral("The channel holds no wave"));
+    // Chosen in the box, its bars follow.
+    window.channel->setCurrentIndex(1);
+    Q_EMIT window.channel->activated(1);
+    EXPECT_EQ(window.shown_channel(), 2);
+    EXPECT_EQ(window.histogram().marks, 34);
+}
+
+TEST_F(Analysis, CompareAndHistogramWindowsFollowTheLanguage) {
+    capture_into(1, reference);
+    trigger("AnalysisCompare");
+    trigger("AnalysisHistogram");
+    CompareWindow& compare = *main_form().compare_window;
+    HistogramWindow& histogram = *main_form().histogram_window;
+    EXPECT_EQ(compare.windowTitle(), QStringLiteral("Compare"));
+    EXPECT_EQ(histogram.windowTitle(), QStringLiteral("Duration histogram"));
+
+    trigger("MenuItem22");  // Chinese, with both windows open
+    EXPECT_EQ(compare.windowTitle(), qs(kCompareTitle.zh));
+    EXPECT_EQ(compare.reference->itemText(0), qs(kCompareChannel.zh) + QStringLiteral("1"));
+    EXPECT_EQ(compare.table->horizontalHeaderItem(0)->text(), qs(kCompareLevel.zh));
+    EXPECT_EQ(histogram.windowTitle(), qs(kHistogramTitle.zh));
+    EXPECT_EQ(histogram.channel->itemText(0), qs(kCompareChannel.zh) + QStringLiteral("1"));
+    EXPECT_TRUE(histogram.summary->text().startsWith(qs(kHistogramMarks.zh)))
+        << to_std(histogram.summary->text());
+
+    // Closed, switched back, reopened: English.
+    compare.hide();
+    histogram.hide();
+    trigger("English1");
+    trigger("AnalysisCompare");
+    trigger("AnalysisHistogram");
+    EXPECT_EQ(compare.windowTitle(), QStringLiteral("Compare"));
+    EXPECT_EQ(histogram.windowTitle(), QStringLiteral("Duration histogram"));
+    EXPECT_TRUE(histogram.summary->text().startsWith(QStringLiteral("marks: ")));
+}
+
+// A 1366 x 768 screen less a task bar and a title bar leaves 1366 x 698; and
+// wherever a window was left, it opens inside the screen's free area.
+TEST_F(Analysis, CompareAndHistogramWindowsFitASmallScreen) {
+    capture_into(1, reference);
+    capture_into(2, worn);
+    for (QWidget* window : std::initializer_list<QWidget*>{main_form().compare_window,
+                                                           main_form().histogram_window}) {
+        for (const char* language : {"English1", "MenuItem22"}) {
+            trigger(language);
+            window->hide();
+            window->move(200, 5000);  // left below the screen
+            window->show();
+            QApplication::processEvents();
+            const QRect free = window->screen()->availableGeometry();
+            EXPECT_TRUE(free.contains(window->frameGeometry()))
+                << to_std(window->objectName()) << " " << window->frameGeometry().y();
+            EXPECT_LE(window->width(), 1366) << to_std(window->objectName());
+            EXPECT_LE(window->height(), 698) << to_std(window->objectName());
+            EXPECT_LE(window->minimumSizeHint().height(), 698) << to_std(window->objectName());
+            EXPECT_LE(window->minimumSizeHint().width(), 1366) << to_std(window->objectName());
+            window->hide();
+        }
+    }
 }
 
 TEST_F(Analysis, TheAnalysisMenuComesAfterTheFixedMenusOnBothBars) {
