@@ -10,6 +10,8 @@ namespace {
 // An envelope space is many carrier periods long; pulses closer than this
 // many (median) periods belong to one mark.
 constexpr double kGapPeriods = 4.0;
+// A last pulse shorter than this share of the others was cut by the mark's end.
+constexpr double kCutPulseShare = 0.75;
 
 struct Pulse {
     double start;
@@ -72,10 +74,16 @@ void measure_carrier(const std::vector<Pulse>& pulses, Demodulated& out) {
     out.carrier_hz = 1e6 / period;
     out.duty_cycle = span > 0 ? std::clamp(on_time / span, 0.0, 1.0) : 0.5;
 
-    // A mark lasts as many whole periods as it has pulses.
+    // A mark ends within its last period: where its last pulse ends when that
+    // pulse was cut short, otherwise somewhere between the end of a whole
+    // pulse and the end of the period (the middle of that is taken).
+    const double pulse_width = *out.duty_cycle * period;
     for (std::size_t k = 0; k < bursts.size(); ++k) {
         const auto [a, b] = bursts[k];
-        const double mark = pulses[b].start - pulses[a].start + period;
+        const double last_width = pulses[b].width;
+        const double tail =
+            last_width < kCutPulseShare * pulse_width ? last_width : (pulse_width + period) / 2.0;
+        const double mark = pulses[b].start - pulses[a].start + tail;
         out.durations_us.push_back(mark);
         if (k + 1 < bursts.size()) {
             const double next = pulses[bursts[k + 1].first].start;

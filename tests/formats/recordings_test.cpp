@@ -160,12 +160,14 @@ struct Carrier {
 constexpr Carrier kCarriers[] = {{36000, 0.25}, {36000, 0.5}, {38000, 1.0 / 3.0}, {38000, 0.5},
                                  {40000, 0.25}, {40000, 0.4}, {56000, 0.25},      {56000, 0.5}};
 
-void expect_carrier(const Signal& got, const Carrier& c, const std::vector<double>& frame) {
+// The levels within `periods` carrier periods of the frame's.
+void expect_carrier(const Signal& got, const Carrier& c, const std::vector<double>& frame,
+                    double periods) {
     ASSERT_TRUE(got.carrier_hz.has_value());
     ASSERT_TRUE(got.duty_cycle.has_value());
     EXPECT_NEAR(*got.carrier_hz, c.hz, 0.01 * c.hz);
     EXPECT_NEAR(*got.duty_cycle, c.duty, 0.05);
-    expect_levels_near(got.durations_us, frame, 1e6 / c.hz);
+    expect_levels_near(got.durations_us, frame, periods * 1e6 / c.hz);
 }
 
 TEST(Recordings, ModulatedVcdGivesCarrierDutyAndEnvelope) {
@@ -178,20 +180,22 @@ TEST(Recordings, ModulatedVcdGivesCarrierDutyAndEnvelope) {
         ASSERT_TRUE(read) << describe(read.failure());
         ASSERT_EQ(read->size(), 1U);
         EXPECT_EQ(read->front().name, "IR");
-        expect_carrier(read->front(), c, frame);
+        // Edges to 150 ns: each mark's end within half a period.
+        expect_carrier(read->front(), c, frame, 0.5);
     }
 }
 
+// A photodiode on a sound card at 192 kHz: 3.4 samples a period at 56 kHz.
 TEST(Recordings, PhotodiodeWavGivesCarrierDutyAndEnvelope) {
     const std::vector<double> frame = nec_frame();
     unsigned seed = 100;
     for (const Carrier& c : kCarriers) {
         SCOPED_TRACE(std::to_string(c.hz) + " Hz, duty " + std::to_string(c.duty));
         const std::string wav =
-            wav_of(modulated_line(frame, c.hz, c.duty), 384000, 12000, 1500.0, ++seed);
+            wav_of(modulated_line(frame, c.hz, c.duty), 192000, 12000, 1500.0, ++seed);
         const auto read = find_format("wav")->read(wav, {});
         ASSERT_TRUE(read) << describe(read.failure());
-        expect_carrier(read->front(), c, frame);
+        expect_carrier(read->front(), c, frame, 1.0);
     }
 }
 
