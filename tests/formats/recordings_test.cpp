@@ -7,15 +7,18 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/cli.h"
 #include "formats/demodulate.h"
 #include "formats/format_table.h"
 #include "formats/vcd_format.h"
 #include "formats/wav_format.h"
 #include "protocols/encode.h"
 #include "storage/channel_signals.h"
+#include "storage/text_file.h"
 
 namespace lumivex {
 namespace {
@@ -253,6 +256,35 @@ TEST(Recordings, FileOfVcdSuffixIsReadAsVcd) {
     ASSERT_TRUE(read) << describe(read.failure());
     EXPECT_EQ(read->format->name, "vcd");
     EXPECT_NEAR(*read->signals.front().carrier_hz, 38000, 380);
+}
+
+// Decoded as text (UTF-8, else GBK) a WAV file's bytes are no longer the
+// recording: the import reads it as the bytes it is.
+TEST(Recordings, WavIsReadAsItsBytes) {
+    const std::vector<double> frame = nec_frame();
+    const std::string wav = wav_of(modulated_line(frame, 38000, 0.33), 192000, 12000, 900.0, 9);
+    EXPECT_NE(text_from_bytes(wav), wav);
+    EXPECT_TRUE(is_binary_recording(wav));
+    EXPECT_FALSE(is_binary_recording("pulse 9000\nspace 4500\n"));
+    const auto read = read_binary_recording(wav, {});
+    ASSERT_TRUE(read) << describe(read.failure());
+    EXPECT_EQ(read->format->name, "wav");
+    expect_carrier(read->signals.front(), {38000, 0.33}, frame, 1.0);
+
+    // The command line reads its input as bytes too, and writes the carrier measured.
+    std::istringstream in(wav);
+    std::ostringstream out, err;
+    EXPECT_EQ(run_cli({"lumivex-cli", "convert", "--from", "wav", "--to", "pronto"}, in, out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(out.str().substr(0, 10), "0000 006D ");  // 1e6 / (109 * 0.241246 µs) = 38.0 kHz
+    std::istringstream none;
+    std::ostringstream out2, err2;
+    EXPECT_EQ(
+        run_cli({"lumivex-cli", "convert", "--from", "pronto", "--to", "wav"}, none, out2, err2),
+        2);
+    EXPECT_EQ(err2.str(), "lumivex-cli: \"wav\" is read only, not written\n");
 }
 
 struct Broken {
