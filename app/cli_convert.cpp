@@ -33,6 +33,8 @@ int run_convert(const ConvertOptions& options, std::istream& in, std::ostream& o
     }
     if (!from->read)
         return usage(err, "\"" + options.from + "\" is written only, not read");
+    if (!to->write)
+        return usage(err, "\"" + options.to + "\" is read only, not written");
 
     std::string text;
     if (options.file.empty() || options.file == "-") {

@@ -26,6 +26,10 @@ int run_generate(const GenerateOptions& options, std::ostream& out, std::ostream
             err << "lumivex-cli: unknown format \"" << options.to << "\"\n";
             return 2;
         }
+        if (format->write == nullptr) {
+            err << "lumivex-cli: \"" << options.to << "\" is read only, not written\n";
+            return 2;
+        }
     }
     auto generated = protocols::generate_signal(options.protocol, fields, options.repeats);
     if (!generated) {

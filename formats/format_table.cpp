@@ -9,6 +9,8 @@
 #include "formats/lircd.h"
 #include "formats/mode2.h"
 #include "formats/pronto.h"
+#include "formats/vcd_format.h"
+#include "formats/wav_format.h"
 #include "formats/waveform_format.h"
 
 namespace lumivex {
@@ -54,6 +56,11 @@ constexpr FormatEntry kFormats[] = {
     {"levels", ".txt", "Lumivex level lines", plain_read<read_levels>, plain_write<write_levels>,
      false, true},
     {"jsonl", ".jsonl", "JSON lines", plain_read<read_jsonl>, plain_write<write_jsonl>, true, true},
+    // Recordings of a logic line, read only: demodulated, the carrier measured.
+    {"vcd", ".vcd", "Value change dump (logic analyzer)", plain_read<read_vcd>, nullptr, false,
+     true},
+    {"wav", ".wav", "WAV recording (receiver or photodiode)", plain_read<read_wav>, nullptr, false,
+     false},
 };
 
 }  // namespace

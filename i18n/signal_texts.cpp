@@ -1,7 +1,6 @@
 #include "i18n/signal_texts.h"
 #include "i18n/text_index.h"
 
-
 namespace lumivex {
 
 namespace {
@@ -35,6 +34,10 @@ constexpr NamedWording kFormatCaptions[] = {
     {"waveform", {"signal.format.waveform", "Lumivex 波形文件", "Lumivex waveform file"}},
     {"levels", {"signal.format.levels", "Lumivex 电平行", "Lumivex level lines"}},
     {"jsonl", {"signal.format.jsonl", "JSON 行", "JSON lines"}},
+    {"vcd", {"signal.format.vcd", "值变化转储 (逻辑分析仪)", "Value change dump (logic analyzer)"}},
+    {"wav",
+     {"signal.format.wav", "WAV 录音 (接收头或光电二极管)",
+      "WAV recording (receiver or photodiode)"}},
 };
 
 template <std::size_t N>

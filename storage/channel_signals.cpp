@@ -73,6 +73,18 @@ FormatResult<ReadFile> read_signal_file(std::string_view text, std::string_view 
     return furthest.value_or(FormatError{FormatError::Code::Empty, 0, {}, {}});
 }
 
+bool is_binary_recording(std::string_view bytes) {
+    return bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE";
+}
+
+FormatResult<ReadFile> read_binary_recording(std::string_view bytes, const FormatHooks& hooks) {
+    const FormatEntry* wav = find_format("wav");
+    FormatResult<SignalList> read = wav->read(bytes, hooks);
+    if (!read)
+        return read.failure();
+    return ReadFile{wav, std::move(*read)};
+}
+
 bool looks_like_xml(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);

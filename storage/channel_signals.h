@@ -50,6 +50,11 @@ struct ReadFile {
 FormatResult<ReadFile> read_signal_file(std::string_view text, std::string_view file_name,
                                         const FormatHooks& hooks);
 
+// A recording whose bytes are no text (a WAV file: "RIFF" ... "WAVE"): read
+// as the bytes it is, since decoding it as text would spoil it.
+bool is_binary_recording(std::string_view bytes);
+FormatResult<ReadFile> read_binary_recording(std::string_view bytes, const FormatHooks& hooks);
+
 // Text that is XML (LIRC's lirc2xml, IrScrutinizer's exports): a '<' first,
 // after a byte-order mark and blanks. No readable format starts so.
 bool looks_like_xml(std::string_view text);

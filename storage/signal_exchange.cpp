@@ -133,12 +133,19 @@ std::optional<SignalList> SignalExchange::read_file(const QString& path, bool fo
         for_tester ? show_tester_message(text) : show_message(text);
         return std::nullopt;
     };
-    const Result<std::string> text = read_text_file(to_path(path), FileKinds::RegularOnly);
-    if (!text)
-        return refuse(text.error());
-    if (looks_like_xml(*text))
-        return refuse(fill_in(kXmlNotRead.in(lang), {readable_formats(lang)}));
-    FormatResult<ReadFile> read = read_signal_file(*text, to_std(path), hooks_);
+    auto bytes = read_file_bytes(to_path(path), kMaxTextFileBytes, FileKinds::RegularOnly);
+    if (!bytes)
+        return refuse(describe(bytes.failure()));
+    // A recording (WAV) is read as its bytes; everything else as text.
+    const bool binary = is_binary_recording(*bytes);
+    std::string text;
+    if (!binary) {
+        text = text_from_bytes(std::move(*bytes));
+        if (looks_like_xml(text))
+            return refuse(fill_in(kXmlNotRead.in(lang), {readable_formats(lang)}));
+    }
+    FormatResult<ReadFile> read = binary ? read_binary_recording(*bytes, hooks_)
+                                         : read_signal_file(text, to_std(path), hooks_);
     if (!read)
         return refuse(describe(read.failure(), lang));
     return std::move(read->signals);

@@ -65,6 +65,8 @@ TEST(CliGenerate, WritesEveryExchangeFormatThatReadsBackTheSameSignal) {
     ASSERT_EQ(line.status, 0) << line.err;
     const std::vector<double> levels = levels_of(line.out);
     for (const FormatEntry& format : format_entries()) {
+        if (!format.write)
+            continue;  // read only (vcd, wav)
         const auto run =
             test::run({"generate", "NECext", "--address", "0x7984", "--command", "0xED12",
                        "--repeat", "1", "--to", std::string(format.name), "--name", "POWER"});

@@ -117,8 +117,8 @@ TEST(Formats, ErrorWordsNameLineKeyAndDetail) {
 TEST(Formats, EveryReadableFormatReadsBackWhatItWrites) {
     const SignalList signals = {nec_like("POWER"), nec_like("MUTE")};
     for (const FormatEntry& entry : format_entries()) {
-        if (!entry.read)
-            continue;
+        if (!entry.read || !entry.write)
+            continue;  // recordings (vcd, wav) are read only
         auto text = entry.write(signals, {});
         ASSERT_TRUE(text.ok()) << entry.name << ": " << describe(text.failure());
         auto back = entry.read(*text, {});
@@ -142,7 +142,7 @@ TEST(Formats, WritersRefuseSignalsWithoutDurations) {
     parsed.name = "VOL+";
     parsed.protocol = ProtocolFields{"NEC", 4, 8, {}};
     for (const FormatEntry& entry : format_entries()) {
-        if (entry.name == "flipper" || entry.name == "lircd")
+        if (entry.name == "flipper" || entry.name == "lircd" || !entry.write)
             continue;
         auto text = entry.write({parsed}, {});
         ASSERT_FALSE(text.ok()) << entry.name;
