@@ -31,6 +31,10 @@ class RecordStore {
     // stored twice.
     virtual RecordStatus commit(const Record& record) = 0;
     virtual RecordResult<std::vector<Record>> query(const RecordQuery& query) = 0;
+    // Records this store has kept but still has to hand on (a station's
+    // queue for the shared server), oldest first. A store given up for
+    // another hands them to the next one.
+    virtual RecordResult<std::vector<Record>> unsent() { return std::vector<Record>{}; }
 };
 
 // Records in memory, for tests and for a station that keeps none.
