@@ -613,6 +613,8 @@ void TmainForm::Timer1Timer() {
 }
 
 void TmainForm::N4Click() {
+    if (may_exit && !may_exit())
+        return;
     save_IR_set();
     end_process(0);
 }
@@ -634,6 +636,10 @@ void TmainForm::N13Click() {
 }
 
 void TmainForm::closeEvent(QCloseEvent* event) {
+    if (may_exit && !may_exit()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
     // The other windows end with the main window.

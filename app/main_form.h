@@ -66,6 +66,9 @@ class TmainForm : public QMainWindow {
 
     // How Exit ends the process; tests replace it.
     std::function<void(int code)> end_process;
+    // Asked before Exit or closing the window ends the program (records
+    // that still wait); false keeps the program running.
+    std::function<bool()> may_exit;
 
     // ---- controls (client area 1012 x 682)
     QWidget* client = nullptr;

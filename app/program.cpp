@@ -79,6 +79,7 @@ void Program::add_line_windows() {
         yield_window->refresh();
         show(yield_window.get());
     };
+    mainForm->may_exit = [this] { return line_window->may_exit(); };
     const LineCaptions& c = kLineCaptions;
     const TmainForm::MenuPair menus = mainForm->add_menu("Production", c.menu, 'P');
     mainForm->add_menu_item(menus, "ProductionLine", c.line_item,

@@ -1,34 +1,150 @@
 #include "records/line_session.h"
 
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "records/record_csv.h"
+#include "storage/text_file.h"
+
 namespace lumivex {
+
+namespace {
+
+// The records of `more` whose ids are not among `records`, put in front of them.
+void put_first(std::vector<Record>& records, std::vector<Record> more) {
+    std::set<std::string> known;
+    for (const Record& record : records)
+        known.insert(record.id);
+    std::erase_if(more, [&](const Record& record) { return !known.insert(record.id).second; });
+    records.insert(records.begin(), std::make_move_iterator(more.begin()),
+                   std::make_move_iterator(more.end()));
+}
+
+}  // namespace
 
 void LineSession::set_store(std::unique_ptr<RecordStore> store, std::optional<RecordError> why) {
     store_ = std::move(store);
     no_store_reason_ = store_ ? std::nullopt : std::move(why);
-    retry();
+    commit_waiting();
+}
+
+void LineSession::open_store() {
+    if (!opener_)
+        return;
+    store_.reset();
+    auto opened = opener_();
+    if (opened)
+        set_store(std::move(opened.value()));
+    else
+        set_store(nullptr, opened.failure());
 }
 
 void LineSession::retry() {
-    if (!store_) {
-        if (!waiting_.empty() || no_store_reason_)
+    if (!store_ && opener_)
+        open_store();
+    else
+        commit_waiting();
+}
+
+void LineSession::commit_waiting() {
+    bool reopened = false;
+    while (!waiting_.empty()) {
+        if (!store_) {
             store_error_ = no_store_reason_.value_or(
                 RecordError{RecordError::Code::StorageFailed, {}, 0, {}, {}});
-        return;
-    }
-    while (!waiting_.empty()) {
+            return;
+        }
         const RecordStatus committed = store_->commit(waiting_.front());
         if (!committed) {
+            if (committed.failure().code == RecordError::Code::FileMoved && opener_ && !reopened) {
+                reopened = true;
+                reopen_moved(committed.failure());
+                continue;
+            }
             store_error_ = committed.failure();
             return;
         }
         waiting_.erase(waiting_.begin());
     }
+    if (!store_ && no_store_reason_) {
+        store_error_ = no_store_reason_;
+        return;
+    }
     store_error_.reset();
+    if (spill_taken_in_) {
+        // Every record of the spill file is in the store now.
+        std::error_code ignored;
+        std::filesystem::remove(spill_file_, ignored);
+        spill_taken_in_ = false;
+    }
+}
+
+void LineSession::reopen_moved(RecordError why) {
+    // The old file's queue for the server goes on in the new file: its
+    // records are older than every waiting one.
+    if (auto unsent = store_->unsent())
+        put_first(waiting_, std::move(unsent.value()));
+    store_.reset();
+    notice_ = std::move(why);
+    auto opened = opener_();
+    if (opened) {
+        store_ = std::move(opened.value());
+        no_store_reason_.reset();
+    } else {
+        no_store_reason_ = opened.failure();
+    }
+}
+
+std::filesystem::path LineSession::spill_path(const std::filesystem::path& database) {
+    std::filesystem::path file = database;
+    file += ".waiting.csv";
+    return file;
+}
+
+RecordResult<int> LineSession::take_in_spill() {
+    std::error_code missing;
+    if (spill_file_.empty() || !std::filesystem::exists(spill_file_, missing))
+        return 0;
+    std::ifstream in(spill_file_, std::ios::binary);
+    auto read = in ? read_csv(in)
+                   : RecordResult<std::vector<Record>>(
+                         RecordError{RecordError::Code::CannotOpen, {}, 0, {}, "cannot be opened"});
+    if (!read) {
+        spill_unreadable_ = true;
+        return RecordError{RecordError::Code::SpillUnreadable,
+                           spill_file_.string(),
+                           0,
+                           {},
+                           describe(read.failure(), Language::English)};
+    }
+    const int count = static_cast<int>(read->size());
+    put_first(waiting_, std::move(read.value()));
+    spill_taken_in_ = true;
+    commit_waiting();
+    return count;
+}
+
+RecordResult<int> LineSession::spill() {
+    if (waiting_.empty())
+        return 0;
+    if (spill_unreadable_ || spill_file_.empty())
+        return RecordError{RecordError::Code::SpillUnreadable, spill_file_.string(), 0, {}, {}};
+    std::ostringstream text;
+    write_csv(text, waiting_);
+    if (auto written = write_file_atomic(spill_file_, text.str()); !written) {
+        return RecordError{
+            RecordError::Code::CannotOpen, spill_file_.string(), 0, {}, written.error()};
+    }
+    // The file holds every waiting record: the next start takes them in.
+    spill_taken_in_ = true;
+    return static_cast<int>(waiting_.size());
 }
 
 void LineSession::keep(Record record) {
     waiting_.push_back(std::move(record));
-    retry();
+    commit_waiting();
 }
 
 bool LineSession::unit_under_way() const {

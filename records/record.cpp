@@ -1,5 +1,6 @@
 #include "records/record.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -42,6 +43,14 @@ constexpr std::array kErrorWords = {
     ErrorWording{
         RecordError::Code::Busy,
         {"record.busy", "记录数据库被其他程序占用", "Another program holds the records database"}},
+    ErrorWording{RecordError::Code::FileMoved,
+                 {"record.file_moved", "记录文件已被移走或删除, 已重新建立",
+                  "The records file was moved or deleted while in use; records now go to a new "
+                  "file"}},
+    ErrorWording{RecordError::Code::SpillUnreadable,
+                 {"record.spill_unreadable", "上次退出时留下的待写记录无法读取, 文件保留未动",
+                  "The records left waiting at the last exit cannot be read; the file is left "
+                  "as it is"}},
     ErrorWording{RecordError::Code::StorageFailed,
                  {"record.storage_failed", "记录数据库出错", "The records database failed"}},
     ErrorWording{RecordError::Code::ServerUnreachable,
@@ -244,6 +253,37 @@ std::string new_record_id() {
             id += kHex[bits & 0xF];
     }
     return id;
+}
+
+std::string storable_text(std::string_view text) {
+    std::string kept;
+    kept.reserve(text.size());
+    for (const char c : text) {
+        if (c == '\0')
+            kept += "\xEF\xBF\xBD";  // U+FFFD
+        else
+            kept += c;
+    }
+    return kept;
+}
+
+Record storable_record(Record record) {
+    for (std::string* text : {&record.station, &record.operator_name, &record.serial,
+                              &record.test_file, &record.test_file_sha256}) {
+        if (text->find('\0') != std::string::npos)
+            *text = storable_text(*text);
+    }
+    const auto keep_names = [](KeyRef& key) {
+        if (key.name.find('\0') != std::string::npos)
+            key.name = storable_text(key.name);
+    };
+    for (std::optional<KeyRef>* key : {&record.key_expected, &record.judged_key}) {
+        if (*key)
+            keep_names(**key);
+    }
+    for (std::vector<KeyRef>* keys : {&record.keys_matched, &record.keys_missing})
+        std::for_each(keys->begin(), keys->end(), keep_names);
+    return record;
 }
 
 namespace {

@@ -23,13 +23,15 @@ struct RecordError {
         SerialControlCharacter,  // a control character inside the serial number
         SerialNotUtf8,
         SerialTooLong,
-        SerialMissing,  // the station requires a serial and none was given
-        CannotOpen,     // the database file cannot be opened or created
-        NotADatabase,   // the file exists but is not a database of ours
-        ReadOnly,       // the database or its folder cannot be written
-        DiskFull,       // the disk (or the database's size limit) is full
-        Busy,           // another program holds the database locked
-        StorageFailed,  // any other failure of the local database
+        SerialMissing,    // the station requires a serial and none was given
+        CannotOpen,       // the database file cannot be opened or created
+        NotADatabase,     // the file exists but is not a database of ours
+        ReadOnly,         // the database or its folder cannot be written
+        DiskFull,         // the disk (or the database's size limit) is full
+        Busy,             // another program holds the database locked
+        FileMoved,        // the file at the path is no longer the one open (moved or deleted)
+        SpillUnreadable,  // the records left waiting at the last exit cannot be read
+        StorageFailed,    // any other failure of the local database
         ServerUnreachable,
         LoginRefused,
         ServerFailed,      // the server answered with an error
@@ -113,6 +115,16 @@ struct Record {
 
 // 32 random hex digits.
 std::string new_record_id();
+
+// --- what every store keeps
+// A text field as every store keeps it: PostgreSQL's text cannot hold a NUL
+// character and SQLite would keep it, so each NUL becomes U+FFFD. Every other
+// byte is kept as it is.
+std::string storable_text(std::string_view text);
+// The record with storable_text applied to every text field (station,
+// operator, serial, test file and its hash, key names). Both stores write
+// this, so a record reads back the same from either.
+Record storable_record(Record record);
 
 // --- text forms shared by CSV and the databases
 std::string_view kind_text(RecordKind kind);

@@ -27,8 +27,21 @@ enum Column : std::size_t {
     kLevels,
 };
 
-std::string quoted(std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos)
+// The number columns: written by us in the shortest form, never text a
+// spreadsheet could run.
+bool number_column(std::size_t column) {
+    return column == kWorstDeviation || column == kWorstLevel || column == kPassRange ||
+           column == kLevels;
+}
+
+// A cell starting with one of these is run as a formula by spreadsheet
+// programs.
+bool formula_start(char c) {
+    return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
+}
+
+std::string quoted(std::string_view field, bool always = false) {
+    if (!always && field.find_first_of(",\"\r\n") == std::string_view::npos)
         return std::string(field);
     std::string text = "\"";
     for (const char c : field) {
@@ -39,12 +52,29 @@ std::string quoted(std::string_view field) {
     return text + "\"";
 }
 
+// A text cell a spreadsheet would run (or one starting with the apostrophe
+// itself) gets a leading apostrophe and quotes; read_csv takes the apostrophe
+// off again.
+std::string cell(std::string_view field, std::size_t column) {
+    if (number_column(column) || field.empty() || !(formula_start(field[0]) || field[0] == '\''))
+        return quoted(field);
+    // Built by append: GCC 12 warns wrongly about "literal" + std::string at -O3.
+    return quoted(std::string(1, '\'').append(field), true);
+}
+
+std::string uncell(std::string field, std::size_t column) {
+    if (!number_column(column) && field.size() > 1 && field[0] == '\'' &&
+        (formula_start(field[1]) || field[1] == '\''))
+        field.erase(0, 1);
+    return field;
+}
+
 std::string join_row(const std::vector<std::string>& fields) {
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             row += ',';
-        row += quoted(fields[i]);
+        row += cell(fields[i], i);
     }
     return row + "\r\n";
 }
@@ -98,7 +128,8 @@ bool read_row(std::istream& in, std::vector<std::string>& fields, bool& broken, 
 
 }  // namespace
 
-std::vector<std::string> record_fields(const Record& record) {
+std::vector<std::string> record_fields(const Record& given) {
+    const Record record = storable_record(given);
     std::vector<std::string> fields(kRecordColumns.size());
     fields[kId] = record.id;
     fields[kKind] = kind_text(record.kind);
@@ -243,6 +274,8 @@ RecordResult<std::vector<Record>> read_csv(std::istream& in) {
         }
         if (fields.size() == 1 && fields.front().empty())
             continue;
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            fields[i] = uncell(std::move(fields[i]), i);
         if (auto added = add_record_row(records, fields, {}, row_line); !added)
             return added.failure();
     }

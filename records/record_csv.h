@@ -1,6 +1,9 @@
 // Records as rows of text: the columns every store and the CSV export share,
 // and the CSV file itself (UTF-8, a header line, one row per record, fields
 // quoted as RFC 4180 does when they hold a comma, a quote or a line break).
+// A text cell that starts with = + - @, a tab or a CR, which a spreadsheet
+// program would run as a formula, is written quoted with an apostrophe in
+// front (so is one that starts with an apostrophe); read_csv takes it off.
 #pragma once
 
 #include <array>
@@ -33,8 +36,9 @@ inline constexpr std::array<std::string_view, 18> kRecordColumns = {"id",
                                                                     "pass_range_percent",
                                                                     "levels"};
 
-// The record's fields in kRecordColumns order, and back. A field that cannot
-// be read gives BadField naming its column.
+// The record's fields in kRecordColumns order (of storable_record(record):
+// what every store keeps), and back. A field that cannot be read gives
+// BadField naming its column.
 std::vector<std::string> record_fields(const Record& record);
 RecordResult<Record> record_from_fields(const std::vector<std::string>& fields);
 

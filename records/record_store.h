@@ -35,6 +35,10 @@ class RecordStore {
     // transaction: all or none.
     virtual RecordStatus commit_all(std::span<const Record> records);
     virtual RecordResult<std::vector<Record>> query(const RecordQuery& query) = 0;
+    // Records this store has kept but still has to hand on (a station's
+    // queue for the shared server), oldest first. A store given up for
+    // another hands them to the next one.
+    virtual RecordResult<std::vector<Record>> unsent() { return std::vector<Record>{}; }
 };
 
 // Records in memory, for tests and for a station that keeps none.

@@ -1,6 +1,10 @@
 #include "records/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <climits>
+#include <system_error>
 
 #include "records/record_csv.h"
 #include "records/record_sql.h"
@@ -84,12 +88,57 @@ RecordResult<std::vector<Record>> read_records(Statement& statement,
     return records;
 }
 
+// The device and inode of the file at `path`; none when there is no file (or
+// the system gives no inode numbers).
+std::optional<std::pair<std::uint64_t, std::uint64_t>> file_identity(
+    const std::filesystem::path& path) {
+#ifdef _WIN32
+    (void)path;
+    return std::nullopt;
+#else
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return std::pair<std::uint64_t, std::uint64_t>{static_cast<std::uint64_t>(info.st_dev),
+                                                   static_cast<std::uint64_t>(info.st_ino)};
+#endif
+}
+
+// The write-ahead log and its index of a file that is no longer at `path`
+// (moved away or deleted while open) would be taken for the log of a new
+// file made there. The index is removed; an empty log too; a log with
+// content is kept aside under another name.
+void set_aside_stale_log(const std::filesystem::path& path) {
+    std::error_code error;
+    if (std::filesystem::exists(path, error) || error)
+        return;
+    std::filesystem::path log = path, index = path;
+    log += "-wal";
+    index += "-shm";
+    std::filesystem::remove(index, error);
+    if (std::filesystem::exists(log, error)) {
+        if (std::filesystem::file_size(log, error) == 0) {
+            std::filesystem::remove(log, error);
+        } else {
+            std::filesystem::path aside = log;
+            aside += ".orphaned";
+            std::filesystem::rename(log, aside, error);
+        }
+    }
+}
+
 }  // namespace
 
 SqliteRecordStore::SqliteRecordStore(sqlite3* db, std::filesystem::path path, SqliteOptions options)
     : db_(db), path_(std::move(path)), options_(options) {}
 
 SqliteRecordStore::~SqliteRecordStore() {
+    // A file moved away or deleted while open: SQLite does not write its
+    // log back into a moved file when it closes it, and would leave the log
+    // at the old path for the next file made there. Written back now, the
+    // moved file is whole and the log left behind empty.
+    if (db_ != nullptr && !options_.read_only && identity_ && !still_at_path())
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_close_v2(db_);
 }
 
@@ -109,6 +158,16 @@ RecordStatus SqliteRecordStore::exec(const std::string& sql) {
 
 RecordResult<std::unique_ptr<SqliteRecordStore>> SqliteRecordStore::open(
     const std::filesystem::path& path, const SqliteOptions& options) {
+    // SQLite would only say "disk I/O error" about a folder.
+    if (std::error_code ignored; std::filesystem::is_directory(path, ignored)) {
+        return RecordError{Code::CannotOpen,
+                           path.string(),
+                           0,
+                           {},
+                           std::make_error_code(std::errc::is_a_directory).message()};
+    }
+    if (!options.read_only)
+        set_aside_stale_log(path);
     sqlite3* db = nullptr;
     const int flags =
         options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -160,8 +219,18 @@ RecordResult<std::unique_ptr<SqliteRecordStore>> SqliteRecordStore::open(
         }
         if (auto done = store->exec("COMMIT"); !done)
             return done.failure();
+        store->identity_ = file_identity(path);
     }
     return store;
+}
+
+bool SqliteRecordStore::still_at_path() const {
+#ifdef _WIN32
+    // Windows refuses to delete or rename a file that is open.
+    return true;
+#else
+    return identity_ && file_identity(path_) == identity_;
+#endif
 }
 
 RecordStatus SqliteRecordStore::commit(const Record& record) {
@@ -173,10 +242,16 @@ RecordStatus SqliteRecordStore::commit(const Record& record) {
     for (std::size_t i = 0; i < fields.size(); ++i)
         insert.bind(static_cast<int>(i + 2), fields[i]);
 
+    if (!options_.read_only && !still_at_path()) {
+        return RecordError{
+            Code::FileMoved, path_.string(), 0, {}, "the file open is no longer at this path"};
+    }
     if (auto begun = exec("BEGIN IMMEDIATE"); !begun)
         return begun;
     int step = sqlite3_step(insert.get());
-    if (step == SQLITE_DONE && options_.queue_for_server) {
+    // Queued only when it is new here: a record already kept (taken in
+    // again, or carried over from a moved file) is never sent twice.
+    if (step == SQLITE_DONE && options_.queue_for_server && sqlite3_changes(db_) == 1) {
         Statement queue(db_, "INSERT INTO outbox (id) VALUES (?1) ON CONFLICT (id) DO NOTHING");
         queue.bind(1, record.id);
         step = queue.prepared() == SQLITE_OK ? sqlite3_step(queue.get()) : queue.prepared();
@@ -215,6 +290,12 @@ RecordResult<std::vector<Record>> SqliteRecordStore::queued(int limit) {
         return error(select.prepared(), "queue");
     sqlite3_bind_int(select.get(), 1, limit);
     return read_records(select, path_);
+}
+
+RecordResult<std::vector<Record>> SqliteRecordStore::unsent() {
+    if (!options_.queue_for_server)
+        return std::vector<Record>{};
+    return queued(INT_MAX);
 }
 
 RecordResult<int> SqliteRecordStore::queued_count() {

@@ -3,11 +3,13 @@
 // transaction, finished before commit() returns.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/record_store.h"
@@ -47,8 +49,13 @@ class SqliteRecordStore : public RecordStore {
     SqliteRecordStore(const SqliteRecordStore&) = delete;
     SqliteRecordStore& operator=(const SqliteRecordStore&) = delete;
 
+    // Refused with FileMoved, before anything is written, when the file at
+    // the path is no longer the one open (moved away, deleted, replaced):
+    // the caller closes this store and opens the path again.
     RecordStatus commit(const Record& record) override;
     RecordResult<std::vector<Record>> query(const RecordQuery& query) override;
+    // The queue for the server (none when this file keeps no queue).
+    RecordResult<std::vector<Record>> unsent() override;
 
     // --- the queue for the shared server, oldest first
     RecordResult<std::vector<Record>> queued(int limit);
@@ -73,10 +80,13 @@ class SqliteRecordStore : public RecordStore {
     SqliteRecordStore(sqlite3* db, std::filesystem::path path, SqliteOptions options);
     RecordError error(int code, const char* doing) const;
     RecordStatus exec(const std::string& sql);
+    bool still_at_path() const;
 
     sqlite3* db_;
     std::filesystem::path path_;
     SqliteOptions options_;
+    // The file open (device and inode), taken when it was opened.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> identity_;
 };
 
 }  // namespace lumivex

@@ -66,6 +66,16 @@ constexpr Wording kWaitingFor{"line.waiting_for", ", 等待按键 ", ", waiting 
 constexpr Wording kNotRecordedText{"line.not_recorded_text", "记录未保存: 此结果不算合格, 请重测",
                                    "The record was not saved: this result does not count; test "
                                    "again"};
+constexpr Wording kSpillKept{"line.spill_kept", "%1 条记录无法写入 %2, 已保存到 %3, 下次启动时写入",
+                             "%1 records could not be written to %2; they are kept in %3 and "
+                             "written at the next start"};
+constexpr Wording kSpillFailed{"line.spill_failed",
+                               "%1 条记录既无法写入 %2, 也无法保存到旁边的文件 (%3). "
+                               "退出将丢失这些记录. 仍要退出吗?",
+                               "%1 records can neither be written to %2 nor kept in a file "
+                               "beside it (%3). Exiting loses them. Exit anyway?"};
+constexpr Wording kTakenIn{"line.taken_in", "%1 条上次退出时未写入的记录已写入 %2",
+                           "%1 records left waiting at the last exit were written to %2"};
 constexpr std::string_view kSeparator = "; ";
 
 std::string number(double value, int decimals) {
@@ -234,8 +244,25 @@ std::string store_problem(const RecordError& error, std::size_t waiting, Languag
     return text;
 }
 
+std::string spill_kept_text(std::size_t count, const std::string& database,
+                            const std::string& spill, Language language) {
+    return fill_in(kSpillKept.in(language), {std::to_string(count), database, spill});
+}
+
+std::string spill_failed_question(std::size_t count, const std::string& database,
+                                  const std::string& why, Language language) {
+    return fill_in(kSpillFailed.in(language), {std::to_string(count), database, why});
+}
+
+std::string taken_in_text(std::size_t count, const std::string& database, Language language) {
+    return fill_in(kTakenIn.in(language), {std::to_string(count), database});
+}
+
 void add_line_wordings(std::vector<Wording>& into) {
-    for (const Wording* w : {&kClosestKey,
+    for (const Wording* w : {&kSpillKept,
+                             &kSpillFailed,
+                             &kTakenIn,
+                             &kClosestKey,
                              &kLevelsOut,
                              &kFirstOut,
                              &kLearned,

@@ -142,4 +142,13 @@ std::string unit_summary(const KeyTable& table, const UnitOutcome& outcome, Lang
 // wait for it; testing goes on either way.
 std::string store_problem(const RecordError& error, std::size_t waiting, Language language);
 
+// At exit: records that could not be written were kept in the spill file.
+std::string spill_kept_text(std::size_t count, const std::string& database,
+                            const std::string& spill, Language language);
+// At exit: records can be neither written nor kept (`why`); exit anyway?
+std::string spill_failed_question(std::size_t count, const std::string& database,
+                                  const std::string& why, Language language);
+// At start: records left at the last exit are in the database now.
+std::string taken_in_text(std::size_t count, const std::string& database, Language language);
+
 }  // namespace lumivex

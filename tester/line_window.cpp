@@ -31,6 +31,7 @@
 #include "widgets/background_task.h"
 #include "widgets/file_dialog.h"
 #include "widgets/fit_label.h"
+#include "widgets/message_box.h"
 #include "widgets/qt_text.h"
 
 #include "records/postgres_store.h"
@@ -45,6 +46,7 @@ constexpr int kVerdictHeight = 200;
 constexpr int kUnitHeight = 100;  // two lines of at least 36 pixels, ~10 mm
 constexpr int kExportFlushRows = 256;
 constexpr int kServerCheckMs = 1000;
+constexpr int kStoreRetryMs = 3000;
 constexpr std::chrono::milliseconds kSenderIdleCheck{5000};
 constexpr std::string_view kCsvFilter = "CSV (*.csv)|*.csv";
 const QColor kPassColour(0, 150, 0);
@@ -66,6 +68,11 @@ void paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
     QPalette p = widget->palette();
     p.setColor(role, colour);
     widget->setPalette(p);
+}
+
+// A path as UTF-8 text, without a trip through the locale.
+std::string path_text(const std::filesystem::path& path) {
+    return to_std(QString::fromStdU16String(path.u16string()));
 }
 
 QColor key_background(UnitKeyState state) {
@@ -125,6 +132,13 @@ LineWindow::LineWindow(TForm1& tester, const UiLanguage& language,
         settings_error_ = read.failure();
     show_settings();
     apply_settings();
+    // Records left by the last run: a queue for the server is sent now, a
+    // spill file taken in now, not at the first capture.
+    std::error_code ignored;
+    if (std::filesystem::exists(LineSession::spill_path(records_file_), ignored) ||
+        (settings_.target == RecordsTarget::Server &&
+         std::filesystem::exists(records_file_, ignored)))
+        open_store();
     tester_.on_judged = [this](const JudgedCapture& capture) { return judged(capture); };
     tester_.on_mode_changed = [this] { render(); };
     tester_.on_learned = [this](int key) { learned(key); };
@@ -138,6 +152,9 @@ LineWindow::LineWindow(TForm1& tester, const UiLanguage& language,
 }
 
 LineWindow::~LineWindow() {
+    // However the window goes, records still waiting are kept for the next
+    // start (may_exit has said so at Exit).
+    (void)session.spill();
     tester_.on_judged = nullptr;
     tester_.on_learned = nullptr;
     tester_.on_test_file_opened = nullptr;
@@ -278,6 +295,15 @@ void LineWindow::build_controls() {
         render_records_state();
     });
 
+    RetryTimer = new QTimer(this);
+    RetryTimer->setInterval(kStoreRetryMs);
+    connect(RetryTimer, &QTimer::timeout, this, [this] {
+        session.retry();
+        after_commit();
+        keep_retrying();
+        render_records_state();
+    });
+
     connect(SerialEdit, &QLineEdit::returnPressed, this, &LineWindow::SerialEditReturn);
     connect(UnitDoneButton, &QPushButton::clicked, this, &LineWindow::UnitDoneClick);
     connect(ApplyButton, &QPushButton::clicked, this, &LineWindow::ApplyClick);
@@ -349,10 +375,26 @@ void LineWindow::ensure_store() {
 }
 
 void LineWindow::open_store() {
+    store_opened_ = true;
+    spill_error_.reset();
+    session.set_spill_file(LineSession::spill_path(records_file_));
+    session.set_opener([this] { return open_local(); });
+    session.open_store();
+    const auto taken = session.take_in_spill();
+    if (!taken)
+        spill_error_ = taken.failure();
+    else if (*taken > 0 && session.waiting().empty())
+        status_ = qs(
+            taken_in_text(static_cast<std::size_t>(*taken), path_text(records_file_), language()));
+    after_commit();
+    keep_retrying();
+}
+
+RecordResult<std::unique_ptr<RecordStore>> LineWindow::open_local() {
+    // The sender's connection to the old file closes before a new one opens.
     sender_.reset();
     server_error_.reset();
     ServerTimer->stop();
-    store_opened_ = true;
 #ifdef LUMIVEX_HAVE_DATABASES
     const bool to_server = settings_.target == RecordsTarget::Server;
     SqliteOptions options;
@@ -360,43 +402,69 @@ void LineWindow::open_store() {
     std::error_code ignored;
     std::filesystem::create_directories(records_file_.parent_path(), ignored);
     auto local = SqliteRecordStore::open(records_file_, options);
-    if (!local) {
-        session.set_store(nullptr, local.failure());
-        return;
+    if (!local)
+        return local.failure();
+    if (to_server) {
+        const ServerSettings server = settings_.server;
+        RetryPolicy policy;
+        policy.hold_connection = server.through_pooler;
+        auto line = LineRecordStore::open(
+            records_file_,
+            [server]() -> RecordResult<std::unique_ptr<RecordStore>> {
+                auto connected = PostgresRecordStore::connect(server);
+                if (!connected)
+                    return connected.failure();
+                return std::unique_ptr<RecordStore>(std::move(connected.value()));
+            },
+            policy);
+        if (line) {
+            sender_ = std::make_shared<RecordSender>(std::move(line.value()), kSenderIdleCheck);
+            sender_->notify();
+            ServerTimer->start();
+        } else {
+            server_error_ = line.failure();
+        }
     }
-    session.set_store(std::move(local.value()));
-    if (!to_server)
-        return;
-    const ServerSettings server = settings_.server;
-    RetryPolicy policy;
-    policy.hold_connection = server.through_pooler;
-    auto line = LineRecordStore::open(
-        records_file_,
-        [server]() -> RecordResult<std::unique_ptr<RecordStore>> {
-            auto connected = PostgresRecordStore::connect(server);
-            if (!connected)
-                return connected.failure();
-            return std::unique_ptr<RecordStore>(std::move(connected.value()));
-        },
-        policy);
-    if (!line) {
-        server_error_ = line.failure();
-        return;
-    }
-    sender_ = std::make_shared<RecordSender>(std::move(line.value()), kSenderIdleCheck);
-    sender_->notify();
-    ServerTimer->start();
+    return std::unique_ptr<RecordStore>(std::move(local.value()));
 #else
-    session.set_store(std::make_unique<MemoryRecordStore>());
+    return std::unique_ptr<RecordStore>(std::make_unique<MemoryRecordStore>());
 #endif
+}
+
+void LineWindow::keep_retrying() {
+    if (session.waiting().empty())
+        RetryTimer->stop();
+    else if (!RetryTimer->isActive())
+        RetryTimer->start();
 }
 
 void LineWindow::use_store(std::unique_ptr<RecordStore> store) {
     store_opened_ = true;
     sender_.reset();
     server_error_.reset();
+    session.set_opener(nullptr);
     session.set_store(std::move(store));
     render();
+}
+
+bool LineWindow::may_exit() {
+    if (session.waiting().empty())
+        return true;
+    session.retry();
+    const std::size_t waiting = session.waiting().size();
+    if (waiting == 0)
+        return true;
+    const Language lang = language();
+    const std::string database = path_text(records_file_);
+    const auto kept = session.spill();
+    if (kept) {
+        show_message(this,
+                     qs(spill_kept_text(waiting, database,
+                                        path_text(LineSession::spill_path(records_file_)), lang)));
+        return true;
+    }
+    return ask_question(
+        this, qs(spill_failed_question(waiting, database, describe(kept.failure(), lang), lang)));
 }
 
 void LineWindow::after_commit() {
@@ -475,6 +543,7 @@ bool LineWindow::judged(const JudgedCapture& capture) {
                                                 capture.tolerance, capture.lines, now_stamp());
     after_commit();
     const bool recorded = verdict.recorded;
+    keep_retrying();
     const auto count = static_cast<std::size_t>(
         std::clamp(capture.level_count, 0, static_cast<int>(capture.levels.size())));
     last_levels_.assign(capture.levels.begin(), capture.levels.begin() + count);
@@ -526,6 +595,7 @@ void LineWindow::SerialEditReturn() {
         last_.reset();
         last_unit_ = scanned.value();
         after_commit();
+        keep_retrying();
     }
     render();
 }
@@ -535,6 +605,7 @@ void LineWindow::UnitDoneClick() {
     if (auto unit = session.finish_unit(tester_.tester.table, now_stamp())) {
         last_unit_ = std::move(unit);
         after_commit();
+        keep_retrying();
     }
     render();
 }
@@ -847,6 +918,9 @@ void LineWindow::render_records_state() {
     if (const auto& error = session.store_error()) {
         text = qs(store_problem(*error, session.waiting().size(), lang));
         colour = kProblemText;
+    } else if (spill_error_) {
+        text = qs(describe(*spill_error_, lang));
+        colour = kProblemText;
     } else if (server_error_) {
         text = qs(describe(*server_error_, lang));
         colour = kWarningText;
@@ -856,6 +930,11 @@ void LineWindow::render_records_state() {
     } else {
         text = qs(kLineCaptions.records_file.in(lang)) + QStringLiteral(": ") +
                QString::fromStdU16String(records_file_.u16string());
+    }
+    if (const auto& moved = session.notice()) {
+        text += QLatin1Char('\n') + qs(describe(*moved, lang));
+        if (colour == kFineText)
+            colour = kWarningText;
     }
     if (!status_.isEmpty())
         text += QLatin1Char('\n') + status_;

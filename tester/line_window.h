@@ -42,8 +42,9 @@ class LineWindow : public QWidget {
     Q_OBJECT
   public:
     // Reads line.json beside `settings_file`. The records store is opened
-    // when the first record or query needs it: a program that tests nothing
-    // creates no records file.
+    // when the first record or query needs it (a program that tests nothing
+    // creates no records file), and at once when records wait from the last
+    // run: a queue for the server (sent now) or a spill file (taken in).
     LineWindow(TForm1& tester, const UiLanguage& language, std::filesystem::path settings_file,
                QWidget* parent = nullptr);
     ~LineWindow() override;
@@ -89,6 +90,7 @@ class LineWindow : public QWidget {
     FileDialog* ExportDialog = nullptr;
     QTimer* ServerTimer = nullptr;  // looks at the sender's state
     QTimer* ScanTimer = nullptr;    // ends a burst of keys that was typed by hand
+    QTimer* RetryTimer = nullptr;   // tries the store again while records wait
 
     LineSession session;
     const LineSettings& settings() const { return settings_; }
@@ -123,6 +125,12 @@ class LineWindow : public QWidget {
 
     // What the yield button runs.
     std::function<void()> show_yield;
+
+    // Before the program ends: records still waiting are written, or kept
+    // in the spill file beside the database for the next start, and the
+    // operator is told how many; when neither works the operator chooses.
+    // False: stay (the operator would rather not lose them).
+    bool may_exit();
 
     // Every record of the store the yield view and the export read: the
     // line's server when it is the target and answers, else this station's
@@ -165,7 +173,9 @@ class LineWindow : public QWidget {
     LineSettings settings_from_controls() const;
     void apply_settings();
     void open_store();
+    RecordResult<std::unique_ptr<RecordStore>> open_local();
     void ensure_store();
+    void keep_retrying();
     void after_commit();
     void render();
     void render_records_state();
@@ -183,6 +193,7 @@ class LineWindow : public QWidget {
     std::shared_ptr<RecordSender> sender_;
     bool store_opened_ = false;
     std::optional<RecordError> server_error_;
+    std::optional<RecordError> spill_error_;
     bool test_file_changed_ = false;
 
     // What the window shows, kept to be shown again in another language.

@@ -49,6 +49,11 @@ class ProgramTest : public testing::Test {
     // Every test has its own settings file, in a scratch folder.
     void SetUp() override {
         ASSERT_TRUE(scratch.isValid());
+        // Given back at the end: a later test must not write into this
+        // test's folder once it is gone (it would be made again, and left).
+        for (Variable& v : variables_)
+            v.value =
+                qEnvironmentVariableIsSet(v.name) ? std::optional(qgetenv(v.name)) : std::nullopt;
         settings_file = scratch.filePath(QStringLiteral("IR_SET.txt"));
         qputenv("LUMIVEX_SETTINGS", settings_file.toUtf8());
         // Language files only from the scratch folder, none of the machine's.
@@ -85,6 +90,12 @@ class ProgramTest : public testing::Test {
     }
     void TearDown() override {
         program.reset();
+        for (const Variable& v : variables_) {
+            if (v.value)
+                qputenv(v.name, *v.value);
+            else
+                qunsetenv(v.name);
+        }
         use_added_language(nullptr);
         EXPECT_EQ(FileDialog::pending_answers(), 0) << "a dialog answer was never used";
         FileDialog::clear_answers();
@@ -120,6 +131,13 @@ class ProgramTest : public testing::Test {
     std::shared_ptr<VirtualHidBus> bus;
     std::unique_ptr<Program> program;
     std::vector<int> exit_codes;
+
+  private:
+    struct Variable {
+        const char* name;
+        std::optional<QByteArray> value;
+    };
+    Variable variables_[2] = {{"LUMIVEX_SETTINGS", {}}, {"LUMIVEX_LANGUAGES", {}}};
 };
 
 }  // namespace lumivex::test

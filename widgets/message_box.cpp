@@ -40,4 +40,14 @@ void show_message_later(QWidget* parent, const QString& text) {
     });
 }
 
+bool ask_question(QWidget* parent, const QString& question) {
+    if (current_collector != nullptr) {
+        current_collector->messages_ << question;
+        return current_collector->answer_;
+    }
+    return QMessageBox::question(parent, QStringLiteral("Lumivex"), question,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 }  // namespace lumivex

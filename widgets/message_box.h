@@ -16,7 +16,13 @@ void show_message(QWidget* parent, const QString& text);
 // does not block it (start-up messages, so that nothing waits on them).
 void show_message_later(QWidget* parent, const QString& text);
 
-// While a MessageCollector lives, messages are recorded, not shown.
+// Asks `question` in a modal box with Yes and No (No the default); true for
+// Yes. While collecting, the question is recorded and answered by the
+// collector.
+bool ask_question(QWidget* parent, const QString& question);
+
+// While a MessageCollector lives, messages are recorded, not shown, and
+// questions get the answer set here (No unless told).
 class MessageCollector {
   public:
     MessageCollector();
@@ -26,11 +32,14 @@ class MessageCollector {
 
     const QStringList& messages() const { return messages_; }
     void clear() { messages_.clear(); }
+    void answer(bool yes) { answer_ = yes; }
 
   private:
     friend void show_message(QWidget* parent, const QString& text);
     friend void show_message_later(QWidget* parent, const QString& text);
+    friend bool ask_question(QWidget* parent, const QString& question);
     QStringList messages_;
+    bool answer_ = false;
     MessageCollector* previous_;
 };
 

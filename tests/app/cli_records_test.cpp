@@ -111,6 +111,9 @@ TEST_F(CliRecordsTest, BadArgumentsAndFilesAreReported) {
         {{"yield", "--db", (folder / "missing.sqlite").string()},
          1,
          "Cannot open the records database"},
+        {{"yield", "--db", folder.path().string()},
+         1,
+         "Cannot open the records database: " + folder.path().string() + " - Is a directory"},
     };
     for (const Case& c : cases) {
         const CliRun result = run(c.args);

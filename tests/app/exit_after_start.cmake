@@ -7,6 +7,12 @@ cmake_minimum_required(VERSION 3.25)
 set(ENV{QT_QPA_PLATFORM} offscreen)
 set(settings "${SCRATCH}/IR_SET.txt")
 set(ENV{LUMIVEX_SETTINGS} "${settings}")
+# Qt's runtime folder, made in the temporary folder when this is not set.
+set(runtime "${SCRATCH}-runtime")
+file(REMOVE_RECURSE "${runtime}")
+file(MAKE_DIRECTORY "${runtime}")
+file(CHMOD "${runtime}" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENV{XDG_RUNTIME_DIR} "${runtime}")
 
 function(run_once)
   execute_process(COMMAND "${LUMIVEX}" --exit-after-start
@@ -73,3 +79,4 @@ execute_process(COMMAND "${LUMIVEX}" --help
 if(NOT rc STREQUAL "0" OR NOT out MATCHES "-platform NAME")
   message(FATAL_ERROR "--help: exit code ${rc}\n${out}\n${err}")
 endif()
+file(REMOVE_RECURSE "${runtime}")

@@ -141,6 +141,21 @@ TEST_F(SqliteStoreTest, QueueKeepsOrderUntilEachRecordIsTakenOff) {
     EXPECT_EQ(store->query({})->size(), 5u);  // the station keeps its own copy
 }
 
+// The same text as the server keeps (record_fields): a NUL becomes U+FFFD.
+TEST_F(SqliteStoreTest, NulInNamesIsKeptAsTheServerKeepsIt) {
+    auto store = open_store();
+    Record record =
+        sample_record(std::string("A\0B", 3), kMay1, "S", Verdict::Pass, RecordKind::Capture);
+    record.keys_matched = {{3, std::string("V\0L", 3)}};
+    ASSERT_TRUE(store->commit(record));
+    const auto kept = store->query({});
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ(kept->front().station, "A\uFFFDB");
+    EXPECT_EQ(kept->front().keys_matched.front().name, "V\uFFFDL");
+    EXPECT_EQ(kept->front(), storable_record(record));
+    EXPECT_EQ(store->query({{}, "A\uFFFDB", {}, {}})->size(), 1u);
+}
+
 TEST_F(SqliteStoreTest, FileThatIsNotADatabaseIsRefusedAndLeftAlone) {
     const std::string text =
         "P1_test N1 W4 MAX72\r\n1H_9000 2L_4500 3H_560 4L_560 \r\nend_test\r\n";

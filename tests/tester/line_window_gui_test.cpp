@@ -17,7 +17,13 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <fstream>
+#include <functional>
+#include <optional>
 
+#include <sqlite3.h>
+
+#include "records/line_session.h"
 #include "records/line_settings.h"
 #include "records/sqlite_store.h"
 #include "tester/line_window.h"
@@ -27,6 +33,7 @@
 #include "tests/records/records_support.h"
 #include "widgets/background_task.h"
 #include "widgets/fit_label.h"
+#include "widgets/message_box.h"
 #include "widgets/qt_text.h"
 
 namespace lumivex {
@@ -104,6 +111,44 @@ class LineWindowTest : public test::ProgramTest {
         return items;
     }
     int report_lines() { return tester().Memo2->document()->blockCount(); }
+
+    // The program started again with the line window open, `prepare` run
+    // before (files the start finds).
+    void restart(const std::function<void()>& prepare = {}) {
+        program.reset();
+        if (prepare)
+            prepare();
+        start_program();
+        finish_startup();
+        trigger("MenuItem12");
+        trigger("ProductionLine");
+        tester().tone = [](int, int) {};
+    }
+    std::filesystem::path scratch_path(const char* name) const {
+        return to_path(scratch.filePath(QString::fromLatin1(name)));
+    }
+    QString records_state() { return line().RecordsLabel->text(); }
+};
+
+// Another program writing to the records file: nobody else may write.
+class WriteLock {
+  public:
+    explicit WriteLock(const std::filesystem::path& db) {
+        sqlite3_open(db.string().c_str(), &db_);
+        held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~WriteLock() { release(); }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+    bool held() const { return held_; }
+    void release() {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
 };
 
 TEST_F(LineWindowTest, OpensFromItsOwnMenuBesideTheStationFile) {
@@ -375,8 +420,10 @@ TEST_F(LineWindowTest, ServerThatCannotBeReachedKeepsRecordsOnTheStation) {
     learn_remote(1);
     hand_over(remote_key(1));
     EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("PASS\n1 K1"));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        line().RecordsLabel->text().contains(QStringLiteral("kept on this station")), 10000);
+    // (QTRY_* would only return early inside a gtest test, never fail it.)
+    EXPECT_TRUE(test::wait_until(
+        [&] { return records_state().contains(QStringLiteral("kept on this station")); }, 10000))
+        << to_std(records_state());
     // The record waits in the station's file, in the queue for the server.
     auto queue = SqliteRecordStore::open(line().records_file());
     ASSERT_TRUE(queue);
@@ -725,6 +772,134 @@ TEST_F(LineWindowTest, YieldViewNamesBothYieldsAndTheTestFileSavedInThisSession)
     for (double tick : bars.axis.ticks)
         ticks << qs(tick_label(tick, bars.axis.decimals));
     EXPECT_EQ(ticks, (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+}
+
+// Records that could not be written at Exit are kept beside the database,
+// the operator is told how many, and the next start writes them.
+TEST_F(LineWindowTest, ExitKeepsWaitingRecordsForTheNextStart) {
+    const auto db = scratch_path("records.sqlite");
+    restart([&] { std::ofstream(db) << "these are not records\n"; });
+    learn_remote(1);
+    hand_over(remote_key(1));
+    hand_over(remote_key(7));
+    EXPECT_TRUE(records_state().contains(QStringLiteral("2 records kept in memory")));
+
+    MessageCollector messages;
+    trigger("N4");
+    EXPECT_EQ(exit_codes, std::vector<int>{0});
+    const auto spill = LineSession::spill_path(db);
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_EQ(to_std(messages.messages().front()),
+              "2 records could not be written to " + db.string() + "; they are kept in " +
+                  spill.string() + " and written at the next start");
+    ASSERT_TRUE(std::filesystem::exists(spill));
+
+    // Mended, the next start writes them before anything is tested.
+    std::filesystem::remove(db);
+    restart();
+    EXPECT_FALSE(std::filesystem::exists(spill));
+    const auto records = kept_records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].verdict, Verdict::Pass);
+    EXPECT_EQ(records[1].verdict, Verdict::Fail);
+    EXPECT_TRUE(records_state().contains(
+        QStringLiteral("2 records left waiting at the last exit were written to")))
+        << to_std(records_state());
+}
+
+// Neither written nor kept: the operator chooses, and may stay.
+TEST_F(LineWindowTest, ExitAsksWhenWaitingRecordsCannotBeKept) {
+    restart([&] {
+        std::ofstream(scratch_path("blocker")) << "a file where a folder should be\n";
+        LineSettings settings;
+        settings.records_file = (scratch_path("blocker") / "records.sqlite").string();
+        ASSERT_TRUE(write_line_settings(line_settings_path(to_path(settings_file)), settings));
+    });
+    learn_remote(1);
+    hand_over(remote_key(1));
+    MessageCollector messages;
+    messages.answer(false);
+    trigger("N4");
+    EXPECT_TRUE(exit_codes.empty());
+    EXPECT_FALSE(main_form().close());  // closing the window is refused the same way
+    ASSERT_EQ(messages.messages().size(), 2);
+    const std::string question = to_std(messages.messages().front());
+    EXPECT_TRUE(question.starts_with("1 records can neither be written to ")) << question;
+    EXPECT_TRUE(question.ends_with("Exiting loses them. Exit anyway?")) << question;
+    EXPECT_EQ(line().session.waiting().size(), 1u);
+
+    messages.answer(true);
+    trigger("N4");
+    EXPECT_EQ(exit_codes, std::vector<int>{0});
+}
+
+// A file locked by another program at start is opened once it is free,
+// without another capture, and the waiting records are written.
+TEST_F(LineWindowTest, StoreLockedAtStartIsOpenedOnceFreed) {
+    const auto db = scratch_path("records.sqlite");
+    std::optional<WriteLock> lock;
+    restart([&] {
+        ASSERT_TRUE(SqliteRecordStore::open(db));
+        ASSERT_TRUE(lock.emplace(db).held());
+    });
+    learn_remote(1);
+    hand_over(remote_key(1));
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("PASS\n1 K1"));
+    EXPECT_TRUE(records_state().contains(QStringLiteral("Another program holds")))
+        << to_std(records_state());
+    EXPECT_TRUE(records_state().contains(QStringLiteral("1 records kept in memory")));
+    lock.reset();
+    ASSERT_TRUE(test::wait_until([&] { return line().session.waiting().empty(); }, 10000));
+    EXPECT_EQ(kept_records().size(), 1u);
+    EXPECT_FALSE(records_state().contains(QStringLiteral("kept in memory")));
+}
+
+// The records file moved away while the station runs: the next record goes
+// to a new file at the path, and the operator is told.
+TEST_F(LineWindowTest, RecordsFileMovedAwayIsMadeAgain) {
+    learn_remote(1);
+    hand_over(remote_key(1));
+    ASSERT_EQ(kept_records().size(), 1u);
+    const auto db = scratch_path("records.sqlite");
+    std::filesystem::rename(db, scratch_path("archive.sqlite"));
+    hand_over(remote_key(1));
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("PASS\n1 K1"));
+    EXPECT_TRUE(records_state().contains(QStringLiteral("was moved or deleted")))
+        << to_std(records_state());
+    EXPECT_TRUE(line().session.waiting().empty());
+    EXPECT_EQ(kept_records().size(), 1u);  // the new file
+    SqliteOptions reading;
+    reading.read_only = true;
+    auto archive = SqliteRecordStore::open(scratch_path("archive.sqlite"), reading);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive.value()->query({})->size(), 1u);
+}
+
+// A queue left by the last run goes to the server at start, before the
+// line window opens or anything is captured.
+TEST_F(LineWindowTest, QueueLeftAtExitIsSentAtStart) {
+    program.reset();
+    LineSettings settings;
+    settings.target = RecordsTarget::Server;
+    settings.server.host = "127.0.0.1";
+    settings.server.port = 1;  // nothing listens: the attempt is refused at once
+    settings.server.database = "ir_records";
+    settings.server.user = "line3";
+    ASSERT_TRUE(write_line_settings(line_settings_path(to_path(settings_file)), settings));
+    SqliteOptions queueing;
+    queueing.queue_for_server = true;
+    {
+        auto store = SqliteRecordStore::open(scratch_path("records.sqlite"), queueing);
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(
+            store.value()->commit(test::sample_record("S1", 1714550400000, "U1", Verdict::Pass)));
+    }
+    start_program();
+    finish_startup();
+    EXPECT_FALSE(line().isVisible());
+    EXPECT_TRUE(test::wait_until(
+        [&] { return records_state().contains(QStringLiteral("kept on this station")); }, 10000))
+        << to_std(records_state());
 }
 
 // The yield view over records of three stations and two days.
