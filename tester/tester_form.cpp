@@ -215,6 +215,8 @@ void TForm1::build_controls() {
         dialog->DefaultExt = qs(kTextFileDefaultExt);
     }
     SaveDialog1->Filter = qs(kTextFileSaveFilter);
+    // A test file is replaced without a question, as it always was.
+    SaveDialog1->ConfirmOverwrite = false;
 }
 
 void TForm1::FormCreate() {
