@@ -100,6 +100,7 @@ LineWindow::LineWindow(TForm1& tester, const UiLanguage& language,
     apply_settings();
     tester_.on_judged = [this](const JudgedCapture& capture) { judged(capture); };
     tester_.on_learned = [this](int key) { learned(key); };
+    tester_.on_cleared = [this](int key) { cleared(key); };
     tester_.on_test_file_opened = [this](const QString& path, const std::string& text) {
         test_file_opened(path, text);
     };
@@ -109,6 +110,7 @@ LineWindow::LineWindow(TForm1& tester, const UiLanguage& language,
 LineWindow::~LineWindow() {
     tester_.on_judged = nullptr;
     tester_.on_learned = nullptr;
+    tester_.on_cleared = nullptr;
     tester_.on_test_file_opened = nullptr;
 }
 
@@ -385,6 +387,19 @@ void LineWindow::learned(int key) {
             warning_tolerance_ = *tolerance;
         }
     }
+    render();
+}
+
+void LineWindow::cleared(int key) {
+    test_file_changed_ = true;
+    // A warning about the cleared key, or about it alone, no longer holds.
+    if (warning_key_ == key)
+        warning_key_.reset();
+    std::erase(warning_close_, key);
+    if (warning_close_.empty())
+        warning_key_.reset();
+    if (!warning_key_)
+        warning_close_.clear();
     render();
 }
 

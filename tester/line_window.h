@@ -106,6 +106,7 @@ class LineWindow : public QWidget {
     // --- handlers
     void judged(const JudgedCapture& capture);
     void learned(int key);
+    void cleared(int key);
     void test_file_opened(const QString& path, const std::string& text);
     void SerialEditReturn();
     void UnitDoneClick();

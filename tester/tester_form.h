@@ -56,7 +56,7 @@ class TForm1 : public QWidget {
   public:
     TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent = nullptr);
 
-    // --- controls, named as designed
+    // --- controls, by their names in the window
     QWidget* Panel999 = nullptr;
     std::array<KeyPanel*, kKeyCount + 1> key_panels{};  // key_panels[k] is Panel k (1..80)
     KeyPanel* Panel(int k) const { return key_panels.at(static_cast<std::size_t>(k)); }
@@ -93,9 +93,11 @@ class TForm1 : public QWidget {
     std::function<void(int frequency, int duration_ms)> tone;
 
     // Run after a judged capture's report lines are written, after a key is
-    // learned, and after a test file is opened (its path and text as read).
+    // learned or cleared, and after a test file is opened (its path and text
+    // as read).
     std::function<void(const JudgedCapture&)> on_judged;
     std::function<void(int key)> on_learned;
+    std::function<void(int key)> on_cleared;
     std::function<void(const QString& path, const std::string& text)> on_test_file_opened;
 
     // --- what the other windows ask of the tester
