@@ -1,7 +1,6 @@
 #include "i18n/signal_texts.h"
 #include "i18n/text_index.h"
 
-
 namespace lumivex {
 
 namespace {
@@ -57,6 +56,10 @@ std::string_view format_caption(std::string_view format_name, std::string_view f
                                 Language language) {
     const Wording* words = find_wording(kFormatCaptions, format_name);
     return words != nullptr ? words->in(language) : fallback;
+}
+
+const Wording* format_wording(std::string_view format_name) {
+    return find_wording(kFormatCaptions, format_name);
 }
 
 void add_signal_wordings(std::vector<Wording>& into) {
