@@ -51,6 +51,7 @@ namespace {
 // Properties of a MainMenu2 action that an added language retitles.
 constexpr const char* kTextKey = "lumivex_text_key";
 constexpr const char* kTextEnglish = "lumivex_text_en";
+constexpr const char* kTextSuffix = "lumivex_text_suffix";
 
 constexpr int kClientWidth = 1012;
 constexpr int kClientHeight = 682;
@@ -422,11 +423,12 @@ void TmainForm::add_menu_item(const MenuPair& menus, std::string_view object_nam
     }
 }
 
-void TmainForm::mark_caption(QAction* action, const Wording& caption) {
+void TmainForm::mark_caption(QAction* action, const Wording& caption, std::string_view suffix) {
     if (caption.key.empty())
         return;
     action->setProperty(kTextKey, qs(caption.key));
     action->setProperty(kTextEnglish, qs(caption.en));
+    action->setProperty(kTextSuffix, qs(suffix));
 }
 
 void TmainForm::retitle_english_bar() {
@@ -436,7 +438,8 @@ void TmainForm::retitle_english_bar() {
             continue;
         const std::string key_text = to_std(key);
         const std::string english = to_std(action->property(kTextEnglish).toString());
-        action->setText(qs(Wording(key_text, {}, english).in(Language::English)));
+        action->setText(qs(Wording(key_text, {}, english).in(Language::English)) +
+                        action->property(kTextSuffix).toString());
     }
 }
 
@@ -592,7 +595,7 @@ void TmainForm::English1Click() {
     language_.ui_english = Language::English;
     setWindowTitle(qs(kMainCaption.en));
     Label16->setText(qs(translate_channel_label(to_std(Label16->text()), Language::English)));
-    Label3->setText(qs(kCoefficientCaption.en));
+    set_coefficient_caption(qs(kCoefficientCaption.en));
     language_set();
 }
 
@@ -601,7 +604,7 @@ void TmainForm::MenuItem22Click() {
     set_active_menu(MainMenu1);
     language_.ui_english = Language::Chinese;
     setWindowTitle(qs(kMainCaption.zh));
-    Label3->setText(qs(kCoefficientCaption.zh));
+    set_coefficient_caption(qs(kCoefficientCaption.zh));
     Label16->setText(qs(translate_channel_label(to_std(Label16->text()), Language::Chinese)));
     language_set();
 }
@@ -617,9 +620,14 @@ void TmainForm::language_set() {
     Q_EMIT languageApplied(lang);
 }
 
+void TmainForm::set_coefficient_caption(const QString& text) {
+    // As wide as its text in every language, within the window.
+    set_label_text(Label3, text, client->width() - Label3->x());
+}
+
 void TmainForm::apply_captions(Language language) {
     setWindowTitle(qs(kMainCaption.in(language)));
-    Label3->setText(qs(kCoefficientCaption.in(language)));
+    set_coefficient_caption(qs(kCoefficientCaption.in(language)));
 }
 
 // ---- capture

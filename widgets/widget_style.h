@@ -14,6 +14,12 @@ namespace lumivex {
 QLabel* make_label(QWidget* parent, std::string_view name, int x, int y,
                    std::string_view text = {});
 
+// Sets a label's text and makes the label as wide as the text, never
+// narrower than its minimum width, so that a longer text in another language
+// is not cut. With `room` above 0 and a text wider than that, the label's
+// font is made smaller (down to a readable 8 pixels) until the text fits.
+void set_label_text(QLabel* label, const QString& text, int room = 0);
+
 // The colour of a label's text.
 void set_text_colour(QLabel* label, const QColor& colour);
 // The background colour of a control that fills its background.
