@@ -42,11 +42,22 @@ void AddedLanguages::load_folders(const std::vector<std::filesystem::path>& fold
         }
         std::sort(files.begin(), files.end());
         for (const std::filesystem::path& file : files) {
-            if (auto added = add_file(file); !added)
-                refused_.push_back(to_std(QString::fromStdU16String(file.u16string())) + ": " +
-                                   describe(added.failure(), Language::English));
+            if (auto added = add_file(file); !added) {
+                const std::string name = to_std(QString::fromStdU16String(file.u16string()));
+                refused_.push_back(name + ": " + describe(added.failure(), Language::English));
+                refused_errors_.emplace_back(name, added.failure());
+            }
         }
     }
+}
+
+std::string AddedLanguages::refused_message(Language language) const {
+    if (refused_errors_.empty())
+        return {};
+    std::string text(kLanguageFilesRefused.in(language));
+    for (const auto& [file, error] : refused_errors_)
+        text += "\n" + file + ": " + describe(error, language);
+    return text;
 }
 
 Result<Ok, CatalogueError> AddedLanguages::add_file(const std::filesystem::path& path) {

@@ -39,6 +39,9 @@ class AddedLanguages : public QObject {
     const TextCatalogue& catalogue(std::size_t index) const { return *catalogues_.at(index); }
     // "<file>: <reason>" of each file load_folders refused, in English.
     const std::vector<std::string>& refused() const { return refused_; }
+    // What the window tells of the refused files, in `language`: a heading
+    // and one line per file; empty when none was refused.
+    std::string refused_message(Language language) const;
 
     // Switches the windows to language `index`.
     void choose(std::size_t index);
@@ -53,6 +56,7 @@ class AddedLanguages : public QObject {
     TmainForm& form_;
     std::vector<std::shared_ptr<const TextCatalogue>> catalogues_;
     std::vector<std::string> refused_;
+    std::vector<std::pair<std::string, CatalogueError>> refused_errors_;  // file, why
     TmainForm::MenuPair menus_{};
 };
 

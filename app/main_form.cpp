@@ -65,6 +65,7 @@ QString with_accelerator(QString caption, char accelerator) {
         return caption.insert(at, QLatin1Char('&'));
     return caption + QStringLiteral("(&") + letter.toUpper() + QLatin1Char(')');
 }
+constexpr const char* kTextSuffix = "lumivex_text_suffix";
 
 constexpr int kClientWidth = 1012;
 constexpr int kClientHeight = 682;
@@ -500,11 +501,12 @@ void TmainForm::add_menu_item(const MenuPair& menus, std::string_view object_nam
     }
 }
 
-void TmainForm::mark_caption(QAction* action, const Wording& caption) {
+void TmainForm::mark_caption(QAction* action, const Wording& caption, std::string_view suffix) {
     if (caption.key.empty())
         return;
     action->setProperty(kTextKey, qs(caption.key));
     action->setProperty(kTextEnglish, qs(caption.en));
+    action->setProperty(kTextSuffix, qs(suffix));
 }
 
 void TmainForm::retitle_english_bar() {
@@ -516,7 +518,8 @@ void TmainForm::retitle_english_bar() {
         const std::string english = to_std(action->property(kTextEnglish).toString());
         const char accelerator = static_cast<char>(action->property(kAccelerator).toInt());
         action->setText(with_accelerator(qs(Wording(key_text, {}, english).in(Language::English)),
-                                         accelerator));
+                                         accelerator) +
+                        action->property(kTextSuffix).toString());
     }
 }
 
@@ -678,7 +681,7 @@ void TmainForm::English1Click() {
     language_.ui_english = Language::English;
     setWindowTitle(qs(kMainCaption.en));
     Label16->setText(qs(translate_channel_label(to_std(Label16->text()), Language::English)));
-    Label3->setText(qs(kCoefficientCaption.en));
+    set_coefficient_caption(qs(kCoefficientCaption.en));
     language_set();
 }
 
@@ -687,7 +690,7 @@ void TmainForm::MenuItem22Click() {
     set_active_menu(MainMenu1);
     language_.ui_english = Language::Chinese;
     setWindowTitle(qs(kMainCaption.zh));
-    Label3->setText(qs(kCoefficientCaption.zh));
+    set_coefficient_caption(qs(kCoefficientCaption.zh));
     Label16->setText(qs(translate_channel_label(to_std(Label16->text()), Language::Chinese)));
     language_set();
 }
@@ -707,9 +710,14 @@ void TmainForm::language_set() {
     Q_EMIT languageApplied(lang);
 }
 
+void TmainForm::set_coefficient_caption(const QString& text) {
+    // As wide as its text in every language, within the window.
+    set_label_text(Label3, text, client->width() - Label3->x());
+}
+
 void TmainForm::apply_captions(Language language) {
     setWindowTitle(qs(kMainCaption.in(language)));
-    Label3->setText(qs(kCoefficientCaption.in(language)));
+    set_coefficient_caption(qs(kCoefficientCaption.in(language)));
 }
 
 // ---- capture

@@ -128,8 +128,9 @@ class TmainForm : public QMainWindow {
     void add_menu_item(const MenuPair& menus, std::string_view object_name, const Wording& caption,
                        std::function<void()> run);
     // Marks an item (or a menu's action) of MainMenu2 with its text, so that
-    // an added language can replace the caption (retitle_english_bar).
-    static void mark_caption(QAction* action, const Wording& caption);
+    // an added language can replace the caption (retitle_english_bar). The
+    // caption is the text followed by `suffix` ("Pronto hex" and "...").
+    static void mark_caption(QAction* action, const Wording& caption, std::string_view suffix = {});
     // Sets every marked caption of MainMenu2 to its text in English or the
     // added language in use.
     void retitle_english_bar();
@@ -233,6 +234,7 @@ class TmainForm : public QMainWindow {
     void run_menu_command(MenuCommand command);
     void show_frame_trace();
     void apply_captions(Language language);
+    void set_coefficient_caption(const QString& text);
 
     ChannelStore& store_;
     UiLanguage& language_;

@@ -18,6 +18,9 @@
 #include "tester/line_window.h"
 #include "tester/tester_form.h"
 #include "tester/yield_window.h"
+#include "widgets/message_box.h"
+#include "widgets/qt_text.h"
+#include "widgets/qt_translations.h"
 
 namespace lumivex {
 
@@ -39,17 +42,31 @@ std::unique_ptr<SimulatedBox> make_simulated_box(const ProgramOptions& options,
 
 }  // namespace
 
+QString qt_language_code(Language language) {
+    if (const TextCatalogue* added = added_language())
+        return qs(added->code);
+    return language == Language::Chinese ? QStringLiteral("zh_CN") : QString();
+}
+
 Program::Program(ProgramOptions options) {
+    qt_translations = std::make_unique<QtTranslations>();
     mainForm = std::make_unique<TmainForm>(store, language);
     Form1 = std::make_unique<TForm1>(store, language);
     add_tester_keys(*Form1);
     Form2 = std::make_unique<TForm2>();
     mainForm->attach_windows(Form1.get(), Form2.get());
     add_line_windows();
+    QObject::connect(mainForm.get(), &TmainForm::languageApplied, mainForm.get(),
+                     [this](Language lang) { qt_translations->use(qt_language_code(lang)); });
     // Language files last: their menu comes after the other menus of our own.
     mainForm->added_languages().load_folders(language_folders());
     for (const std::string& reason : mainForm->added_languages().refused())
         qWarning("lumivex: language file not used: %s", reason.c_str());
+    // Said once, in the window too: a translator sees why the language is missing.
+    if (const std::string refused =
+            mainForm->added_languages().refused_message(language.language());
+        !refused.empty())
+        show_message_later(mainForm.get(), qs(refused));
 
     hid_backend = options.backend;
     if (options.devices != ProgramOptions::Devices::System) {

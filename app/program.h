@@ -2,6 +2,7 @@
 // created in the start-up order. main() and the window tests both use it.
 #pragma once
 
+#include <QString>
 #include <memory>
 #include <vector>
 
@@ -18,6 +19,7 @@ class LineWindow;
 class YieldWindow;
 class HidBackend;
 class SimulatedBox;
+class QtTranslations;
 
 // Where the capture box's reports come from.
 struct ProgramOptions {
@@ -33,6 +35,10 @@ struct ProgramOptions {
     // a virtual bus.
     std::shared_ptr<HidBackend> backend;
 };
+
+// The language of Qt's own texts for the interface language: "zh_CN" for
+// Chinese, the code of the added language in use, none for English.
+QString qt_language_code(Language language);
 
 class Program {
   public:
@@ -58,6 +64,9 @@ class Program {
     // box of a demo or replay run.
     std::shared_ptr<HidBackend> hid_backend;
     std::unique_ptr<SimulatedBox> simulated_box;
+    // Qt's own texts (file dialogs, message box buttons) follow the
+    // interface language.
+    std::unique_ptr<QtTranslations> qt_translations;
 
   private:
     void add_line_windows();

@@ -18,8 +18,11 @@ TmainForm::MenuPair add_submenu(const TmainForm::MenuPair& menus, const char* ob
                                 const Wording& caption) {
     TmainForm::MenuPair sub{menus.chinese->addMenu(qs(caption.zh)),
                             menus.english->addMenu(qs(caption.en))};
-    for (QMenu* menu : {sub.chinese, sub.english})
+    for (QMenu* menu : {sub.chinese, sub.english}) {
         menu->setObjectName(QString::fromLatin1(object_name));
+        menu->menuAction()->setObjectName(QString::fromLatin1(object_name));
+    }
+    TmainForm::mark_caption(sub.english->menuAction(), caption);
     return sub;
 }
 
@@ -37,6 +40,9 @@ void add_format_items(TmainForm& form, const TmainForm::MenuPair& menus, const c
         const std::string_view name = format.name;
         form.add_menu_item(menus, std::string(prefix) + std::string(name), Wording{"", zh, en},
                            [run, name] { run(name); });
+        // The format's name is a text of its own; the dots stay.
+        if (const Wording* caption = format_wording(name))
+            TmainForm::mark_caption(menus.english->actions().back(), *caption, "...");
     }
 }
 

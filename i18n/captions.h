@@ -1,6 +1,7 @@
 // Fixed texts of the windows in both languages: the two menu bars of the main
-// window, its caption and the channel label wordings. Texts are UTF-8 and
-// quoted exactly, trailing blanks included.
+// window, its caption and the channel label wordings. Texts are UTF-8 and are
+// what the windows show, character for character: a trailing blank is part
+// of its text.
 #pragma once
 
 #include <array>
@@ -104,6 +105,10 @@ inline constexpr Wording kMainCaption{"main.caption", "Lumivex--2012企业版", 
 // The menu of added languages, after the fixed menus (one item per language file).
 inline constexpr Wording kAddedLanguagesMenu{"main.added_languages_menu", "更多语言",
                                              "More languages"};
+// Told once at start when language files could not be used, before one line
+// per file and its reason.
+inline constexpr Wording kLanguageFilesRefused{
+    "main.language_files_refused", "以下语言文件无法使用:", "These language files cannot be used:"};
 inline constexpr Wording kCoefficientCaption{
     "main.coefficient_caption", "区分编码比例系数(1-60整数,一般设置20左右)",
     "Distinguished Encoding proportional coefficient (1-60 integer,The general value of about "

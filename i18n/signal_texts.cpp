@@ -62,6 +62,10 @@ std::string_view format_caption(std::string_view format_name, std::string_view f
     return words != nullptr ? words->in(language) : fallback;
 }
 
+const Wording* format_wording(std::string_view format_name) {
+    return find_wording(kFormatCaptions, format_name);
+}
+
 void add_signal_wordings(std::vector<Wording>& into) {
     for (const NamedWording& entry : kFieldCaptions)
         into.push_back(entry.words);

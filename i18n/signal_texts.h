@@ -114,5 +114,7 @@ std::string_view field_caption(std::string_view field_name, Language language);
 // A format of format_entries() by its name, in `language` ("Pronto hex").
 std::string_view format_caption(std::string_view format_name, std::string_view fallback,
                                 Language language);
+// The text of a format's name, or nullptr for a format without one.
+const Wording* format_wording(std::string_view format_name);
 
 }  // namespace lumivex

@@ -18,6 +18,7 @@ std::vector<Wording> make_index() {
         // i18n/captions.h
         kMainCaption,
         kAddedLanguagesMenu,
+        kLanguageFilesRefused,
         kCoefficientCaption,
         kWaveDataError,
         kCoefficientNotWhole,

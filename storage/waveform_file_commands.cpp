@@ -25,6 +25,8 @@ WaveformFileCommands::WaveformFileCommands(QWidget* window, QLabel* channel_labe
         dialog->Filter = qs(kWaveformFileFilter);
         dialog->DefaultExt = qs(kTextFileDefaultExt);
     }
+    // A waveform file is replaced without a question, as it always was.
+    SaveDialog1->ConfirmOverwrite = false;
 }
 
 void WaveformFileCommands::open() {

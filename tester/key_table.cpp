@@ -25,7 +25,7 @@ Rgb panel_rgb(PanelColour colour) {
 }
 
 KeyTable::KeyTable() {
-    // Design captions: the key numbers.
+    // Captions at creation: the key numbers.
     for (int k = 1; k <= kKeyCount; ++k)
         key(k).name = std::to_string(k);
 }

@@ -142,6 +142,7 @@ LineWindow::LineWindow(TForm1& tester, const UiLanguage& language,
     tester_.on_judged = [this](const JudgedCapture& capture) { return judged(capture); };
     tester_.on_mode_changed = [this] { render(); };
     tester_.on_learned = [this](int key) { learned(key); };
+    tester_.on_cleared = [this](int key) { cleared(key); };
     tester_.on_test_file_opened = [this](const QString& path, const std::string& text) {
         test_file_opened(path, text);
     };
@@ -157,6 +158,7 @@ LineWindow::~LineWindow() {
     (void)session.spill();
     tester_.on_judged = nullptr;
     tester_.on_learned = nullptr;
+    tester_.on_cleared = nullptr;
     tester_.on_test_file_opened = nullptr;
     tester_.on_mode_changed = nullptr;
     tester_.on_test_file_saved = nullptr;
@@ -567,6 +569,19 @@ void LineWindow::learned(int key) {
             warning_tolerance_ = *tolerance;
         }
     }
+    render();
+}
+
+void LineWindow::cleared(int key) {
+    test_file_changed_ = true;
+    // A warning about the cleared key, or about it alone, no longer holds.
+    if (warning_key_ == key)
+        warning_key_.reset();
+    std::erase(warning_close_, key);
+    if (warning_close_.empty())
+        warning_key_.reset();
+    if (!warning_key_)
+        warning_close_.clear();
     render();
 }
 

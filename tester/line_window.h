@@ -143,6 +143,7 @@ class LineWindow : public QWidget {
     // refused the record.
     bool judged(const JudgedCapture& capture);
     void learned(int key);
+    void cleared(int key);
     void test_file_opened(const QString& path, const std::string& text);
     void SerialEditReturn();
     void UnitDoneClick();

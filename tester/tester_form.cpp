@@ -290,6 +290,8 @@ void TForm1::build_controls() {
         dialog->DefaultExt = qs(kTextFileDefaultExt);
     }
     SaveDialog1->Filter = qs(kTextFileSaveFilter);
+    // A test file is replaced without a question, as it always was.
+    SaveDialog1->ConfirmOverwrite = false;
 }
 
 void TForm1::FormCreate() {
@@ -375,6 +377,8 @@ void TForm1::Button5Click() {
     clear_key(key);
     show_key(tester.table.selected_key);
     stop_flashing();
+    if (on_cleared)
+        on_cleared(tester.table.selected_key);
 }
 
 bool TForm1::Edit2KeyPress(QChar typed) const {
@@ -580,11 +584,13 @@ void TForm1::apply_language(Language language) {
     Button4->setText(text(c.test_button));
     Button5->setText(text(c.clear_key_button));
     GroupBox3->setTitle(text(c.settings_group));
-    Label5->setText(text(c.stored_data_heading));
-    Label1->setText(text(c.pass_range_caption));
-    Label2->setText(text(c.key_name_caption));
+    // Headings and captions as wide as their text in this language; a
+    // caption before an edit box shrinks its type rather than run under it.
+    set_label_text(Label5, text(c.stored_data_heading));
+    set_label_text(Label1, text(c.pass_range_caption), ComboBox1->x() - Label1->x() - 2);
+    set_label_text(Label2, text(c.key_name_caption), Edit1->x() - Label2->x() - 2);
     CheckBox1->setText(text(c.sound_check));
-    Label111->setText(text(c.level_limit_caption));
+    set_label_text(Label111, text(c.level_limit_caption), Edit2->x() - Label111->x() - 2);
     setWindowTitle(text(c.window_title));
     show_all_keys();  // the tooltips in the new language
 }

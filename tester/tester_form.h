@@ -66,7 +66,7 @@ class TForm1 : public QWidget {
   public:
     TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent = nullptr);
 
-    // The designed controls sit on a canvas of the designed size inside a
+    // The window's controls sit on a canvas of its full size inside a
     // scroll area, so that a screen smaller than the window reaches them all.
     QScrollArea* Scroll = nullptr;
     QWidget* Canvas = nullptr;
@@ -75,7 +75,7 @@ class TForm1 : public QWidget {
     // canvas, or as much of it as fits, with room for the scroll bars.
     static QSize fitted_size(const QSize& available);
 
-    // --- controls, named as designed
+    // --- controls, by their names in the window
     QWidget* Panel999 = nullptr;
     std::array<KeyPanel*, kKeyCount + 1> key_panels{};  // key_panels[k] is Panel k (1..80)
     KeyPanel* Panel(int k) const { return key_panels.at(static_cast<std::size_t>(k)); }
@@ -113,10 +113,11 @@ class TForm1 : public QWidget {
 
     // Run when a capture has been judged, before its report lines are
     // written and its tones sound: it keeps the capture's record and answers
-    // whether that worked. Also run after a key is learned, and after a test
-    // file is opened (its path and text as read).
+    // whether that worked. Also run after a key is learned or cleared, and
+    // after a test file is opened (its path and text as read).
     std::function<bool(const JudgedCapture&)> on_judged;
     std::function<void(int key)> on_learned;
+    std::function<void(int key)> on_cleared;
     std::function<void(const QString& path, const std::string& text)> on_test_file_opened;
     // Run when the tester's mode may have changed (learn, test, shown).
     std::function<void()> on_mode_changed;

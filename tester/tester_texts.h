@@ -1,6 +1,7 @@
 // Texts of the production tester in both languages: the messages of its
 // status line and mode title, the report lines and the key views. Texts are
-// UTF-8 and quoted exactly, trailing blanks included.
+// UTF-8 and are what the window shows and writes, character for character: a
+// trailing blank is part of its text.
 #pragma once
 
 #include <string>

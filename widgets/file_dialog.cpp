@@ -29,6 +29,22 @@ QString FileDialog::qt_filter(const QString& filter) {
     return filters.join(QStringLiteral(";;"));
 }
 
+std::unique_ptr<QFileDialog> FileDialog::qt_dialog() const {
+    auto dialog = std::make_unique<QFileDialog>(parent_, QString(), FileName, qt_filter(Filter));
+    dialog->setObjectName(objectName());
+    if (mode_ == Mode::Open) {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !ConfirmOverwrite);
+    }
+    // "文本文件(.txt)", not "文本文件(.txt) (*.txt)": the caption says it all.
+    dialog->setOption(QFileDialog::HideNameFilterDetails);
+    return dialog;
+}
+
 bool FileDialog::Execute() {
     std::optional<QString> chosen;
     if (!answers().empty()) {
@@ -36,14 +52,9 @@ bool FileDialog::Execute() {
         answers().pop_front();
         chosen = answer(*this);
     } else {
-        const QString filters = qt_filter(Filter);
-        const QString path =
-            mode_ == Mode::Open
-                ? QFileDialog::getOpenFileName(parent_, QString(), FileName, filters)
-                : QFileDialog::getSaveFileName(parent_, QString(), FileName, filters, nullptr,
-                                               QFileDialog::DontConfirmOverwrite);
-        if (!path.isEmpty())
-            chosen = path;
+        const std::unique_ptr<QFileDialog> dialog = qt_dialog();
+        if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            chosen = dialog->selectedFiles().front();
     }
     if (!chosen || chosen->isEmpty())
         return false;

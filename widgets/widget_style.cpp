@@ -1,7 +1,10 @@
 #include "widgets/widget_style.h"
 
 #include <QEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
+#include <algorithm>
 
 #include "widgets/qt_text.h"
 
@@ -45,6 +48,27 @@ class ClippedTextTooltip : public QObject {
 
 void show_clipped_text_as_tooltip(QLabel* label) {
     label->installEventFilter(new ClippedTextTooltip(label));
+void set_label_text(QLabel* label, const QString& text, int room) {
+    constexpr const char* kBaseFont = "lumivex_base_font";
+    if (!label->property(kBaseFont).isValid())
+        label->setProperty(kBaseFont, label->font());
+    QFont font = label->property(kBaseFont).value<QFont>();
+    const auto advance = [&text](const QFont& f) {
+        return QFontMetrics(f).horizontalAdvance(text);
+    };
+    constexpr int kSmallestPixels = 8;
+    if (room > 0 && advance(font) > room) {
+        int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+        while (pixels > kSmallestPixels && advance(font) > room) {
+            --pixels;
+            font.setPixelSize(pixels);
+        }
+    }
+    label->setFont(font);
+    label->setText(text);
+    const int margins = label->contentsMargins().left() + label->contentsMargins().right() +
+                        2 * label->margin() + 2 * label->frameWidth();
+    label->resize(std::max(label->minimumWidth(), advance(font) + margins), label->height());
 }
 
 void set_text_colour(QLabel* label, const QColor& colour) {

@@ -17,6 +17,11 @@ QLabel* make_label(QWidget* parent, std::string_view name, int x, int y,
 // A label of fixed width that shows messages: when the text it holds is wider
 // than the label, hovering shows the whole text as a tooltip.
 void show_clipped_text_as_tooltip(QLabel* label);
+// Sets a label's text and makes the label as wide as the text, never
+// narrower than its minimum width, so that a longer text in another language
+// is not cut. With `room` above 0 and a text wider than that, the label's
+// font is made smaller (down to a readable 8 pixels) until the text fits.
+void set_label_text(QLabel* label, const QString& text, int room = 0);
 
 // The colour of a label's text.
 void set_text_colour(QLabel* label, const QColor& colour);

@@ -1,11 +1,16 @@
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <fstream>
+#include <map>
 
 #include "app/added_languages.h"
 #include "i18n/about_form.h"
@@ -110,6 +115,36 @@ TEST_F(AddedLanguageSwitch, EveryCaptionTakesTheAddedTextAndTheFixedItemsBringTh
     EXPECT_EQ(main_form().menu_item("MenuItem1")->text(), QStringLiteral("File "));
 }
 
+// Every caption of the English bar has a text key: submenus ("Export as")
+// and the format items ("Pronto hex...") included. Only the language files'
+// own names stay as they are.
+TEST_F(AddedLanguageSwitch, EveryItemOfTheEnglishBarTakesTheAddedText) {
+    finish_startup();
+    added().add(pseudo_language());
+    trigger("AddedLanguage1");
+    QMenu* languages =
+        main_form().MainMenu2->findChild<QMenu*>(QStringLiteral("AddedLanguagesMenu"));
+    ASSERT_NE(languages, nullptr);
+    int checked = 0;
+    for (QAction* action : main_form().MainMenu2->findChildren<QAction*>()) {
+        if (action->isSeparator() || action->text().isEmpty() ||
+            languages->actions().contains(action))
+            continue;
+        ++checked;
+        EXPECT_TRUE(action->text().startsWith(QLatin1Char('[')))
+            << to_std(action->objectName()) << ": " << to_std(action->text());
+    }
+    EXPECT_GT(checked, 60);
+    EXPECT_EQ(english_item("SignalExportMenu"), qs(pseudo("Export as")));
+    EXPECT_EQ(english_item("SignalExport_pronto"), qs(pseudo("Pronto hex") + "..."));
+    EXPECT_EQ(english_item("SignalExportKeyTableMenu"), qs(pseudo("Export key table as")));
+
+    trigger("English1");
+    EXPECT_EQ(english_item("SignalExportMenu"), QStringLiteral("Export as"));
+    EXPECT_EQ(english_item("SignalExportKeyTable_lircd"),
+              QStringLiteral("LIRC remote (lircd.conf)..."));
+}
+
 TEST_F(AddedLanguageSwitch, TheChannelLabelIsCarriedThroughTheAddedLanguage) {
     finish_startup();
     added().add(pseudo_language());
@@ -163,6 +198,36 @@ TEST_F(AddedLanguageSwitch, StartUpReadsTheLanguageFolderAndReportsTheFilesItRef
         << added().refused()[0];
 }
 
+// A translator whose file is refused learns it in the window, once, in the
+// interface language, not only on standard error.
+TEST_F(AddedLanguageSwitch, ARefusedLanguageFileIsToldInTheWindowOnceAtStart) {
+    finish_startup();
+    std::map<Language, std::string> settings;  // a settings file of each language
+    trigger("MenuItem22");
+    main_form().save_IR_set();
+    settings[Language::Chinese] = settings_text();
+    trigger("English1");
+    main_form().save_IR_set();
+    settings[Language::English] = settings_text();
+    write_file(QStringLiteral("b_bad.json"), "{\n  \"language\": 3\n}\n");
+    for (const Language lang : {Language::Chinese, Language::English}) {
+        messages.clear();
+        restart_with_settings(settings[lang]);
+        finish_startup();
+        trigger(lang == Language::English ? "MenuItem22" : "English1");
+        QStringList told;
+        for (const QString& message : messages.messages()) {
+            if (message.contains(QStringLiteral("b_bad.json")))
+                told << message;
+        }
+        ASSERT_EQ(told.size(), 1) << to_std(messages.messages().join(QLatin1Char('\n')));
+        EXPECT_TRUE(told[0].startsWith(qs(kLanguageFilesRefused.in(lang)))) << to_std(told[0]);
+        EXPECT_TRUE(told[0].contains(
+            qs(describe(CatalogueError{CatalogueError::Code::NoName, 2, {}, {}}, lang))))
+            << to_std(told[0]);
+    }
+}
+
 TEST_F(AddedLanguageSwitch, TheShippedGermanFileNamesTheMenusOfTheEnglishBar) {
     ASSERT_TRUE(added().add_file(std::filesystem::path(LUMIVEX_SOURCE_DIR) / "i18n" / "languages" /
                                  "de.json"));
@@ -170,6 +235,42 @@ TEST_F(AddedLanguageSwitch, TheShippedGermanFileNamesTheMenusOfTheEnglishBar) {
     trigger("AddedLanguage1");
     EXPECT_EQ(main_form().menu_item("MenuItem2")->text(), QStringLiteral("Öffnen"));
     EXPECT_EQ(program->Form1->windowTitle(), QStringLiteral("Infrarot-Fernbedienungstester--2012"));
+}
+
+// A heading or caption is as wide as its text in the language shown (the
+// English "The remote data storage:" was cut to "The remote data"); a caption
+// before an edit box never runs under it. The mode title and the status line
+// keep their places and sizes.
+TEST_F(AddedLanguageSwitch, CaptionsAreAsWideAsTheirTextInEveryLanguage) {
+    ASSERT_TRUE(added().add_file(std::filesystem::path(LUMIVEX_SOURCE_DIR) / "i18n" / "languages" /
+                                 "de.json"));
+    finish_startup();
+    TForm1& tester = *program->Form1;
+    struct Caption {
+        QLabel* label;
+        QWidget* next;  // the edit box after it, if any
+    };
+    const std::vector<Caption> captions = {{tester.Label5, nullptr},
+                                           {tester.Label111, tester.Edit2},
+                                           {tester.Label1, tester.ComboBox1},
+                                           {tester.Label2, tester.Edit1},
+                                           {main_form().Label3, nullptr}};
+    for (const char* item : {"English1", "AddedLanguage1", "MenuItem22"}) {
+        trigger(item);
+        for (const Caption& c : captions) {
+            const std::string what = std::string(item) + " " + to_std(c.label->objectName()) +
+                                     ": " + to_std(c.label->text());
+            const int advance = QFontMetrics(c.label->font()).horizontalAdvance(c.label->text());
+            EXPECT_GE(c.label->contentsRect().width(), advance) << what;
+            const int end = c.next != nullptr ? c.next->x() : c.label->parentWidget()->width();
+            EXPECT_LE(c.label->x() + advance, end) << what;
+            EXPECT_GE(QFontInfo(c.label->font()).pixelSize(), 8) << what;
+        }
+    }
+    trigger("English1");
+    EXPECT_EQ(tester.Label5->text(), QStringLiteral("The remote data storage:"));
+    EXPECT_EQ(tester.Label7->geometry(), QRect(325, 616, 324, 25));
+    EXPECT_EQ(tester.Label3->geometry(), QRect(327, 640, 634, 16));
 }
 
 }  // namespace

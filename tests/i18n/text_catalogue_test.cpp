@@ -264,6 +264,35 @@ TEST_F(LanguageCommand, CheckListsTheMissingKeysWithTheirEnglishAndFails) {
     EXPECT_EQ(lacking.out.find("missing\ttester.sound_check"), std::string::npos);
 }
 
+// The summary docs/languages.md shows is what the check says of the German
+// file shipped with the program; its missing keys are those of the index
+// that the file lacks, one line each.
+TEST_F(LanguageCommand, CheckOfTheShippedGermanFileCountsAsTheGuideSays) {
+    const fs::path german = fs::path(LUMIVEX_SOURCE_DIR) / "i18n" / "languages" / "de.json";
+    const auto check = test::run({"language", "check", german.string()});
+    ASSERT_FALSE(check.out.empty());
+    const std::string summary = check.out.substr(check.out.rfind('\n', check.out.size() - 2) + 1);
+    const std::string guide = read_all(fs::path(LUMIVEX_SOURCE_DIR) / "docs" / "languages.md");
+    EXPECT_NE(guide.find(summary), std::string::npos) << summary;
+
+    const auto catalogue = load_catalogue(german);
+    ASSERT_TRUE(catalogue.ok());
+    std::size_t lacking = 0;
+    for (const Wording& w : indexed_wordings())
+        lacking += catalogue->text(w.key) ? 0 : 1;
+    std::size_t missing_lines = 0;
+    for (std::size_t at = check.out.find("missing\t"); at != std::string::npos;
+         at = check.out.find("\nmissing\t", at + 1))
+        ++missing_lines;
+    EXPECT_EQ(missing_lines, lacking);
+    EXPECT_NE(summary.find(", " + std::to_string(lacking) + " missing (shown in English)"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("Deutsch: " + std::to_string(catalogue->texts.size()) + " texts"),
+              std::string::npos)
+        << summary;
+}
+
 TEST_F(LanguageCommand, CheckRefusesAMalformedFileWithItsLine) {
     const std::string bad = write("bad.json", "{\n  \"language\": \"X\",\n  \"texts\": {,}\n}\n");
     const auto run = test::run({"language", "check", bad});

@@ -26,6 +26,10 @@ for lib in libc6 libstdc++6 libqt6widgets6 libhidapi-hidraw0 libasound2; do
     fail "Depends lacks $lib"
 done
 
+# Qt's translations make its dialogs speak the interface language.
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[[ $recommends == *qt6-translations-l10n* ]] || fail "Recommends lacks qt6-translations-l10n"
+
 app=org.lumivex.Lumivex
 for file in usr/bin/lumivex usr/bin/lumivex-cli usr/lib/udev/rules.d/70-lumivex.rules \
     usr/share/applications/$app.desktop usr/share/metainfo/$app.metainfo.xml \

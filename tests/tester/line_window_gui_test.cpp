@@ -219,6 +219,34 @@ TEST_F(LineWindowTest, LearningAKeyTooCloseToAnotherWarnsWithBothNames) {
     EXPECT_EQ(line().WarningLabel->text(), QString());
 }
 
+// The warning goes when either key it names is cleared.
+TEST_F(LineWindowTest, ClearingAKeyOfTheWarningTakesTheWarningAway) {
+    for (const int cleared : {2, 1}) {
+        SCOPED_TRACE(cleared);
+        learn(1, QStringLiteral("POWER"), remote_key(1));
+        learn(2, QStringLiteral("MUTE"), test::scaled(remote_key(1), 1.05));
+        ASSERT_FALSE(line().WarningLabel->text().isEmpty());
+        tester().Button3Click();
+        tester().PanelClick(cleared);
+        tester().Button5Click();
+        ASSERT_EQ(tester().tester.table.key(cleared).key_learned, 0);
+        EXPECT_EQ(line().WarningLabel->text(), QString());
+    }
+    // A warning that names another key too stays, without the cleared one.
+    learn(1, QStringLiteral("POWER"), remote_key(1));
+    learn(2, QStringLiteral("MUTE"), test::scaled(remote_key(1), 1.05));
+    learn(3, QStringLiteral("HOME"), test::scaled(remote_key(1), 1.05));
+    ASSERT_TRUE(line().WarningLabel->text().contains(QStringLiteral("2 MUTE")))
+        << to_std(line().WarningLabel->text());
+    tester().Button3Click();
+    tester().PanelClick(1);
+    tester().Button5Click();
+    EXPECT_TRUE(line().WarningLabel->text().contains(QStringLiteral("2 MUTE")))
+        << to_std(line().WarningLabel->text());
+    EXPECT_FALSE(line().WarningLabel->text().contains(QStringLiteral("POWER")))
+        << to_std(line().WarningLabel->text());
+}
+
 TEST_F(LineWindowTest, WholeSequenceWithAMissingAndARepeatedKey) {
     learn_remote(4);
     line().SequenceCheck->click();
