@@ -263,16 +263,19 @@ TEST(AirConditioner, NeverNamed) {
                 return true;
         return false;
     };
-    // Every protocol row's frame, at the fields of its test.
+    // Every protocol row's frame (fields small enough for every row).
+    int encoded = 0;
     for (const ProtocolRow& row : protocol_rows()) {
         FieldValues fields;
         fields.set(kAddress, row.name == "Coolix" ? 0xB2 : 0x01);
-        fields.set(kCommand, 0x12);
+        fields.set(kCommand, 0x01);
         const auto levels = encode_protocol(row.name, fields);
         if (!levels.ok())
             continue;
+        ++encoded;
         EXPECT_FALSE(is_aircon(identify(*levels))) << row.name;
     }
+    EXPECT_GT(encoded, 40);
     // Noise: levels of random lengths, and random bits behind each row's lead.
     std::uint32_t seed = 99;
     auto next = [&seed](int range) {
