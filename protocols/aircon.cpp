@@ -1,6 +1,7 @@
 #include "protocols/aircon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "protocols/layout.h"
@@ -228,9 +229,10 @@ std::size_t checksum_index(const AcRow& row) {
     return static_cast<std::size_t>(row.checksum_bytes - 1);
 }
 
-// Reads `count` bits (mark and space each) from level i on, in receiving order.
+// Reads `count` bits (mark and space each) from level i on, in receiving
+// order, into `out` (bit k of the run in out[k / 8]).
 bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int count,
-               std::vector<int>& out, double& dev) {
+               std::uint8_t* out, bool msb_first, double& dev) {
     const int n = static_cast<int>(levels.size());
     const double middle = (row.zero_space + row.one_space) / 2;
     for (int k = 0; k < count; ++k, i += 2) {
@@ -242,19 +244,21 @@ bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int cou
         if (!level_near(mark, row.bit_mark, dev) ||
             !level_near(space, one ? row.one_space : row.zero_space, dev))
             return false;
-        out.push_back(one ? 1 : 0);
+        if (one)
+            out[k / 8] |= static_cast<std::uint8_t>(1U << (msb_first ? 7 - k % 8 : k % 8));
     }
     return true;
 }
 
+constexpr int kMostBytes = 40;
+
 std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels, int p) {
     const int n = static_cast<int>(levels.size());
     auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
-    AcFrame frame;
-    frame.row = &row;
+    std::array<std::uint8_t, kMostBytes> bytes{};
+    int count = 0;
     double dev = 0;
     int i = p;
-    std::vector<int> bits;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {
@@ -263,24 +267,15 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
                 return std::nullopt;
             i += 2;
         }
-        bits.clear();
-        if (!read_bits(row, levels, i, section.bytes * 8, bits, dev))
+        if (count + section.bytes > kMostBytes ||
+            !read_bits(row, levels, i, section.bytes * 8, bytes.data() + count, row.msb_first, dev))
             return std::nullopt;
-        std::vector<int> tail;
-        if (!read_bits(row, levels, i, section.tail_bits, tail, dev))
+        count += section.bytes;
+        // The tail bits arrive least significant first.
+        std::uint8_t tail[4] = {};
+        if (!read_bits(row, levels, i, section.tail_bits, tail, false, dev) ||
+            tail[0] != section.tail_value)
             return std::nullopt;
-        for (int k = 0; k < section.tail_bits; ++k)
-            if (tail[static_cast<std::size_t>(k)] !=
-                static_cast<int>((section.tail_value >> k) & 1U))
-                return std::nullopt;
-        for (int b = 0; b < section.bytes; ++b) {
-            unsigned value = 0;
-            for (int k = 0; k < 8; ++k) {
-                const int bit = bits[static_cast<std::size_t>(8 * b + k)];
-                value |= static_cast<unsigned>(bit) << (row.msb_first ? 7 - k : k);
-            }
-            frame.bytes.push_back(static_cast<std::uint8_t>(value));
-        }
         // The closing mark, then the space to the next section or the end.
         if (i >= n || !level_near(at(i), row.bit_mark, dev))
             return std::nullopt;
@@ -293,8 +288,12 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
         }
         i += last ? 1 : 2;
     }
-    if (!matches(row.signature, frame.bytes))
+    const std::span<const std::uint8_t> read(bytes.data(), static_cast<std::size_t>(count));
+    if (!matches(row.signature, read))
         return std::nullopt;
+    AcFrame frame;
+    frame.row = &row;
+    frame.bytes.assign(read.begin(), read.end());
     frame.first_level = p;
     frame.level_count = i - p;
     frame.deviation = dev;
