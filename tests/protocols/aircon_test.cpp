@@ -296,9 +296,15 @@ TEST(AirConditioner, NeverNamed) {
                     bytes.push_back(static_cast<std::uint8_t>(next(256)));
             std::vector<double> levels = aircon_levels(row, bytes);
             const Identification found = identify(levels);
-            // Random bytes lack the signature (TCL112, Midea), or carry a
-            // checksum that is then checked (Gree has no signature).
+            // Random bytes without the row's signature (TCL112, Midea) are
+            // not the row's; with it (always for Gree, which has none) their
+            // checksum is checked.
+            bool signed_bytes = true;
+            for (const AcSignature& sig : row.signature)
+                signed_bytes = signed_bytes &&
+                               (bytes[static_cast<std::size_t>(sig.byte)] & sig.mask) == sig.value;
             for (const IdentifiedFrame& f : found.frames) {
+                EXPECT_TRUE(f.protocol != row.name || signed_bytes) << row.name << " " << k;
                 if (f.protocol == row.name) {
                     EXPECT_EQ(f.checksum_wrong, !aircon_checks_pass(row, bytes)) << row.name;
                 }
