@@ -152,6 +152,51 @@ constexpr AcField kTcl112Fields[] = {
 constexpr std::uint8_t kTcl112Base[] = {0x23, 0xCB, 0x26, 0x01, 0x00, 0x24, 0x03,
                                         0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
+// Fujitsu General (AR-RAH2E, AR-REB1E and similar remotes): the 16-byte
+// frame of a running unit, least significant bit first, starting 14 63 00 10
+// 10 FE 09; the last byte makes bytes 7-15 add up to 0. Facts: IRremoteESP8266
+// ir_Fujitsu (timing, layout, checksum). The 7-byte frames (off, swing and
+// econo keys) and the other models' lengths are left unnamed.
+constexpr AcSection kFujitsuSections[] = {{.bytes = 16, .lead = true}};
+constexpr AcSignature kFujitsuSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x14}, {.byte = 1, .mask = 0xFF, .value = 0x63},
+    {.byte = 2, .mask = 0xCF, .value = 0x00}, {.byte = 3, .mask = 0xFF, .value = 0x10},
+    {.byte = 4, .mask = 0xFF, .value = 0x10}, {.byte = 5, .mask = 0xFF, .value = 0xFE},
+    {.byte = 6, .mask = 0xFF, .value = 0x09},
+};
+constexpr std::string_view kFujitsuModes[] = {"auto", "cool", "dry", "fan", "heat"};
+constexpr std::string_view kFujitsuFans[] = {"auto", "high", "medium", "low", "quiet"};
+constexpr AcField kFujitsuFields[] = {
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 9,
+     .shift = 0,
+     .width = 3,
+     .choices = kFujitsuModes},
+    // Whole degrees in the high nibble; the bits below it (Fahrenheit, finer
+    // steps of some models) must be clear for the value to be read.
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 8,
+     .shift = 4,
+     .width = 4,
+     .offset = 16,
+     .when_byte = 8,
+     .when_mask = 0x0E,
+     .when_value = 0x00},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 10,
+     .shift = 0,
+     .width = 3,
+     .choices = kFujitsuFans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 10, .shift = 4},
+    {.key = "swing_horizontal", .kind = AcKind::Flag, .byte = 10, .shift = 5},
+    {.key = "clean", .kind = AcKind::Flag, .byte = 9, .shift = 3},
+};
+constexpr std::uint8_t kFujitsuBase[] = {0x14, 0x63, 0x00, 0x10, 0x10, 0xFE, 0x09, 0x30,
+                                         0x80, 0x01, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00};
+
 constexpr AcRow kRows[] = {
     {.name = "Gree",
      .lead = {9000, 4500},
@@ -187,6 +232,18 @@ constexpr AcRow kRows[] = {
      .checksum_bytes = 14,
      .fields = kTcl112Fields,
      .base = kTcl112Base},
+    {.name = "Fujitsu",
+     .lead = {3324, 1574},
+     .bit_mark = 448,
+     .zero_space = 390,
+     .one_space = 1182,
+     .sections = kFujitsuSections,
+     .signature = kFujitsuSignature,
+     .checksum = AcChecksum::NegatedSum,
+     .checksum_bytes = 16,
+     .checksum_first = 7,
+     .fields = kFujitsuFields,
+     .base = kFujitsuBase},
 };
 
 bool matches(std::span<const AcSignature> signature, std::span<const std::uint8_t> bytes) {
@@ -213,6 +270,12 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
             for (std::size_t i = 4; i < 7; ++i)
                 sum += b[i] >> 4;
             return static_cast<std::uint8_t>((sum & 0x0F) << 4 | (b[7] & 0x0F));
+        }
+        case AcChecksum::NegatedSum: {
+            unsigned sum = 0;
+            for (int i = row.checksum_first; i + 1 < row.checksum_bytes; ++i)
+                sum += b[static_cast<std::size_t>(i)];
+            return static_cast<std::uint8_t>((256 - (sum & 0xFF)) & 0xFF);
         }
         case AcChecksum::MideaReversed: {
             unsigned sum = 0;

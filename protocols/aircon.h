@@ -22,6 +22,7 @@ enum class AcChecksum : std::uint8_t {
     Sum,            // the last byte is the sum of the bytes before it, modulo 256
     GreeNibbles,    // byte 7's high nibble: 10 + low nibbles of bytes 0-3 + high nibbles of 4-6
     MideaReversed,  // with each byte's bits reversed, all six bytes add up to 0 modulo 256
+    NegatedSum,     // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -78,7 +79,8 @@ struct AcRow {
     std::span<const AcSignature> signature = {};
     std::span<const AcSignature> state_when = {};  // the state fields are read only then
     AcChecksum checksum = AcChecksum::None;
-    int checksum_bytes = 0;  // bytes the checksum covers, its own included
+    int checksum_bytes = 0;  // bytes up to the checksum, its own included
+    int checksum_first = 0;  // the first byte a NegatedSum covers
     std::span<const AcField> fields = {};
     std::span<const std::uint8_t> base = {};  // the first section's bytes a state is written over
 };

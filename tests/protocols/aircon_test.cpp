@@ -59,6 +59,10 @@ const StateCase kStates[] = {
      {flag("power", true), choice("mode", "heat"), number("temperature_c", 22.5),
       choice("fan", "high"), flag("swing", true), flag("econo", true), flag("turbo", true)},
      "23 CB 26 01 00 A4 41 09 3D 00 00 00 20 00"},
+    {"Fujitsu",
+     {choice("mode", "heat"), number("temperature_c", 27), choice("fan", "quiet"),
+      flag("swing", true), flag("swing_horizontal", false)},
+     "14 63 00 10 10 FE 09 30 B0 04 14 00 00 00 20 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -174,22 +178,25 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
     const struct {
         std::string_view protocol;
         std::string_view bytes;
+        std::size_t checked;  // a byte the checksum covers (Fujitsu's starts at byte 7)
+        std::uint8_t bit;     // and a bit of it (Gree's covers low nibbles of bytes 0-3)
     } frames[] = {
-        {"Gree", "7B 09 20 50 10 40 00 30"},
-        {"TCL112", "23 CB 26 01 00 24 03 09 00 00 00 00 C8 0D"},
-        {"Midea", "A1 98 40 FF FF 46 5E 67 BF 00 00 B9"},
+        {"Gree", "7B 09 20 50 10 40 00 30", 1, 0x01},
+        {"TCL112", "23 CB 26 01 00 24 03 09 00 00 00 00 C8 0D", 1, 0x10},
+        {"Midea", "A1 98 40 FF FF 46 5E 67 BF 00 00 B9", 1, 0x10},
+        {"Fujitsu", "14 63 00 10 10 FE 09 30 60 01 00 00 00 00 20 4F", 8, 0x10},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
         ASSERT_NE(row, nullptr);
         auto bytes = parse_bytes(f.bytes);
         EXPECT_TRUE(aircon_checks_pass(*row, bytes)) << f.protocol;
-        // Gree's checksum covers the low nibbles of bytes 0-3 only.
-        for (std::size_t b : {std::size_t{1}, bytes.size() - 1}) {
-            auto changed = bytes;
-            changed[b] ^= b == 1 ? 0x01 : 0x10;
-            EXPECT_FALSE(aircon_checks_pass(*row, changed)) << f.protocol << " byte " << b;
-        }
+        auto changed = bytes;
+        changed[f.checked] ^= f.bit;
+        EXPECT_FALSE(aircon_checks_pass(*row, changed)) << f.protocol;
+        changed = bytes;
+        changed.back() ^= 0x10;
+        EXPECT_FALSE(aircon_checks_pass(*row, changed)) << f.protocol;
     }
 }
 
@@ -200,12 +207,13 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
         std::string_view protocol;
         int byte;  // the byte whose bits are flipped
         std::uint8_t bits;
-    } cases[] = {{"Gree", 1, 0x01},    {"Gree", 7, 0x10},  {"TCL112", 7, 0x10},
-                 {"TCL112", 13, 0x01}, {"Midea", 1, 0x10}, {"Midea", 8, 0x01}};
+    } cases[] = {{"Gree", 1, 0x01},    {"Gree", 7, 0x10},    {"TCL112", 7, 0x10},
+                 {"TCL112", 13, 0x01}, {"Midea", 1, 0x10},   {"Midea", 8, 0x01},
+                 {"Fujitsu", 9, 0x02}, {"Fujitsu", 15, 0x80}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
-        auto bytes = encode_state(*row, {flag("power", true), number("temperature_c", 25)});
+        auto bytes = encode_state(*row, {number("temperature_c", 25)});
         ASSERT_TRUE(bytes.has_value()) << c.protocol;
         (*bytes)[static_cast<std::size_t>(c.byte)] ^= c.bits;
         const Identification found = identify(aircon_levels(*row, *bytes));
@@ -234,7 +242,7 @@ TEST(AirConditioner, StatesThatNoFrameCarries) {
 // and 50 % off are not (the windows docs/protocols.md states).
 TEST(AirConditioner, LeadWindows) {
     for (const AcRow& row : aircon_rows()) {
-        const auto bytes = encode_state(row, {flag("power", true)});
+        const auto bytes = encode_state(row, {});
         ASSERT_TRUE(bytes.has_value()) << row.name;
         const std::vector<double> levels = aircon_levels(row, *bytes);
         for (int level : {0, 1}) {

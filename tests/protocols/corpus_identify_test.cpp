@@ -240,7 +240,8 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
             ++named[std::string(f.protocol) + " " + source.substr(4, source.find('/', 4) - 4)];
         }
     }
-    for (const char* brand : {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora"})
+    for (const char* brand :
+         {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu"})
         EXPECT_GT(named[brand], 0) << brand;
 }
 
