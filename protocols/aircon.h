@@ -29,7 +29,7 @@ enum class AcChecksum : std::uint8_t {
 struct AcSection {
     int bytes = 0;
     bool lead = true;   // the row's lead opens the section
-    int tail_bits = 0;  // constant bits after the bytes (Gree's 0b010 connector)
+    int tail_bits = 0;  // constant bits after the bytes, at most 8 (Gree's 0b010 connector)
     std::uint32_t tail_value = 0;
     bool inverted_copy = false;  // the bytes of the section before, every bit inverted
     // The space after the section's closing mark, when a section follows.
