@@ -56,6 +56,22 @@ void add_extras(Json& object, const IdentifiedFrame& frame) {
             object[std::string(protocols::field_name(f))] = frame.fields.value[f];
     if (!frame.bytes.empty())
         object["bytes"] = protocols::bytes_text(frame);
+    if (frame.checksum_wrong)
+        object["checksum_wrong"] = true;
+    if (!frame.state.empty()) {
+        Json state = Json::object();
+        for (const protocols::AcValue& v : frame.state) {
+            if (v.kind == protocols::AcKind::Flag)
+                state[std::string(v.key)] = v.number != 0;
+            else if (v.kind == protocols::AcKind::Choice)
+                state[std::string(v.key)] = v.choice;
+            else if (v.number == std::floor(v.number))
+                state[std::string(v.key)] = static_cast<long long>(v.number);
+            else
+                state[std::string(v.key)] = v.number;
+        }
+        object["state"] = std::move(state);
+    }
 }
 
 Json frame_json(const IdentifiedFrame& frame) {
@@ -194,6 +210,8 @@ std::string hex(std::uint32_t v) {
 // "NEC address 0x04 command 0x08 (frame 1 of 3, repeat)"
 std::string frame_text(const IdentifiedFrame& frame, std::size_t index, std::size_t count) {
     std::string text(frame.protocol);
+    if (frame.checksum_wrong)
+        text += ", checksum wrong";
     if (const auto a = frame.address())
         text += " address " + hex(*a);
     if (const auto c = frame.command())

@@ -4,39 +4,20 @@
 #include <array>
 #include <cmath>
 
+#include "protocols/aircon.h"
+#include "protocols/tolerance.h"
+
 namespace lumivex::protocols {
 
 namespace {
 
-constexpr double kStartGap = 2000;      // frames are looked for after spaces this long
-constexpr double kLevelRelative = 0.3;  // a data level's window: 30 % and 210 us
-constexpr double kLevelAbsolute = 210;
-constexpr double kLeadRelative = 0.15;  // a lead's: 15 % and 250 us
-constexpr double kLeadAbsolute = 250;
+constexpr double kStartGap = 2000;  // frames are looked for after spaces this long
 // A frame without a lead starts after a space longer than the data spaces
 // of common frames (Thomson's and Kathrein's reach 4.6 ms).
 constexpr double kLeadlessStartGap = 6000;
 constexpr double kGlitchMark = 400;    // a mark this short after a frame is noise
 constexpr int kOrphanRepeatAfter = 8;  // unread levels before a repeat code that make it no key
 
-// Timing windows: a level may lie this far from its nominal duration
-// (receivers stretch marks by up to 200 us, clocks run 10 % off, sampled
-// receivers round to 50 or 100 us).
-bool within(double x, double nominal, double relative, double absolute, double& dev) {
-    const double d = std::abs(x - nominal);
-    if (d > relative * nominal + absolute)
-        return false;
-    dev = std::max(dev, d / nominal);
-    return true;
-}
-bool level_near(double x, double nominal, double& dev) {
-    return within(x, nominal, kLevelRelative, kLevelAbsolute, dev);
-}
-// Leads, sync pairs and the levels a frame is told by: 15 % (the clock off
-// by 10 %, a few % of jitter) and 250 us (a stretched mark, a sample step).
-bool lead_near(double x, double nominal, double& dev) {
-    return within(x, nominal, kLeadRelative, kLeadAbsolute, dev);
-}
 // A mark and space taken together: a stretched mark shortens its space.
 bool pair_near(double sum, double nominal) {
     return std::abs(sum - nominal) <= 0.2 * nominal + 200;
@@ -609,6 +590,30 @@ bool read_pulse_distance(std::span<const double> levels, int p, IdentifiedFrame&
     return true;
 }
 
+// An air conditioner's frame as found: its bytes, its state when its checks
+// pass, a repeat when the frame before sent the same bytes.
+void add_aircon_frame(const AcFrame& ac, std::vector<IdentifiedFrame>& frames) {
+    IdentifiedFrame frame;
+    frame.protocol = ac.row->name;
+    frame.first_level = ac.first_level;
+    frame.level_count = ac.level_count;
+    frame.deviation_percent = ac.deviation * 100;
+    frame.bytes = ac.bytes;
+    frame.bits = static_cast<int>(ac.bytes.size()) * 8;
+    for (int b = 0; b < frame.bits && b < 64; ++b) {
+        const int k = b % 8;
+        const unsigned bit =
+            ac.bytes[static_cast<std::size_t>(b / 8)] >> (ac.row->msb_first ? 7 - k : k);
+        frame.raw |= static_cast<std::uint64_t>(bit & 1U) << b;
+    }
+    frame.checksum_wrong = !ac.checksum_ok;
+    if (ac.checksum_ok)
+        frame.state = decode_state(*ac.row, ac.bytes);
+    frame.repeat = !frames.empty() && frames.back().protocol == frame.protocol &&
+                   frames.back().bytes == frame.bytes;
+    frames.push_back(std::move(frame));
+}
+
 // Pioneer sends NEC frames with an 8.5 ms lead, 25 ms apart, and many keys
 // as two frames (a prefix, then the key). NEC frames that follow each other
 // that closely are Pioneer's; frames before the first different one are the prefix.
@@ -660,7 +665,8 @@ bool is_protocol_name(std::string_view name) {
     for (const ProtocolRow& row : protocol_rows())
         if (row.name == name)
             return true;
-    return name == "Sharp" || name == "MCE" || name == "Pioneer" || name == kPulseDistance;
+    return name == "Sharp" || name == "MCE" || name == "Pioneer" || name == kPulseDistance ||
+           aircon_row(name) != nullptr;
 }
 
 Identification identify(std::span<const double> levels) {
@@ -680,6 +686,16 @@ Identification identify(std::span<const double> levels) {
     while (p < n) {
         if (p > 0 && levels[static_cast<std::size_t>(p - 1)] < kStartGap) {
             p += 2;
+            continue;
+        }
+        // An air conditioner's frame whose checks pass is taken at once; one
+        // whose checks fail only where no row names the levels.
+        const std::optional<AcFrame> aircon = read_aircon_frame(levels, p);
+        if (aircon && aircon->checksum_ok) {
+            add_aircon_frame(*aircon, result.frames);
+            any_strong = true;
+            last_family = aircon->row->name;
+            p = aircon->first_level + aircon->level_count + 1;
             continue;
         }
         IdentifiedFrame best;
@@ -731,7 +747,12 @@ Identification identify(std::span<const double> levels) {
             best_dev = parse.dev;
         }
         if (best_row == nullptr) {
-            if (read_pulse_distance(levels, p, best)) {
+            if (aircon) {
+                add_aircon_frame(*aircon, result.frames);
+                any_strong = true;
+                last_family = aircon->row->name;
+                p = aircon->first_level + aircon->level_count + 1;
+            } else if (read_pulse_distance(levels, p, best)) {
                 any_weak = true;
                 result.frames.push_back(best);
                 last_family = kPulseDistance;

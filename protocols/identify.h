@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "protocols/aircon.h"
 #include "protocols/layout.h"
 
 namespace lumivex::protocols {
@@ -27,7 +28,10 @@ struct IdentifiedFrame {
     std::uint64_t raw = 0;         // the bits, bit i = i-th received
     bool repeat = false;           // repeats the key of the frame before (repeat code, copy, twin)
     bool preamble = false;         // start frame sent before the key's frames
-    std::vector<std::uint8_t> bytes;  // a PulseDistance frame's bits, LSB first in each byte
+    std::vector<std::uint8_t> bytes;  // a PulseDistance frame's bits, LSB first in each byte;
+                                      // an air conditioner's bytes in its own bit order
+    AcState state;                    // an air conditioner's state (none when a check fails)
+    bool checksum_wrong = false;      // an air conditioner's frame whose checksum fails
 
     std::optional<std::uint32_t> address() const {
         return fields.has(kAddress) ? std::optional(fields.value[kAddress]) : std::nullopt;
@@ -42,8 +46,8 @@ struct IdentifiedFrame {
 inline constexpr Field kExtraFields[] = {kToggle, kSubdevice, kExtension, kVendor,
                                          kGenre1, kGenre2,    kId,        kMode};
 
-// A frame's bytes as text ("02 20 E0"): those of a PulseDistance frame; empty
-// for the others.
+// A frame's bytes as text ("02 20 E0"): those of a PulseDistance or an
+// air-conditioner frame; empty for the others.
 std::string bytes_text(const IdentifiedFrame& frame);
 
 struct Identification {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/level_line.h"
+#include "protocols/aircon.h"
 #include "protocols/encode.h"
 #include "tests/app/cli_run.h"
 
@@ -126,6 +127,36 @@ TEST(CliIdentify, PulseDistanceFramesGiveTheirBytes) {
     EXPECT_TRUE(lines[0]["address"].is_null());
     EXPECT_EQ(lines[0]["bytes"], "02 20 E0 04 00 48 3D F5");
     EXPECT_EQ(lines[0]["frames"][0]["bits"], 64);
+}
+
+// An air conditioner's frame gives its state; one whose checksum fails is
+// flagged and gives none.
+TEST(CliIdentify, AirConditionerFramesGiveTheirState) {
+    const protocols::AcRow* gree = protocols::aircon_row("Gree");
+    ASSERT_NE(gree, nullptr);
+    auto bytes =
+        protocols::encode_state(*gree, {{"power", protocols::AcKind::Flag, 1, {}},
+                                        {"mode", protocols::AcKind::Choice, 0, "cool"},
+                                        {"temperature_c", protocols::AcKind::Number, 24, {}}});
+    ASSERT_TRUE(bytes.has_value());
+    auto broken = *bytes;
+    broken[1] ^= 0x01;
+    const CliRun r =
+        run({"identify", "--jsonl"},
+            "{\"durations_us\": " + durations_json(aircon_levels(*gree, *bytes)) +
+                "}\n{\"durations_us\": " + durations_json(aircon_levels(*gree, broken)) + "}\n");
+    EXPECT_EQ(r.status, 0);
+    const auto lines = json_lines(r.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["protocol"], "Gree");
+    EXPECT_EQ(lines[0]["state"]["power"], true);
+    EXPECT_EQ(lines[0]["state"]["mode"], "cool");
+    EXPECT_EQ(lines[0]["state"]["temperature_c"], 24);
+    EXPECT_EQ(lines[0]["frames"][0]["state"]["fan"], "auto");
+    EXPECT_FALSE(lines[0].contains("checksum_wrong"));
+    EXPECT_EQ(lines[1]["protocol"], "Gree");
+    EXPECT_EQ(lines[1]["checksum_wrong"], true);
+    EXPECT_FALSE(lines[1].contains("state"));
 }
 
 TEST(CliIdentify, ArgumentsAreChecked) {

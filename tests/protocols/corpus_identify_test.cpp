@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "protocols/aircon.h"
 #include "protocols/coefficient.h"
 #include "protocols/identify.h"
 #include "protocols/peer_fields.h"
@@ -211,6 +212,37 @@ TEST(CorpusIdentify, LabelledRecordsAreNamedInTheirFamily) {
         EXPECT_GE(static_cast<double>(right) / total, floor)
             << corpus << ": " << right << " of " << total;
     }
+}
+
+// The collection's air-conditioner captures (labelled by brand only): every
+// frame an air-conditioner row names passes its checksum and gives a state
+// (a wrong checksum there would mean a wrong row or wrong facts), and each
+// row names captures of its own brands' folders.
+TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
+    const auto records = read_corpus("ir_signals.jsonl.gz");
+    if (!records)
+        GTEST_SKIP() << "no corpus beside the project";
+    std::map<std::string, int> named;
+    for (const auto& r : *records) {
+        const std::string source = r.value("source_file", "");
+        if (!source.starts_with("ACs/"))
+            continue;
+        for (const IdentifiedFrame& f : identify(durations(r)).frames) {
+            const AcRow* row = aircon_row(f.protocol);
+            if (row == nullptr)
+                continue;
+            EXPECT_FALSE(f.checksum_wrong) << source << ": " << f.protocol;
+            EXPECT_TRUE(aircon_checks_pass(*row, f.bytes)) << source;
+            // Midea's special-key frames (type 0xA2, 0xA4) carry no state.
+            if (!f.checksum_wrong && (f.protocol != "Midea" || f.bytes[0] == 0xA1)) {
+                EXPECT_FALSE(f.state.empty()) << source << ": " << f.protocol;
+            }
+            ++named[std::string(f.protocol) + " " + source.substr(4, source.find('/', 4) - 4)];
+        }
+    }
+    for (const char* brand :
+         {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu"})
+        EXPECT_GT(named[brand], 0) << brand;
 }
 
 constexpr PeerConvention D = PeerConvention::DecodeIr;
