@@ -306,7 +306,17 @@ Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& 
         error.system_error = errno != 0 ? errno : ENOENT;
         return error;
     }
+    return read_stream_bytes(in, error.path, limit);
+}
+
+Result<std::string, FileReadError> read_stream_bytes(std::istream& in, const std::string& name,
+                                                     std::size_t limit) {
+    FileReadError error;
+    error.path = name;
+    error.limit = limit;
     // Devices and pipes have no size: read at most one byte past the limit.
+    // istream::read turns a failing read (a folder) into badbit, never an
+    // exception.
     std::string bytes;
     constexpr std::size_t kChunk = 64 * 1024;
     while (in && bytes.size() <= limit) {
@@ -327,6 +337,15 @@ Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& 
         return error;
     }
     return bytes;
+}
+
+bool standard_input_is_directory() {
+#if !defined(_WIN32)
+    struct stat info {};
+    return ::fstat(STDIN_FILENO, &info) == 0 && S_ISDIR(info.st_mode);
+#else
+    return false;
+#endif
 }
 
 Result<std::string, FileReadError> read_text(const std::filesystem::path& path) {
