@@ -43,7 +43,7 @@ int run_convert(const ConvertOptions& options, std::istream& in, std::ostream& o
     if (bytes && standard_input && &in == &std::cin && standard_input_is_directory())
         bytes = FileReadError{FileReadError::Code::IsDirectory, "standard input", 0, 0};
     if (!bytes) {
-        err << "lumivex-cli: " << shown_excerpt(describe(bytes.failure()), 1000) << "\n";
+        err << "lumivex-cli: " << describe(bytes.failure()) << "\n";
         return 1;
     }
     const std::string text = text_from_bytes(std::move(bytes).value());

@@ -20,6 +20,7 @@
 #include "i18n/captions.h"
 #include "i18n/text_index.h"
 #include "storage/file_replace.h"
+#include "text/text.h"
 
 #if __has_include(<iconv.h>)
 #include <iconv.h>
@@ -259,17 +260,19 @@ constexpr Wording kTooLarge{"text_file.too_large", "无法读取 %1: 大于 %2 �
 }  // namespace
 
 std::string describe(const FileReadError& error, Language language) {
+    // A name may hold any byte but NUL: control bytes are shown as \xNN.
+    const std::string path = shown_excerpt(error.path, 1000);
     switch (error.code) {
         case FileReadError::Code::CannotOpen:
             return fill_in(kOpenFailed.in(language),
-                           {error.path, system_reason(error.system_error, language)});
+                           {path, system_reason(error.system_error, language)});
         case FileReadError::Code::IsDirectory:
-            return fill_in(kOpenFailed.in(language), {error.path, system_reason(EISDIR, language)});
+            return fill_in(kOpenFailed.in(language), {path, system_reason(EISDIR, language)});
         case FileReadError::Code::TooLarge:
-            return fill_in(kTooLarge.in(language), {error.path, std::to_string(error.limit)});
+            return fill_in(kTooLarge.in(language), {path, std::to_string(error.limit)});
         case FileReadError::Code::ReadFailed:
             return fill_in(kReadFailed.in(language),
-                           {error.path, system_reason(error.system_error, language)});
+                           {path, system_reason(error.system_error, language)});
     }
     return {};
 }

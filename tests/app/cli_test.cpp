@@ -450,6 +450,22 @@ TEST_F(CliConvertFiles, WhatIsNoFileOrTooLargeIsRefusedWithItsReason) {
     }
 }
 
+// A waveform file's bad item and a file's name reach the terminal escaped.
+TEST_F(CliConvertFiles, WaveformAndFileNameBytesAreShownEscaped) {
+    const std::string bad = write("esc.txt", "save_1\r\n1H_9\x1b[31m 2L_5 \r\nend_save\r\n");
+    for (const char* command : {"identify", "decode"}) {
+        const CliRun result = lumivex::test::run({command, bad});
+        EXPECT_EQ(result.status, 1) << command;
+        EXPECT_FALSE(has_raw_control(result.err)) << result.err;
+        EXPECT_NE(result.err.find("\"1H_9\\x1B[31m\""), std::string::npos) << result.err;
+    }
+    const std::string missing = (dir_ / "no\x1b[2Jfile").string();
+    const CliRun result = convert({"--from", "mode2", "--to", "levels", missing}, "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(has_raw_control(result.err)) << result.err;
+    EXPECT_NE(result.err.find("no\\x1B[2Jfile"), std::string::npos) << result.err;
+}
+
 // Every reader takes a byte-order mark, UTF-16 with its mark and lines ended
 // by CR alone, as every other file of the program is read.
 TEST_F(CliConvertFiles, EveryReaderTakesMarksUtf16AndOldMacLineEnds) {
