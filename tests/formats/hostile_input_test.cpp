@@ -270,6 +270,13 @@ TEST(OneRange, WritersRefuseWhatTheyCannotHold) {
     const auto pronto = find_format("pronto")->write({slow}, {});
     ASSERT_FALSE(pronto.ok());
     EXPECT_EQ(pronto.failure().code, Code::BadFrequency);
+    // A waveform file holds high/low pairs: a lone high is refused, not
+    // written as a file that would not read back.
+    Signal lone = burst("L");
+    lone.durations_us = {92500};
+    const auto waveform = find_format("waveform")->write({lone}, {});
+    ASSERT_FALSE(waveform.ok());
+    EXPECT_EQ(waveform.failure().code, Code::OddCount);
     Signal huge = burst("H");
     huge.durations_us.back() = 1e19;
     for (const FormatEntry& entry : format_entries()) {
