@@ -1,9 +1,10 @@
 #include "app/cli_convert.h"
 
-#include <fstream>
-#include <iterator>
+#include <iostream>
 #include <ostream>
-#include <sstream>
+
+#include "storage/text_file.h"
+#include "text/text.h"
 
 namespace lumivex {
 
@@ -36,21 +37,21 @@ int run_convert(const ConvertOptions& options, std::istream& in, std::ostream& o
     if (!to->write)
         return usage(err, "\"" + options.to + "\" is read only, not written");
 
-    std::string text;
-    if (options.file.empty() || options.file == "-") {
-        text.assign(std::istreambuf_iterator<char>(in), {});
-    } else {
-        std::ifstream file(options.file, std::ios::binary);
-        if (!file) {
-            err << "lumivex-cli: cannot read " << options.file << "\n";
-            return 1;
-        }
-        text.assign(std::istreambuf_iterator<char>(file), {});
+    // The same reading as every other file: at most 8 MiB, a byte-order mark
+    // dropped, UTF-16 and GBK converted, lines of at most 1 MiB.
+    const bool standard_input = options.file.empty() || options.file == "-";
+    Result<std::string, FileReadError> bytes =
+        standard_input ? read_stream_bytes(in, "standard input") : read_file_bytes(options.file);
+    if (bytes && standard_input && &in == &std::cin && standard_input_is_directory())
+        bytes = FileReadError{FileReadError::Code::IsDirectory, "standard input", 0, 0};
+    if (!bytes) {
+        err << "lumivex-cli: " << describe(bytes.failure()) << "\n";
+        return 1;
     }
-    const std::string source =
-        options.file.empty() || options.file == "-" ? "" : options.file + ": ";
+    const std::string text = text_from_bytes(std::move(bytes).value());
+    const std::string source = standard_input ? "" : shown_excerpt(options.file, 1000) + ": ";
 
-    auto read = from->read(text, options.hooks);
+    auto read = read_signals(*from, text, options.hooks);
     if (!read) {
         err << "lumivex-cli: " << source << describe(read.failure()) << "\n";
         return 1;
@@ -63,7 +64,8 @@ int run_convert(const ConvertOptions& options, std::istream& in, std::ostream& o
                 kept.push_back(std::move(signal));
         }
         if (kept.empty()) {
-            err << "lumivex-cli: " << source << "no signal named \"" << *options.name << "\"\n";
+            err << "lumivex-cli: " << source << "no signal named \"" << shown_excerpt(*options.name)
+                << "\"\n";
             return 1;
         }
         signals = std::move(kept);

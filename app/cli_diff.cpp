@@ -9,6 +9,7 @@
 #include "analysis/compare.h"
 #include "storage/waveform_file.h"
 #include "tester/judging.h"
+#include "text/text.h"
 
 namespace lumivex {
 
@@ -61,12 +62,21 @@ std::optional<Capture> read_capture(const std::string& text, std::ostream& err) 
     return capture;
 }
 
+// A value of any length (a level of 1e300 µs has 300 digits): never cut, so
+// a row always ends with its own line break.
 std::string number(const char* format, std::optional<double> value) {
     if (!value)
         return "-";
-    char text[48];
-    std::snprintf(text, sizeof text, format, *value);
+    const int length = std::snprintf(nullptr, 0, format, *value);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, *value);
+    text.pop_back();
     return text;
+}
+
+// `text` in a column `width` wide, right-aligned (a longer text is kept whole).
+std::string column(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
 }  // namespace
@@ -74,7 +84,8 @@ std::string number(const char* format, std::optional<double> value) {
 int run_diff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
     const std::optional<double> tolerance = parse_tolerance(options.range);
     if (!tolerance || *tolerance < 0)
-        return trouble(err, "the range \"" + options.range + "\" is not a percentage like 20%");
+        return trouble(
+            err, "the range \"" + shown_excerpt(options.range) + "\" is not a percentage like 20%");
     const std::optional<Capture> a = read_capture(options.a, err);
     if (!a)
         return kDiffTrouble;
@@ -91,11 +102,10 @@ int run_diff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
                       "B us", "B-A us", "B-A %");
         out << line;
         for (const LevelDifference& d : comparison.differing) {
-            std::snprintf(line, sizeof line, "%-6d %-4s %12s %12s %12s %9s\n", d.number,
-                          d.is_mark() ? "high" : "low", number("%.1f", d.a).c_str(),
-                          number("%.1f", d.b).c_str(), number("%+.1f", d.difference_us()).c_str(),
-                          number("%+.1f", d.difference_percent()).c_str());
-            out << line;
+            std::snprintf(line, sizeof line, "%-6d %-4s ", d.number, d.is_mark() ? "high" : "low");
+            out << line << column(number("%.1f", d.a), 12) << ' ' << column(number("%.1f", d.b), 12)
+                << ' ' << column(number("%+.1f", d.difference_us()), 12) << ' '
+                << column(number("%+.1f", d.difference_percent()), 9) << '\n';
         }
     }
     const int compared = std::max(comparison.a_count, comparison.b_count);

@@ -1,8 +1,12 @@
 #include "app/cli_identify.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -11,10 +15,13 @@
 #include <vector>
 
 #include "capture/channel_store.h"
+#include "formats/jsonl_format.h"
 #include "protocols/encode.h"
 #include "protocols/identify.h"
 #include "protocols/peer_fields.h"
+#include "storage/text_file.h"
 #include "storage/waveform_file.h"
+#include "text/text.h"
 
 namespace lumivex {
 
@@ -26,7 +33,7 @@ using protocols::IdentifiedFrame;
 
 // A line of input the JSON-lines mode cannot read.
 struct LineError {
-    enum class Code { NotJson, NotObject, NoDurations, BadDuration };
+    enum class Code { NotJson, NotObject, NoDurations, BadDuration, TooDeep, TooLong };
     Code code = Code::NotJson;
     int line = 0;
     int item = 0;  // the offending element of durations_us
@@ -38,6 +45,8 @@ std::string describe(const LineError& error) {
         "not a JSON object",
         "no durations_us array",
         "durations_us item %d is not a number of 0 or more",
+        "nested deeper than %d levels",
+        "longer than %d bytes; the lines after it are not read",
     };
     char detail[96];
     std::snprintf(detail, sizeof detail, kWords[static_cast<int>(error.code)], error.item);
@@ -136,6 +145,11 @@ Json identification_json(const Json& id, const protocols::Identification& found,
 bool read_line(const std::string& text, int line_number, Json& id, std::vector<double>& durations,
                LineError& error) {
     error.line = line_number;
+    if (json_too_deep(text)) {
+        error.code = LineError::Code::TooDeep;
+        error.item = kMaxJsonDepth;
+        return false;
+    }
     Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         error.code = LineError::Code::NotJson;
@@ -172,21 +186,50 @@ int run_jsonl(const IdentifyOptions& options, std::istream& in, std::ostream& ou
     std::ifstream file;
     std::istream* input = &in;
     if (!options.files.empty() && options.files.front() != "-") {
-        file.open(options.files.front(), std::ios::binary);
-        if (!file.is_open()) {
-            err << "lumivex-cli: cannot read " << options.files.front() << "\n";
+        const std::string& name = options.files.front();
+        std::error_code ec;
+        int reason = 0;
+        if (std::filesystem::is_directory(name, ec)) {
+            reason = EISDIR;
+        } else {
+            errno = 0;
+            file.open(name, std::ios::binary);
+            if (!file.is_open())
+                reason = errno != 0 ? errno : ENOENT;
+        }
+        if (reason != 0) {
+            err << "lumivex-cli: cannot open " << shown_excerpt(name, 1000) << ": "
+                << std::strerror(reason) << "\n";
             return 1;
         }
         input = &file;
+    } else if (&in == &std::cin && standard_input_is_directory()) {
+        err << "lumivex-cli: cannot read standard input: " << std::strerror(EISDIR) << "\n";
+        return 1;
     }
     int status = 0;
     std::string text;
     std::vector<double> durations;
-    int line_number = 0;
-    while (std::getline(*input, text)) {
-        ++line_number;
+    LineReader reader(*input);
+    for (;;) {
+        const LineReader::Next next = reader.next(text);
+        if (next == LineReader::Next::End)
+            break;
+        const int line_number = reader.line_number();
         Json id = nullptr;
         LineError error;
+        if (next == LineReader::Next::TooLong) {
+            // The rest of an over-long line is not held: reading stops here.
+            error.line = line_number;
+            error.code = LineError::Code::TooLong;
+            error.item = static_cast<int>(reader.limit());
+            Json o;
+            o["id"] = nullptr;
+            o["protocol"] = nullptr;
+            o["error"] = describe(error);
+            out << o.dump() << "\n";
+            return 1;
+        }
         if (!read_line(text, line_number, id, durations, error)) {
             Json o;
             o["id"] = id;

@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "bench/bench_samples.h"
 #include "capture/channel_store.h"
 #include "capture/frame_decoder.h"
 #include "capture/frame_encoder.h"
+#include "i18n/text_catalogue.h"
 #include "tester/judging.h"
 #include "view/code_decoder.h"
 
@@ -62,3 +64,19 @@ BENCHMARK(BM_JudgeCapture);
 
 }  // namespace
 }  // namespace lumivex
+
+namespace {
+
+// A language file of N keys: reading grows with N (log N aside), not N^2.
+void BM_ReadLanguageFile(benchmark::State& state) {
+    std::string json = "{\"language\": \"Bench\", \"texts\": {";
+    for (long i = 0; i < state.range(0); ++i)
+        json += (i ? ",\n\"k" : "\n\"k") + std::to_string(i) + "\": \"text\"";
+    json += "}}\n";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lumivex::parse_catalogue(json));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadLanguageFile)->RangeMultiplier(4)->Range(1000, 16000)->Complexity();
+
+}  // namespace

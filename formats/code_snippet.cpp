@@ -171,6 +171,21 @@ class Names {
     std::set<std::string> used_;
 };
 
+// The name as comment text: one line, and no "*/" that would end a block
+// comment early.
+std::string comment_text(const Signal& signal, const std::string& id) {
+    const std::string name = one_line_name(signal.name);
+    if (name.empty())
+        return id;
+    std::string text;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        text += name[i];
+        if (name[i] == '*' && i + 1 < name.size() && name[i + 1] == '/')
+            text += ' ';
+    }
+    return text;
+}
+
 template <class Body>
 FormatResult<std::string> write_snippets(const SignalList& signals, Body body) {
     if (auto missing = require_durations(signals))
@@ -237,8 +252,11 @@ std::string c_identifier(const std::string& name, std::size_t index) {
     std::string id;
     for (const char c : name) {
         const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u))
-            id += static_cast<char>(std::tolower(u));
+        // ASCII letters and digits only, whatever the locale says of other bytes.
+        if ((u >= '0' && u <= '9') || (u >= 'a' && u <= 'z'))
+            id += static_cast<char>(u);
+        else if (u >= 'A' && u <= 'Z')
+            id += static_cast<char>(u - 'A' + 'a');
         else if (!id.empty() && id.back() != '_')
             id += '_';
     }
@@ -256,7 +274,7 @@ std::string c_identifier(const std::string& name, std::size_t index) {
 FormatResult<std::string> write_c_array(const SignalList& signals) {
     return write_snippets(signals, [](const Signal& signal, const std::string& id, Names&) {
         const std::string count = std::to_string(signal.durations_us.size());
-        return "/* " + (signal.name.empty() ? id : signal.name) + ", carrier " +
+        return "/* " + comment_text(signal, id) + ", carrier " +
                carrier_comment(signal) + ", µs high/low from high */\nconst unsigned long " + id +
                "[" + count + "] = {\n    " + array_body(whole_durations(signal)) + "};\n";
     });
@@ -266,7 +284,7 @@ FormatResult<std::string> write_arduino(const SignalList& signals) {
     return write_snippets(signals, [](const Signal& signal, const std::string& id, Names& names) {
         const std::string khz = std::to_string(std::llround(carrier_or_default(signal) / 1000.0));
         const std::vector<RawPart> parts = raw_parts(whole_durations(signal));
-        std::string text = "// " + (signal.name.empty() ? id : signal.name) + ", carrier " +
+        std::string text = "// " + comment_text(signal, id) + ", carrier " +
                            carrier_comment(signal);
         if (parts.size() == 1 && parts[0].gap_after == 0) {
             const std::string count = std::to_string(parts[0].durations.size());

@@ -48,7 +48,7 @@ FormatResult<SignalList> read_csv(std::string_view text) {
         const auto duration = decimal_number(row[3]);
         if (!duration)
             return FormatError{Code::BadNumber, line_number, key, std::string(row[3])};
-        if (*duration <= 0)
+        if (!valid_duration(*duration))
             return FormatError{Code::BadDuration, line_number, key, std::string(row[3])};
         // A new channel starts at level 1; levels run on without gaps.
         if (level == 1) {

@@ -165,6 +165,11 @@ FormatResult<SignalList> read_flipper(std::string_view text, const ProtocolEncod
             const auto number = decimal_number(value);
             if (!number)
                 return FormatError{Code::BadNumber, line_number, key, std::string(value)};
+            if (field == "frequency" && !valid_carrier(*number))
+                return FormatError{Code::BadFrequency, line_number, key, std::string(value)};
+            if (field == "duty_cycle" && *number > 1)
+                return FormatError{Code::OutOfRange, line_number, key,
+                                   "duty_cycle " + std::string(value) + " (0 to 1)"};
             (field == "frequency" ? block->frequency : block->duty_cycle) = number;
         } else if (field == "data") {
             block->has_data = true;
@@ -172,7 +177,7 @@ FormatResult<SignalList> read_flipper(std::string_view text, const ProtocolEncod
                 const auto number = decimal_number(item);
                 if (!number)
                     return FormatError{Code::BadNumber, line_number, key, std::string(item)};
-                if (*number <= 0)
+                if (!valid_duration(*number))
                     return FormatError{Code::BadDuration, line_number, key, std::string(item)};
                 block->signal.durations_us.push_back(*number);
             }
@@ -196,7 +201,8 @@ FormatResult<std::string> write_flipper(const SignalList& signals) {
         return FormatError{Code::Empty, 0, {}, {}};
     std::string out = "Filetype: IR signals file\nVersion: 1\n";
     for (const Signal& signal : signals) {
-        out += "#\nname: " + (signal.name.empty() ? std::string("signal") : signal.name) + "\n";
+        const std::string name = one_line_name(signal.name);
+        out += "#\nname: " + (name.empty() ? std::string("signal") : name) + "\n";
         if (signal.protocol && flipper_knows(signal.protocol->protocol)) {
             out += "type: parsed\nprotocol: " + signal.protocol->protocol +
                    "\naddress: " + le_text(signal.protocol->address) +

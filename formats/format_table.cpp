@@ -12,6 +12,7 @@
 #include "formats/vcd_format.h"
 #include "formats/wav_format.h"
 #include "formats/waveform_format.h"
+#include "storage/text_file.h"
 
 namespace lumivex {
 
@@ -55,7 +56,8 @@ constexpr FormatEntry kFormats[] = {
      plain_write<write_waveform>, false, false},
     {"levels", ".txt", "Lumivex level lines", plain_read<read_levels>, plain_write<write_levels>,
      false, true},
-    {"jsonl", ".jsonl", "JSON lines", plain_read<read_jsonl>, plain_write<write_jsonl>, true, true},
+    {"jsonl", ".jsonl", "JSON lines", plain_read<read_jsonl>, plain_write<write_jsonl>, false,
+     true},
     // Recordings of a logic line, read only: demodulated, the carrier measured.
     {"vcd", ".vcd", "Value change dump (logic analyzer)", plain_read<read_vcd>, nullptr, false,
      true},
@@ -67,6 +69,24 @@ constexpr FormatEntry kFormats[] = {
 
 std::span<const FormatEntry> format_entries() {
     return kFormats;
+}
+
+std::optional<FormatError> check_line_lengths(std::string_view text) {
+    int line = 0;
+    for (const std::string_view each : text_lines(text)) {
+        ++line;
+        if (each.size() > kMaxLineBytes)
+            return FormatError{
+                FormatError::Code::LineTooLong, line, {}, std::to_string(kMaxLineBytes)};
+    }
+    return std::nullopt;
+}
+
+FormatResult<SignalList> read_signals(const FormatEntry& format, std::string_view text,
+                                      const FormatHooks& hooks) {
+    if (auto long_line = check_line_lengths(text))
+        return *long_line;
+    return format.read(text, hooks);
 }
 
 const FormatEntry* find_format(std::string_view name) {

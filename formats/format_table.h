@@ -24,11 +24,22 @@ struct FormatEntry {
     // Null when the format is written only.
     FormatResult<SignalList> (*read)(std::string_view text, const FormatHooks& hooks);
     FormatResult<std::string> (*write)(const SignalList& signals, const FormatHooks& hooks);
-    bool keeps_carrier;  // writes the carrier (the default when a signal has none)
+    // Writes a carrier for every signal: the default when a signal has none,
+    // which the caller then says. (jsonl writes an unknown carrier as null.)
+    bool keeps_carrier;
     bool keeps_names;
 };
 
 std::span<const FormatEntry> format_entries();
 const FormatEntry* find_format(std::string_view name);
+
+// The first line (from 1) longer than kMaxLineBytes, refused as LineTooLong.
+std::optional<FormatError> check_line_lengths(std::string_view text);
+
+// What every reader of a format is given: text already decoded (storage's
+// text_from_bytes), of at most kMaxTextFileBytes; this refuses a line over
+// kMaxLineBytes and then reads the text in `format`.
+FormatResult<SignalList> read_signals(const FormatEntry& format, std::string_view text,
+                                      const FormatHooks& hooks);
 
 }  // namespace lumivex

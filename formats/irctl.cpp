@@ -25,7 +25,7 @@ FormatResult<SignalList> read_irctl(std::string_view text) {
                 const auto value = decimal_number(item.substr(1));
                 if (!value)
                     return fail(Code::BadNumber);
-                if (*value <= 0)
+                if (!valid_duration(*value))
                     return fail(Code::BadDuration);
                 if ((current.durations_us.size() % 2 == 0) != (sign == '+'))
                     return fail(Code::LevelOrder);

@@ -47,6 +47,28 @@ std::optional<FormatError> from_json(const json& object, int line, Signal& signa
 
 }  // namespace
 
+bool json_too_deep(std::string_view line) {
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 FormatResult<SignalList> read_jsonl(std::string_view text) {
     SignalList signals;
     int line_number = 0;
@@ -54,6 +76,11 @@ FormatResult<SignalList> read_jsonl(std::string_view text) {
         ++line_number;
         if (trim(line).empty())
             continue;
+        if (json_too_deep(line))
+            return FormatError{Code::BadJson,
+                               line_number,
+                               {},
+                               "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"};
         const json object = json::parse(line, nullptr, false);
         if (object.is_discarded())
             return FormatError{Code::BadJson, line_number, {}, "not JSON"};
@@ -76,7 +103,9 @@ FormatResult<std::string> write_jsonl(const SignalList& signals) {
         for (const double d : signal.durations_us)
             durations.push_back(number(d));
         object["durations_us"] = std::move(durations);
-        out += object.dump() + "\n";
+        // A name that is not UTF-8 (a file read as bytes) is written with
+        // U+FFFD where its bytes are not, instead of failing.
+        out += object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
     });
 }
 

@@ -11,6 +11,14 @@
 namespace lumivex {
 
 FormatResult<SignalList> read_jsonl(std::string_view text);
+
+// A JSON line nests its arrays and objects at most this deep; a deeper line
+// is refused before it is parsed (copying or printing a value of some
+// hundred thousand levels would overflow the stack).
+inline constexpr int kMaxJsonDepth = 32;
+// Whether `line` nests deeper than kMaxJsonDepth (brackets inside strings
+// not counted).
+bool json_too_deep(std::string_view line);
 FormatResult<std::string> write_jsonl(const SignalList& signals);
 
 }  // namespace lumivex

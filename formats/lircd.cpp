@@ -180,16 +180,27 @@ std::optional<FormatError> Parser::remote_field(std::string_view key, std::strin
     auto number = [&](std::string_view text) -> std::optional<std::uint64_t> {
         return c_number(text);
     };
+    // A value beyond what the parameter can mean is refused, never cut to fit.
+    auto out_of_range = [&](std::string_view text, std::string_view range) {
+        return error(Code::OutOfRange,
+                     std::string(key) + " " + std::string(text) + " (" + std::string(range) + ")");
+    };
+    constexpr std::uint64_t kMaxDuration = static_cast<std::uint64_t>(kMaxDurationUs);
+    const std::string duration_range = "0 to " + std::to_string(kMaxDuration) + " µs";
     if (same(key, "gap")) {
         const auto a = number(val);
         if (!a)
             return error(Code::BadNumber, std::string(val));
-        rem.gap = static_cast<std::int64_t>(*a & 0xFFFFFFFFu);
+        if (*a > kMaxDuration)
+            return out_of_range(val, duration_range);
+        rem.gap = static_cast<std::int64_t>(*a);
         if (val2) {
             const auto b = number(*val2);
             if (!b)
                 return error(Code::BadNumber, std::string(*val2));
-            rem.gap2 = static_cast<std::int64_t>(*b & 0xFFFFFFFFu);
+            if (*b > kMaxDuration)
+                return out_of_range(*val2, duration_range);
+            rem.gap2 = static_cast<std::int64_t>(*b);
         }
         return std::nullopt;
     }
@@ -197,10 +208,15 @@ std::optional<FormatError> Parser::remote_field(std::string_view key, std::strin
         const auto a = number(val);
         if (!a)
             return error(Code::BadNumber, std::string(val));
-        if (same(key, "frequency"))
+        if (same(key, "frequency")) {
+            if (!valid_carrier(static_cast<double>(*a)))
+                return error(Code::BadFrequency, std::string(val));
             rem.frequency = static_cast<std::uint32_t>(*a);
-        else if (same(key, "duty_cycle"))
+        } else if (same(key, "duty_cycle")) {
+            if (*a > 100)
+                return out_of_range(val, "0 to 100 %");
             rem.duty_cycle = static_cast<std::uint32_t>(*a);
+        }
         return std::nullopt;
     }
     for (const Field& field : kFields) {
@@ -212,10 +228,28 @@ std::optional<FormatError> Parser::remote_field(std::string_view key, std::strin
         if (!a)
             return error(Code::BadNumber, std::string(val));
         switch (field.kind) {
-            case 0:
+            case 0: {
+                // Bit counts and bit numbers within a code of at most 64 bits;
+                // counts of repeats and tolerances within an int.
+                const bool bit_field = field.integer == &LircRemote::bits ||
+                                       field.integer == &LircRemote::pre_data_bits ||
+                                       field.integer == &LircRemote::post_data_bits ||
+                                       field.integer == &LircRemote::toggle_bit;
+                const std::uint64_t max = bit_field ? 64 : 0x7FFFFFFF;
+                if (*a > max)
+                    return out_of_range(val, "0 to " + std::to_string(max));
                 rem.*field.integer = static_cast<int>(*a);
+                if (field.integer == &LircRemote::toggle_bit)
+                    rem.toggle_bit_line = line_;
+                if (bit_field && rem.bit_count() > 64)
+                    return out_of_range(val,
+                                        "bits, pre_data_bits and post_data_bits are at "
+                                        "most 64 together");
                 break;
+            }
             case 1:
+                if (*a > kMaxDuration)
+                    return out_of_range(val, duration_range);
                 rem.*field.duration = static_cast<std::int64_t>(*a);
                 break;
             case 2:
@@ -225,6 +259,10 @@ std::optional<FormatError> Parser::remote_field(std::string_view key, std::strin
                 const auto b = number(*val2);
                 if (!b)
                     return error(Code::BadNumber, std::string(*val2));
+                if (*a > kMaxDuration)
+                    return out_of_range(val, duration_range);
+                if (*b > kMaxDuration)
+                    return out_of_range(*val2, duration_range);
                 rem.*field.duration = static_cast<std::int64_t>(*a);
                 rem.*field.second = static_cast<std::int64_t>(*b);
             }
@@ -408,6 +446,11 @@ FormatResult<std::vector<LircRemote>> Parser::run(std::string_view text) {
             rem.flags &= ~flag::kReverse;
         }
         const int all_bits = rem.bit_count();
+        if (rem.toggle_bit > all_bits) {
+            return FormatError{Code::OutOfRange, rem.toggle_bit_line, rem.name,
+                               "toggle_bit " + std::to_string(rem.toggle_bit) + " (1 to " +
+                                   std::to_string(all_bits) + ", the bits of a code)"};
+        }
         if ((rem.flags & flag::kRc6) && rem.rc6_mask == 0 && rem.toggle_bit > 0)
             rem.rc6_mask = std::uint64_t{1} << (all_bits - rem.toggle_bit);
         if (rem.toggle_bit > 0) {
@@ -755,6 +798,9 @@ FormatResult<SignalList> read_lircd(std::string_view text) {
                 signal.durations_us.push_back(static_cast<double>(d));
             if (burst->gap > 0)
                 signal.durations_us.push_back(static_cast<double>(burst->gap));
+            // Levels LIRC adds up (a pulse after a pulse) may pass the limit.
+            if (auto bad = check_durations(signal, code.line))
+                return *bad;
             signals.push_back(std::move(signal));
         }
     }
@@ -1022,12 +1068,18 @@ const LircProtocol* lirc_protocol(std::string_view name) {
     return nullptr;
 }
 
+// A key name as one word of one line: blanks, control characters and '#'
+// become '_', and a name LIRC reads as a directive gets a '_' after it.
 std::string key_name(const Signal& signal, std::size_t index) {
-    std::string name = signal.name.empty() ? "KEY_" + std::to_string(index) : signal.name;
+    std::string name = one_line_name(signal.name);
+    if (name.empty())
+        name = "KEY_" + std::to_string(index);
     for (char& c : name) {
-        if (c == ' ' || c == '\t' || c == '#')
+        if (c == ' ' || c == '#')
             c = '_';
     }
+    if (same(name, "include"))
+        name += '_';
     return name;
 }
 
@@ -1042,7 +1094,8 @@ std::string hex_code(std::uint64_t value, int bits) {
 // The start of a remote; the carrier of the first signal that knows it, else
 // `fallback` (none: the default, said in a comment).
 std::string remote_header(const LircdWriteOptions& options, const SignalList& signals,
-                          std::optional<double> fallback = std::nullopt) {
+                          std::optional<double> fallback = std::nullopt,
+                          const std::string& remote_name = {}) {
     std::string out = "# written by Lumivex\n";
     std::optional<double> carrier;
     for (const Signal& s : signals) {
@@ -1053,7 +1106,8 @@ std::string remote_header(const LircdWriteOptions& options, const SignalList& si
     }
     if (!carrier && !fallback)
         out += "# carrier not known: 38 kHz written\n";
-    out += "\nbegin remote\n\n  name  " + options.remote_name + "\n";
+    out += "\nbegin remote\n\n  name  " +
+           (remote_name.empty() ? options.remote_name : remote_name) + "\n";
     out += "  frequency    " +
            std::to_string(std::llround(carrier.value_or(fallback.value_or(kDefaultCarrierHz)))) +
            "\n";
@@ -1194,27 +1248,52 @@ FormatResult<std::string> write_lircd(const SignalList& signals, const LircdWrit
         return *text;
     if (auto missing = require_durations(signals))
         return *missing;
-    // A raw code ends high; the low after it is the remote's gap.
-    double gap = 0;
-    for (const Signal& signal : signals) {
+    // A raw code ends high; the low after it is the gap, which LIRC keeps
+    // per remote. Keys in a row with the same gap share a remote; a key with
+    // another gap starts the next one (lumivex, lumivex_2, ...), so every key
+    // reads back with its own. A key ending high joins the remote before it.
+    struct Run {
+        std::size_t first = 0, end = 0;
+        std::optional<long long> gap;
+    };
+    std::vector<Run> runs;
+    for (std::size_t i = 0; i < signals.size(); ++i) {
+        const Signal& signal = signals[i];
         if (auto bad = check_durations(signal))
             return *bad;
+        std::optional<long long> gap;
         if (signal.durations_us.size() % 2 == 0)
-            gap = std::max(gap, signal.durations_us.back());
+            gap = whole_us(signal.durations_us.back());
+        if (runs.empty() || (gap && runs.back().gap && *gap != *runs.back().gap)) {
+            runs.push_back(Run{i, i, gap});
+        } else if (gap && !runs.back().gap) {
+            runs.back().gap = gap;
+        }
+        runs.back().end = i + 1;
     }
-    std::string out = remote_header(options, signals);
-    out += "  flags RAW_CODES\n  eps          30\n  aeps         100\n";
-    out += "  gap          " + std::to_string(whole_us(gap > 0 ? gap : kLircdDefaultGapUs)) +
-           "\n\n  begin raw_codes\n";
-    for (std::size_t i = 0; i < signals.size(); ++i) {
-        const auto& d = signals[i].durations_us;
-        const std::size_t count = d.size() % 2 == 0 ? d.size() - 1 : d.size();
-        out += "\n    name " + key_name(signals[i], i + 1);
-        for (std::size_t k = 0; k < count; ++k)
-            out += (k % 6 == 0 ? "\n      " : " ") + std::to_string(whole_us(d[k]));
-        out += "\n";
+    std::string out;
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        const SignalList run_signals(signals.begin() + static_cast<std::ptrdiff_t>(run.first),
+                                     signals.begin() + static_cast<std::ptrdiff_t>(run.end));
+        if (r > 0)
+            out += "\n";
+        out += remote_header(
+            options, run_signals, std::nullopt,
+            r == 0 ? options.remote_name : options.remote_name + "_" + std::to_string(r + 1));
+        out += "  flags RAW_CODES\n  eps          30\n  aeps         100\n";
+        out += "  gap          " + std::to_string(run.gap.value_or(whole_us(kLircdDefaultGapUs))) +
+               "\n\n  begin raw_codes\n";
+        for (std::size_t i = run.first; i < run.end; ++i) {
+            const auto& d = signals[i].durations_us;
+            const std::size_t count = d.size() % 2 == 0 ? d.size() - 1 : d.size();
+            out += "\n    name " + key_name(signals[i], i + 1);
+            for (std::size_t k = 0; k < count; ++k)
+                out += (k % 6 == 0 ? "\n      " : " ") + std::to_string(whole_us(d[k]));
+            out += "\n";
+        }
+        out += "\n  end raw_codes\n\nend remote\n";
     }
-    out += "\n  end raw_codes\n\nend remote\n";
     return out;
 }
 

@@ -73,6 +73,7 @@ struct LircRemote {
     std::int64_t pre_p = 0, pre_s = 0, post_p = 0, post_s = 0;
     std::int64_t gap = 0, gap2 = 0, repeat_gap = 0;
     int toggle_bit = 0;
+    int toggle_bit_line = 0;  // where toggle_bit (or repeat_bit) was set
     std::uint64_t toggle_bit_mask = 0, toggle_mask = 0, rc6_mask = 0, ignore_mask = 0;
     std::uint64_t repeat_mask = 0;
     std::uint64_t toggle_bit_mask_state = 0;  // as LIRC starts it

@@ -29,7 +29,7 @@ FormatResult<SignalList> read_mode2(std::string_view text) {
             const auto value = decimal_number(items[1]);
             if (!value)
                 return fail(Code::BadNumber, items[1]);
-            if (*value <= 0)
+            if (!valid_duration(*value))
                 return fail(Code::BadDuration, items[1]);
             const bool pulse = kind == "pulse";
             const std::size_t count = current.durations_us.size();

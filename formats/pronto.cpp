@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "capture/level_line.h"
+
 namespace lumivex {
 
 namespace {
@@ -122,6 +124,12 @@ std::vector<double> nec_burst(std::uint32_t device_word, std::uint32_t command_w
     return burst.finish(108000.0);
 }
 
+std::string hex4(std::uint32_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
+    return text;
+}
+
 // One code from its words (all of them: header and data).
 FormatResult<Signal> code_signal(const std::vector<Word>& w, std::string name) {
     const std::uint32_t form = w[0].value;
@@ -131,6 +139,8 @@ FormatResult<Signal> code_signal(const std::vector<Word>& w, std::string name) {
     if (freq == 0)
         return FormatError{Code::BadHeader, w[1].line, signal.name, "frequency word 0000"};
     const double period = freq * kProntoUnitUs;
+    if (form != 0x0100 && !valid_carrier(1e6 / period))
+        return FormatError{Code::BadFrequency, w[1].line, signal.name, hex4(freq)};
     if (form == 0x0000 || form == 0x0100) {
         signal.carrier_hz = form == 0x0000 ? 1e6 / period : 0.0;
         const std::size_t once = 2 * w[2].value;
@@ -146,6 +156,21 @@ FormatResult<Signal> code_signal(const std::vector<Word>& w, std::string name) {
     signal.carrier_hz = 1e6 / period;
     const std::uint32_t a = w[4].value;
     const std::uint32_t c = w[5].value;
+    // The fields each form holds: RC5 five system bits and seven command bits
+    // (the seventh in the second start bit), RC6 mode 0 eight and eight.
+    const bool rc5 = form == 0x5000;
+    if (form != 0x900A) {
+        const std::uint32_t max_a = rc5 ? 0x1F : 0xFF, max_c = rc5 ? 0x7F : 0xFF;
+        const char* protocol = rc5 ? "RC5" : "RC6";
+        if (a > max_a)
+            return FormatError{
+                Code::OutOfRange, w[4].line, signal.name,
+                std::string(protocol) + " system " + hex4(a) + " (0000 to " + hex4(max_a) + ")"};
+        if (c > max_c)
+            return FormatError{
+                Code::OutOfRange, w[5].line, signal.name,
+                std::string(protocol) + " command " + hex4(c) + " (0000 to " + hex4(max_c) + ")"};
+    }
     if (form == 0x5000) {
         signal.durations_us = rc5_burst(period, a, c);
         signal.protocol = ProtocolFields{"RC5", a, c, {}};
@@ -162,12 +187,6 @@ FormatResult<Signal> code_signal(const std::vector<Word>& w, std::string name) {
     return signal;
 }
 
-std::string hex4(std::uint32_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
-    return text;
-}
-
 }  // namespace
 
 FormatResult<SignalList> read_pronto(std::string_view text) {
@@ -176,6 +195,7 @@ FormatResult<SignalList> read_pronto(std::string_view text) {
     std::size_t needed = 0;
     std::string name;
     int line_number = 0;
+    int finished_line = 0;  // where the last complete code ended
     for (const std::string_view line : text_lines(text)) {
         ++line_number;
         if (const auto named = name_comment(line)) {
@@ -195,8 +215,14 @@ FormatResult<SignalList> read_pronto(std::string_view text) {
             if (code.size() == 1) {
                 const std::uint32_t form = *value;
                 if (form != 0x0000 && form != 0x0100 && form != 0x5000 && form != 0x5001 &&
-                    form != 0x900A)
+                    form != 0x900A) {
+                    // A word after a complete code on its line: the header
+                    // announced fewer words than the line holds.
+                    if (finished_line == line_number)
+                        return FormatError{Code::CountMismatch, line_number, name,
+                                           "more words than the header announces"};
                     return FormatError{Code::UnknownFormat, line_number, name, std::string(item)};
+                }
             }
             if (code.size() == 4) {
                 const bool learned = code[0].value <= 0x0100;
@@ -209,6 +235,7 @@ FormatResult<SignalList> read_pronto(std::string_view text) {
                 if (!signal)
                     return signal.failure();
                 signals.push_back(std::move(signal).value());
+                finished_line = line_number;
                 code.clear();
                 name.clear();
                 needed = 0;
@@ -238,6 +265,8 @@ FormatResult<std::string> write_pronto(const SignalList& signals) {
         // An unmodulated code still needs a time base: the default carrier's.
         const auto freq = static_cast<std::uint32_t>(
             std::lround(1e6 / ((modulated ? carrier : kDefaultCarrierHz) * kProntoUnitUs)));
+        if (freq < 1 || freq > 0xFFFF)
+            return FormatError{Code::BadFrequency, 0, signal.name, number_text(carrier)};
         const double period = freq * kProntoUnitUs;
         std::vector<double> durations = signal.durations_us;
         if (durations.size() % 2 != 0)

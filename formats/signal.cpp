@@ -21,9 +21,19 @@ constexpr std::array kErrorWords = {
     ErrorWording{Code::Empty, {"format_error.empty", "没有找到信号", "no signal found"}},
     ErrorWording{Code::BadNumber,
                  {"format_error.bad_number", "\"%1\" 不是数字", "\"%1\" is not a number"}},
-    ErrorWording{Code::BadDuration,
-                 {"format_error.bad_duration", "\"%1\" 不是时长: 时长是正的微秒数",
-                  "\"%1\" is not a duration: durations are positive microseconds"}},
+    ErrorWording{
+        Code::BadDuration,
+        {"format_error.bad_duration", "\"%1\" 不是时长: 时长是大于 0、至多 2147483647 的微秒数",
+         "\"%1\" is not a duration: durations are more than 0 and at most 2147483647 "
+         "microseconds"}},
+    ErrorWording{Code::BadFrequency,
+                 {"format_error.bad_frequency", "\"%1\" 不是载波频率: 载波频率是 0 至 1000000 Hz",
+                  "\"%1\" is not a carrier frequency: carriers are 0 to 1000000 Hz"}},
+    ErrorWording{Code::OutOfRange,
+                 {"format_error.out_of_range", "超出范围: %1", "out of range: %1"}},
+    ErrorWording{
+        Code::LineTooLong,
+        {"format_error.line_too_long", "该行长于 %1 字节", "the line is longer than %1 bytes"}},
     ErrorWording{
         Code::BadHex,
         {"format_error.bad_hex", "\"%1\" 不是十六进制字", "\"%1\" is not a hexadecimal word"}},
@@ -86,12 +96,12 @@ std::string describe(const FormatError& error, Language language) {
     if (error.line > 0)
         where = fill_in(kLine.in(language), {std::to_string(error.line)});
     if (!error.key.empty()) {
-        const std::string key = fill_in(kKey.in(language), {error.key});
+        const std::string key = fill_in(kKey.in(language), {shown_excerpt(error.key)});
         where += where.empty() ? key : " (" + key + ")";
     }
     const std::string_view words = words_for(kErrorWords, error.code, language);
-    const std::string what =
-        words.empty() ? std::string(kUnreadable.in(language)) : fill_in(words, {error.detail});
+    const std::string what = words.empty() ? std::string(kUnreadable.in(language))
+                                           : fill_in(words, {shown_excerpt(error.detail)});
     return where.empty() ? what : where + ": " + what;
 }
 
@@ -106,9 +116,19 @@ double carrier_or_default(const Signal& signal) {
     return signal.carrier_hz.value_or(kDefaultCarrierHz);
 }
 
+bool valid_duration(double duration_us) {
+    return duration_us > 0 && duration_us <= kMaxDurationUs;
+}
+
+bool valid_carrier(double carrier_hz) {
+    return carrier_hz >= 0 && carrier_hz <= kMaxCarrierHz;
+}
+
 std::optional<FormatError> check_durations(const Signal& signal, int line) {
+    if (signal.carrier_hz && !valid_carrier(*signal.carrier_hz))
+        return FormatError{Code::BadFrequency, line, signal.name, number_text(*signal.carrier_hz)};
     for (const double d : signal.durations_us) {
-        if (!(d > 0) || !std::isfinite(d))
+        if (!valid_duration(d))
             return FormatError{Code::BadDuration, line, signal.name, number_text(d)};
     }
     return std::nullopt;
@@ -127,14 +147,40 @@ std::optional<FormatError> require_durations(const std::vector<Signal>& signals)
     return std::nullopt;
 }
 
+std::string one_line_name(std::string_view name) {
+    std::string line;
+    line.reserve(name.size());
+    auto byte = [&](std::size_t i) {
+        return i < name.size() ? static_cast<unsigned char>(name[i]) : 0U;
+    };
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned c = byte(i);
+        if (c < 0x20 || c == 0x7F) {
+            line += ' ';
+        } else if (c == 0xC2 && byte(i + 1) >= 0x80 && byte(i + 1) <= 0x9F) {
+            line += ' ';
+            ++i;
+        } else if (c == 0xE2 && byte(i + 1) == 0x80 &&
+                   (byte(i + 2) == 0xA8 || byte(i + 2) == 0xA9)) {
+            line += ' ';
+            i += 2;
+        } else {
+            line += name[i];
+        }
+    }
+    return std::string(trim(line, " "));
+}
+
 long long whole_us(double duration_us) {
     return std::llround(duration_us);
 }
 
 std::vector<std::string_view> text_lines(std::string_view text) {
     std::vector<std::string_view> lines;
+    // A text without any LF has its lines ended by CR (old Mac files).
+    const char line_end = text.find('\n') == std::string_view::npos ? '\r' : '\n';
     while (!text.empty()) {
-        const std::size_t end = text.find('\n');
+        const std::size_t end = text.find(line_end);
         std::string_view line = text.substr(0, end);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
@@ -184,7 +230,7 @@ std::optional<std::string> name_comment(std::string_view line) {
 }
 
 std::string name_comment_line(const std::string& name) {
-    return "# name: " + name;
+    return "# name: " + one_line_name(name);
 }
 
 FormatResult<SignalList> read_bursts(std::string_view text, bool blank_ends_burst,

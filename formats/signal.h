@@ -62,6 +62,9 @@ struct FormatError {
         Empty,           // no signal in the input
         BadNumber,       // detail: the text that is no number
         BadDuration,     // zero, negative or too long; detail: the text
+        BadFrequency,    // a carrier beyond kMaxCarrierHz or negative; detail: the text
+        OutOfRange,      // a field beyond what the format holds; detail: the field, value, range
+        LineTooLong,     // a line of more than kMaxLineBytes; detail: the limit
         BadHex,          // detail: the word
         OddCount,        // durations do not come in the pairs the format needs
         CountMismatch,   // the counts in a header do not match the data
@@ -96,11 +99,20 @@ std::string describe(const FormatError& error, Language language);
 
 // --- helpers the formats share
 
+// What every reader accepts and every writer can write: a duration is more
+// than 0 and at most 2^31 - 1 µs (LIRC's own limit, about 36 minutes; a
+// Pronto code reaches about 17 minutes); a carrier is 0 (unmodulated) to
+// 1 MHz. A value beyond is refused with its line.
+inline constexpr double kMaxDurationUs = 2147483647.0;
+inline constexpr double kMaxCarrierHz = 1000000.0;
+bool valid_duration(double duration_us);
+bool valid_carrier(double carrier_hz);
+
 // The carrier written when a signal does not know its own.
 inline constexpr double kDefaultCarrierHz = 38000.0;
 double carrier_or_default(const Signal& signal);
 
-// Checks every duration is positive and finite; names the signal.
+// Checks every duration is within the range above; names the signal.
 std::optional<FormatError> check_durations(const Signal& signal, int line = 0);
 
 // The durations of each signal, or NeedsEncoder / NoDurations for the first that has none.
@@ -121,10 +133,17 @@ FormatResult<std::string> write_each(const std::vector<Signal>& signals, Body bo
     return out;
 }
 
+// A name as one line of a file can hold it: each control character (C0, DEL,
+// C1, the Unicode line and paragraph separators) a blank, blanks at either
+// end dropped. Writers of line formats write names this way, so that no name
+// can start a line of its own.
+std::string one_line_name(std::string_view name);
+
 // A duration in whole microseconds (what integer formats write).
 long long whole_us(double duration_us);
 
-// Splits text into lines without their CR LF / LF endings.
+// Splits text into lines without their CR LF / LF endings; a text without
+// any LF is split at its CRs.
 std::vector<std::string_view> text_lines(std::string_view text);
 // Blank/tab separated words.
 std::vector<std::string_view> words(std::string_view text);

@@ -55,6 +55,9 @@ FormatResult<std::string> write_waveform(const SignalList& signals) {
             return *bad;
         if (signal.durations_us.size() > static_cast<std::size_t>(kMaxLevels))
             return FormatError{Code::TooLong, 0, signal.name, std::to_string(kMaxLevels)};
+        // The file keeps high/low pairs: a lone high would not read back.
+        if (signal.durations_us.size() < 2)
+            return FormatError{Code::OddCount, 0, signal.name, "a single level"};
         lines.push_back(channel_tag(static_cast<int>(i) + 1));
         lines.push_back(level_line(signal.durations_us));
     }

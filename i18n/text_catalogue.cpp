@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "i18n/captions.h"
 #include "i18n/text_index.h"
 #include "storage/text_file.h"
+#include "text/text.h"
 
 namespace lumivex {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Objects as sorted maps: each key read costs a logarithm of the keys, where
+// an insertion-ordered object would search all the keys before it.
+using Json = nlohmann::json;
 
 struct CatalogueState {
     std::vector<std::shared_ptr<const TextCatalogue>> kept;  // every one ever used
@@ -43,6 +47,13 @@ constexpr ErrorWording kErrorWords[] = {
     {CatalogueError::Code::TextNotString,
      {"catalogue.text_not_string", "语言文件第 %1 行: \"%2\" 的文字不是字符串",
       "Language file line %1: the text of \"%2\" is not a string"}},
+    {CatalogueError::Code::TooLarge,
+     {"catalogue.too_large", "语言文件大于 %3 字节, 远超本程序的全部文字",
+      "The language file is larger than %3 bytes, far more than all texts of this program"}},
+    {CatalogueError::Code::TooManyTexts,
+     {"catalogue.too_many_texts", "语言文件第 %1 行: \"texts\" 多于 %3 条, 远超本程序的全部文字",
+      "Language file line %1: \"texts\" holds more than %3 texts, far more than this program "
+      "has"}},
 };
 
 // Line (from 1) of byte `offset` of `text`.
@@ -102,11 +113,15 @@ std::string describe(const CatalogueError& error, Language language) {
     const std::string_view words = words_for(kErrorWords, error.code, language);
     if (words.empty())
         return error.detail;
-    return fill_in(words, {std::to_string(error.line), error.key, error.detail});
+    // Key and parser words may carry bytes of the file: shown escaped.
+    return fill_in(words, {std::to_string(error.line), shown_excerpt(error.key),
+                           shown_excerpt(error.detail, 300)});
 }
 
 Result<TextCatalogue, CatalogueError> parse_catalogue(std::string_view json) {
     using Code = CatalogueError::Code;
+    if (json.size() > kMaxCatalogueBytes)
+        return CatalogueError{Code::TooLarge, 0, {}, std::to_string(kMaxCatalogueBytes)};
     Json root;
     try {
         root = Json::parse(json.begin(), json.end());
@@ -128,22 +143,30 @@ Result<TextCatalogue, CatalogueError> parse_catalogue(std::string_view json) {
     const int texts_line = line_of_name(json, "texts", 0, first_line);
     if (texts == root.end() || !texts->is_object())
         return CatalogueError{Code::TextsNotAnObject, texts_line, "texts", {}};
+    if (texts->size() > kMaxCatalogueTexts)
+        return CatalogueError{Code::TooManyTexts, texts_line, "texts",
+                              std::to_string(kMaxCatalogueTexts)};
     const std::size_t texts_at = json.find("\"texts\"");
     for (const auto& [key, value] : texts->items()) {
         if (!value.is_string()) {
             return CatalogueError{
                 Code::TextNotString, line_of_name(json, key, texts_at, texts_line), key, {}};
         }
-        catalogue.texts.emplace(key, value.get<std::string>());
+        catalogue.texts.emplace_hint(catalogue.texts.end(), key, value.get<std::string>());
     }
     return catalogue;
 }
 
 Result<TextCatalogue, CatalogueError> load_catalogue(const std::filesystem::path& path) {
-    auto text = read_text(path);
-    if (!text)
-        return CatalogueError{CatalogueError::Code::Unreadable, 0, {}, describe(text.failure())};
-    return parse_catalogue(*text);
+    // A file over the limit is refused before it is read.
+    auto bytes = read_file_bytes(path, kMaxCatalogueBytes);
+    if (!bytes && bytes.failure().code == FileReadError::Code::TooLarge) {
+        return CatalogueError{
+            CatalogueError::Code::TooLarge, 0, {}, std::to_string(kMaxCatalogueBytes)};
+    }
+    if (!bytes)
+        return CatalogueError{CatalogueError::Code::Unreadable, 0, {}, describe(bytes.failure())};
+    return parse_catalogue(text_from_bytes(std::move(bytes).value()));
 }
 
 CatalogueCheck check_catalogue(const TextCatalogue& catalogue) {
@@ -156,20 +179,23 @@ CatalogueCheck check_catalogue(const TextCatalogue& catalogue) {
         else if (markers(*text) != markers(w.en))
             check.placeholders_differ.push_back(w);
     }
+    std::set<std::string_view> keys;
+    for (const Wording& w : all)
+        keys.insert(w.key);
     for (const auto& entry : catalogue.texts) {
-        const bool known = std::any_of(all.begin(), all.end(),
-                                       [&entry](const Wording& w) { return w.key == entry.first; });
-        if (!known)
+        if (keys.count(entry.first) == 0)
             check.unknown.push_back(entry.first);
     }
     return check;
 }
 
 std::string catalogue_template(std::string_view language_name, std::string_view code) {
-    Json root;
+    // Written in the order of the program's texts, name and code first.
+    using OrderedJson = nlohmann::ordered_json;
+    OrderedJson root;
     root["language"] = language_name;
     root["code"] = code;
-    Json texts = Json::object();
+    OrderedJson texts = OrderedJson::object();
     for (const Wording& w : indexed_wordings())
         texts[std::string(w.key)] = w.en;
     root["texts"] = std::move(texts);

@@ -44,6 +44,8 @@ struct CatalogueError {
         NoName,            // "language" is missing or not a non-empty string
         TextsNotAnObject,  // "texts" is missing or not an object
         TextNotString,     // the text of `key` is not a string
+        TooLarge,          // more than kMaxCatalogueBytes (detail: the limit)
+        TooManyTexts,      // more than kMaxCatalogueTexts texts (detail: the limit)
     };
     Code code = Code::NotJson;
     int line = 0;  // from 1; 0 when no line applies
@@ -51,6 +53,12 @@ struct CatalogueError {
     std::string detail;
 };
 std::string describe(const CatalogueError& error, Language language);
+
+// A language file holds at most this much: every text of the program (some
+// thousand keys) translated fits many times over. Reading takes time in
+// proportion to the file (log of the keys aside).
+inline constexpr std::size_t kMaxCatalogueBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxCatalogueTexts = 20000;
 
 Result<TextCatalogue, CatalogueError> parse_catalogue(std::string_view json);
 Result<TextCatalogue, CatalogueError> load_catalogue(const std::filesystem::path& path);

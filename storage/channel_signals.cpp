@@ -57,6 +57,8 @@ std::optional<Signal> channel_signal(const ChannelStore& store, int channel) {
 FormatResult<ReadFile> read_signal_file(std::string_view text, std::string_view file_name,
                                         const FormatHooks& hooks) {
     const std::string suffix = lower_suffix(file_name);
+    if (auto long_line = check_line_lengths(text))
+        return *long_line;
     std::optional<FormatError> furthest;
     // The formats of the file's suffix first, then the others.
     for (const bool own_suffix : {true, false}) {

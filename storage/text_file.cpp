@@ -20,6 +20,7 @@
 #include "i18n/captions.h"
 #include "i18n/text_index.h"
 #include "storage/file_replace.h"
+#include "text/text.h"
 
 #if __has_include(<iconv.h>)
 #include <iconv.h>
@@ -261,19 +262,21 @@ constexpr Wording kTooLarge{"text_file.too_large", "无法读取 %1: 大于 %2 �
 }  // namespace
 
 std::string describe(const FileReadError& error, Language language) {
+    // A name may hold any byte but NUL: control bytes are shown as \xNN.
+    const std::string path = shown_excerpt(error.path, 1000);
     switch (error.code) {
         case FileReadError::Code::CannotOpen:
             return fill_in(kOpenFailed.in(language),
-                           {error.path, system_reason(error.system_error, language)});
+                           {path, system_reason(error.system_error, language)});
         case FileReadError::Code::IsDirectory:
-            return fill_in(kOpenFailed.in(language), {error.path, system_reason(EISDIR, language)});
+            return fill_in(kOpenFailed.in(language), {path, system_reason(EISDIR, language)});
         case FileReadError::Code::NotRegular:
-            return fill_in(kNotRegular.in(language), {error.path});
+            return fill_in(kNotRegular.in(language), {path});
         case FileReadError::Code::TooLarge:
-            return fill_in(kTooLarge.in(language), {error.path, std::to_string(error.limit)});
+            return fill_in(kTooLarge.in(language), {path, std::to_string(error.limit)});
         case FileReadError::Code::ReadFailed:
             return fill_in(kReadFailed.in(language),
-                           {error.path, system_reason(error.system_error, language)});
+                           {path, system_reason(error.system_error, language)});
     }
     return {};
 }
@@ -314,7 +317,17 @@ Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& 
         error.system_error = errno != 0 ? errno : ENOENT;
         return error;
     }
+    return read_stream_bytes(in, error.path, limit);
+}
+
+Result<std::string, FileReadError> read_stream_bytes(std::istream& in, const std::string& name,
+                                                     std::size_t limit) {
+    FileReadError error;
+    error.path = name;
+    error.limit = limit;
     // Devices and pipes have no size: read at most one byte past the limit.
+    // istream::read turns a failing read (a folder) into badbit, never an
+    // exception.
     std::string bytes;
     constexpr std::size_t kChunk = 64 * 1024;
     while (in && bytes.size() <= limit) {
@@ -335,6 +348,15 @@ Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& 
         return error;
     }
     return bytes;
+}
+
+bool standard_input_is_directory() {
+#if !defined(_WIN32)
+    struct stat info {};
+    return ::fstat(STDIN_FILENO, &info) == 0 && S_ISDIR(info.st_mode);
+#else
+    return false;
+#endif
 }
 
 Result<std::string, FileReadError> read_text(const std::filesystem::path& path, FileKinds kinds) {

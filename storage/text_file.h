@@ -80,6 +80,15 @@ Result<std::string, FileReadError> read_file_bytes(const std::filesystem::path& 
                                                    std::size_t limit = kMaxTextFileBytes,
                                                    FileKinds kinds = FileKinds::Any);
 
+// A stream (standard input) read whole as a file is, at most `limit` bytes;
+// `name` names it in the error ("standard input").
+Result<std::string, FileReadError> read_stream_bytes(std::istream& in, const std::string& name,
+                                                     std::size_t limit = kMaxTextFileBytes);
+
+// Whether the process's standard input is a folder ("< folder" in a shell):
+// reading it fails in ways a stream does not report.
+bool standard_input_is_directory();
+
 // The file's text as UTF-8 (see text_from_bytes), at most kMaxTextFileBytes.
 Result<std::string, FileReadError> read_text(const std::filesystem::path& path,
                                              FileKinds kinds = FileKinds::Any);

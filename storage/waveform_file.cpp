@@ -7,6 +7,7 @@
 #include "i18n/captions.h"
 #include "i18n/text_index.h"
 #include "text/level_labels.h"
+#include "text/text.h"
 
 namespace lumivex {
 
@@ -209,9 +210,10 @@ std::string describe(const WaveFileError& error, Language language) {
         case WaveFileError::Kind::FirstTagRejected:
             return std::string(kWaveDataError.in(language));
         case WaveFileError::Kind::BadDuration:
-            return fill_in(kBadDuration.in(language),
-                           {kWaveDataError.in(language), std::to_string(error.block), error.tag,
-                            std::to_string(error.item), error.text});
+            return fill_in(
+                kBadDuration.in(language),
+                {kWaveDataError.in(language), std::to_string(error.block), shown_excerpt(error.tag),
+                 std::to_string(error.item), shown_excerpt(error.text)});
     }
     return {};
 }

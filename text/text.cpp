@@ -24,6 +24,71 @@ std::string_view trim_controls(std::string_view text) {
     return text.substr(begin, end - begin);
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at the start of `text` (1 to 4), or 0
+// when it is no well-formed sequence.
+std::size_t utf8_length(std::string_view text) {
+    const auto c = static_cast<unsigned char>(text[0]);
+    std::size_t n = 0;
+    std::uint32_t cp = 0;
+    if (c < 0x80)
+        return 1;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (text.size() < n)
+        return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto cc = static_cast<unsigned char>(text[k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    const bool overlong =
+        (n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    // C1 controls and the line and paragraph separators are shown escaped too.
+    if ((cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029)
+        return 0;
+    return n;
+}
+
+}  // namespace
+
+std::string shown_excerpt(std::string_view text, std::size_t max_chars) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string shown;
+    std::size_t chars = 0;
+    std::size_t i = 0;
+    while (i < text.size() && chars < max_chars) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x20 || c == 0x7F ? 0 : utf8_length(text.substr(i));
+        if (n == 0) {
+            // A C1 control or separator is escaped byte by byte, as is any other byte.
+            shown.append("\\x").append(1, kDigits[c >> 4]).append(1, kDigits[c & 0xF]);
+            ++i;
+        } else {
+            shown.append(text.substr(i, n));
+            i += n;
+        }
+        ++chars;
+    }
+    if (i < text.size())
+        shown += "...";
+    return shown;
+}
+
 std::string_view level_suffix(int number) {
     return number % 2 == 1 ? "H_" : "L_";
 }

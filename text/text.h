@@ -29,4 +29,10 @@ bool parse_number(std::string_view text, double& value);
 // text, within 32 bits ("20", "+7", "-3"; not "2.5", "+-1" or " 20").
 bool parse_whole_number(std::string_view text, std::int32_t& value);
 
+// A piece of input as a message may show it: at most `max_chars` characters
+// (then "..."), control characters (C0, DEL, C1) and bytes that are not
+// UTF-8 written as \xNN, so that no byte of a file reaches a terminal as is.
+inline constexpr std::size_t kExcerptChars = 60;
+std::string shown_excerpt(std::string_view text, std::size_t max_chars = kExcerptChars);
+
 }  // namespace lumivex

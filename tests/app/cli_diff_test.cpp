@@ -28,6 +28,9 @@ class CliDiff : public testing::Test {
         write("short.txt", "save_1\r\n1H_9000 2L_4500 \r\nend_save\r\n");
         write("empty.txt", "end_save\r\n");
         write("broken.txt", "save_1\r\n1H_9000 2L_45x0 \r\nend_save\r\n");
+        // Levels of fifty digits: each row of the table still ends where it should.
+        write("huge.txt", "save_1\r\n1H_" + std::string(50, '9') + " 2L_4500 3H_" +
+                              std::string(50, '8') + " 4L_1690 \r\nend_save\r\n");
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(folder()); }
     static std::filesystem::path& folder() {
@@ -117,6 +120,23 @@ TEST_F(CliDiff, ListsEachDifferingLevelWithBothDurationsAndTheDifference) {
     EXPECT_NE(shorter.out.find("3      high        560.0            -            -         -\n"),
               std::string::npos)
         << shorter.out;
+}
+
+TEST_F(CliDiff, LongValuesKeepEveryRowOnItsOwnLine) {
+    const Run run = diff({path("good.txt"), path("huge.txt")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::vector<std::string> lines;
+    std::istringstream out(run.out);
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(line);
+    // A, B, the heading, levels 1, 3, 5 and 6 (B has four), the summary.
+    ASSERT_EQ(lines.size(), 8u) << run.out;
+    EXPECT_EQ(lines[3].rfind("1      high ", 0), 0u) << lines[3];
+    EXPECT_NE(lines[3].find(" 100000000000000007629769841091887003294964970946560.0 "),
+              std::string::npos)
+        << lines[3];
+    EXPECT_EQ(lines[4].rfind("3      high ", 0), 0u) << lines[4];
+    EXPECT_EQ(lines[7], "4 of 6 levels differ by more than 20%");
 }
 
 }  // namespace

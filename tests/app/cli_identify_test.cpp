@@ -168,7 +168,36 @@ TEST(CliIdentify, ArgumentsAreChecked) {
     EXPECT_EQ(run({"identify", "--jsonl", "--convention", "irmp"}).status, 2);
     const CliRun missing = run({"identify", "--jsonl", "/nonexistent/lines.jsonl"});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
+    EXPECT_EQ(missing.err,
+              "lumivex-cli: cannot open /nonexistent/lines.jsonl: No such file or directory\n");
+}
+
+// A bad line is reported on its own line of output and the lines after it
+// are still read: one nested some hundred thousand levels deep included.
+TEST(CliIdentify, ABadLineIsReportedAndTheNextOnesRead) {
+    const std::string deep = "{\"id\":" + std::string(100000, '[') + std::string(100000, ']') +
+                             ",\"durations_us\":[9000,4500]}\n";
+    const CliRun result =
+        run({"identify", "--jsonl"}, deep + "{\"id\":1,\"durations_us\":[1,x]}\n" +
+                                         "{\"id\":2,\"durations_us\":[9000,4500,560,560]}\n");
+    EXPECT_EQ(result.status, 1);
+    std::vector<nlohmann::json> lines;
+    std::istringstream out(result.out);
+    for (std::string line; std::getline(out, line);)
+        lines.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(lines.size(), 3u) << result.out;
+    EXPECT_EQ(lines[0]["error"], "line 1: nested deeper than 32 levels");
+    EXPECT_EQ(lines[1]["error"], "line 2: not JSON");
+    EXPECT_EQ(lines[2]["id"], 2);
+    EXPECT_FALSE(lines[2].contains("error"));
+}
+
+TEST(CliIdentify, AFolderIsRefusedWithItsReason) {
+    const auto folder = std::filesystem::temp_directory_path();
+    const CliRun result = run({"identify", "--jsonl", folder.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find(": Is a directory"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
 }
 
 // Waveform files in a scratch folder, removed at the end of the test.

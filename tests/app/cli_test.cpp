@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "capture/report_dump.h"
+#include "formats/format_table.h"
 #include "storage/text_file.h"
 #include "tests/endless_stream.h"
 
@@ -416,6 +417,162 @@ TEST(CliConvert, BadInputNamesLineAndKeyAndUsageErrorsExitTwo) {
     EXPECT_EQ(convert({"--from", "c", "--to", "csv"}, "").status, 2);
     EXPECT_EQ(convert({"--to", "csv"}, "").status, 2);
     EXPECT_EQ(convert({"--from", "irctl", "--to", "csv", "/nonexistent/x.txt"}, "").status, 1);
+}
+
+}  // namespace
+}  // namespace lumivex
+
+namespace lumivex {
+namespace {
+
+// Files of the convert cases in a scratch folder of their own.
+class CliConvertFiles : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lumivex_convert_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return (dir_ / name).string();
+    }
+    std::filesystem::path dir_;
+};
+
+bool has_raw_control(std::string_view text) {
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\n') || u == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// A folder, a link that leads round in a circle, a file or standard input
+// over 8 MiB: refused with status 1 and the reason, never an abort.
+TEST_F(CliConvertFiles, WhatIsNoFileOrTooLargeIsRefusedWithItsReason) {
+    const auto loop1 = dir_ / "loop1", loop2 = dir_ / "loop2";
+    std::filesystem::create_symlink(loop2, loop1);
+    std::filesystem::create_symlink(loop1, loop2);
+    std::string big = "pulse 9000\nspace 4500\n";
+    big.resize(kMaxTextFileBytes + 1, '\n');
+    struct Case {
+        std::string file;
+        std::string input;
+        std::string err;
+    };
+    const Case cases[] = {
+        {dir_.string(), "", "lumivex-cli: cannot open " + dir_.string() + ": Is a directory\n"},
+        {loop1.string(), "",
+         "lumivex-cli: cannot open " + loop1.string() + ": Too many levels of symbolic links\n"},
+        {write("big.txt", big), "", "larger than 8388608 bytes"},
+        {"-", big, "lumivex-cli: cannot read standard input: larger than 8388608 bytes"},
+        {write("long.txt", "pulse " + std::string(kMaxLineBytes, '9') + "\n"), "",
+         ": line 1: the line is longer than 1048576 bytes\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun result = convert({"--from", "mode2", "--to", "levels", c.file}, c.input);
+        EXPECT_EQ(result.status, 1) << c.file;
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+        EXPECT_LT(result.err.size(), 300u);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+// A waveform file's bad item and a file's name reach the terminal escaped.
+TEST_F(CliConvertFiles, WaveformAndFileNameBytesAreShownEscaped) {
+    const std::string bad = write("esc.txt", "save_1\r\n1H_9\x1b[31m 2L_5 \r\nend_save\r\n");
+    for (const char* command : {"identify", "decode"}) {
+        const CliRun result = lumivex::test::run({command, bad});
+        EXPECT_EQ(result.status, 1) << command;
+        EXPECT_FALSE(has_raw_control(result.err)) << result.err;
+        EXPECT_NE(result.err.find("\"1H_9\\x1B[31m\""), std::string::npos) << result.err;
+    }
+    const std::string missing = (dir_ / "no\x1b[2Jfile").string();
+    const CliRun result = convert({"--from", "mode2", "--to", "levels", missing}, "");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_FALSE(has_raw_control(result.err)) << result.err;
+    EXPECT_NE(result.err.find("no\\x1B[2Jfile"), std::string::npos) << result.err;
+}
+
+// Every reader takes a byte-order mark, UTF-16 with its mark and lines ended
+// by CR alone, as every other file of the program is read.
+TEST_F(CliConvertFiles, EveryReaderTakesMarksUtf16AndOldMacLineEnds) {
+    Signal signal;
+    signal.name = "KEY_1";
+    signal.carrier_hz = 38000;
+    signal.durations_us = {9000, 4500, 560, 1690, 560, 40000};
+    auto utf16 = [](const std::string& text, bool big_endian) {
+        std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+        for (const char c : text) {
+            out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+        }
+        return out;
+    };
+    for (const FormatEntry& entry : format_entries()) {
+        if (!entry.read)
+            continue;
+        const auto text = entry.write({signal}, {});
+        ASSERT_TRUE(text.ok());
+        const std::string from(entry.name);
+        const CliRun plain = convert({"--from", from, "--to", "levels"}, *text);
+        ASSERT_EQ(plain.status, 0) << from << ": " << plain.err;
+        std::string cr_only;
+        for (const char c : *text) {
+            if (c != '\r')
+                cr_only += c == '\n' ? '\r' : c;
+        }
+        for (const std::string& variant :
+             {"\xEF\xBB\xBF" + *text, utf16(*text, false), utf16(*text, true), cr_only}) {
+            const CliRun read = convert({"--from", from, "--to", "levels"}, variant);
+            EXPECT_EQ(read.status, 0) << from << ": " << read.err;
+            EXPECT_EQ(read.out, plain.out) << from;
+            const CliRun file =
+                convert({"--from", from, "--to", "levels", write("in", variant)}, "");
+            EXPECT_EQ(file.out, plain.out) << from << ": " << file.err;
+        }
+    }
+}
+
+// Bytes of the input reach the terminal only as \xNN, and a message quotes a
+// short excerpt of a long line.
+TEST(CliConvert, MessagesShowInputBytesEscapedAndShort) {
+    struct Case {
+        const char* format;
+        std::string input;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"mode2", "pulse 9\x1b]2;owned\x07\n", "\"9\\x1B]2;owned\\x07\""},
+        {"irctl", std::string("+9\0\x1b[2J\n", 8), "\"+9\\x00\\x1B[2J\""},
+        {"pronto", "0000 006D 0001 0000 0010 \x1b[1m\n", "\"\\x1B[1m\""},
+        {"lircd", "begin remote\n name r\n flags \x1b[5m\nend remote\n", "\"\\x1B[5m\""},
+        {"mode2", "pulse " + std::string(900000, '1') + "x\nspace 1\n", "..."},
+    };
+    for (const Case& c : cases) {
+        const CliRun result = convert({"--from", c.format, "--to", "levels"}, c.input);
+        EXPECT_EQ(result.status, 1) << c.format;
+        EXPECT_FALSE(has_raw_control(result.err)) << result.err;
+        EXPECT_NE(result.err.find(c.shown), std::string::npos) << result.err;
+        EXPECT_LT(result.err.size(), 300u);
+    }
+    const CliRun name =
+        convert({"--from", "irctl", "--to", "levels", "--name", "Z\x1b[2J"}, "+1 -2\n");
+    EXPECT_EQ(name.err, "lumivex-cli: no signal named \"Z\\x1B[2J\"\n");
+}
+
+// JSON lines keep an unknown carrier unknown (null), so nothing is said
+// about a default written.
+TEST(CliConvert, JsonLinesWriteAnUnknownCarrierAsNull) {
+    const CliRun result = convert({"--from", "irctl", "--to", "jsonl"}, "+9000 -4500 +560\n");
+    ASSERT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_NE(result.out.find("\"carrier_hz\":null"), std::string::npos) << result.out;
+    EXPECT_EQ(convert({"--from", "irctl", "--to", "flipper"}, "+9000 -4500 +560\n").err,
+              "lumivex-cli: carrier not known, 38 kHz written\n");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "i18n/text_catalogue.h"
 #include "i18n/text_index.h"
 #include "tester/tester_texts.h"
@@ -153,6 +155,48 @@ TEST(TextCatalogue, AFileThatCannotBeReadSaysWhy) {
     ASSERT_FALSE(catalogue.ok());
     EXPECT_EQ(catalogue.failure().code, CatalogueError::Code::Unreadable);
     EXPECT_NE(describe(catalogue.failure(), Language::English).find("de.json"), std::string::npos);
+}
+
+// A language file of more texts than the cap, or more bytes, is refused
+// with a message; one at the cap is read whole. The parser's words quote the
+// file: their bytes are shown as \xNN.
+TEST(TextCatalogue, SizeAndTextCountAreCappedAndMessagesEscaped) {
+    auto file_of = [](std::size_t keys) {
+        std::string json = "{\n\"language\": \"X\",\n\"texts\": {";
+        for (std::size_t i = 0; i < keys; ++i)
+            json += (i ? ",\"k" : "\"k") + std::to_string(i) + "\": \"t\"";
+        return json + "}}\n";
+    };
+    const auto at_cap = parse_catalogue(file_of(kMaxCatalogueTexts));
+    ASSERT_TRUE(at_cap.ok());
+    EXPECT_EQ(at_cap->texts.size(), kMaxCatalogueTexts);
+    const auto over = parse_catalogue(file_of(kMaxCatalogueTexts + 1));
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.failure().code, CatalogueError::Code::TooManyTexts);
+    EXPECT_EQ(describe(over.failure(), Language::English),
+              "Language file line 3: \"texts\" holds more than 20000 texts, far more than this "
+              "program has");
+
+    const fs::path folder =
+        fs::temp_directory_path() / ("lumivex-big-language-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::string big = file_of(2);
+    big.resize(kMaxCatalogueBytes + 1, ' ');
+    std::ofstream(folder / "big.json", std::ios::binary) << big;
+    const auto large = load_catalogue(folder / "big.json");
+    fs::remove_all(folder);
+    ASSERT_FALSE(large.ok());
+    EXPECT_EQ(large.failure().code, CatalogueError::Code::TooLarge);
+
+    // DEL and the 8-bit CSI (U+009B) reach the parser's words unescaped.
+    const auto raw = parse_catalogue(
+        "{\n\"language\": \x7f\xc2\x9b"
+        "2J }\n");
+    ASSERT_FALSE(raw.ok());
+    const std::string words = describe(raw.failure(), Language::English);
+    EXPECT_EQ(words.find('\x7f'), std::string::npos) << words;
+    EXPECT_EQ(words.find("\xc2\x9b"), std::string::npos) << words;
+    EXPECT_NE(words.find("\\x7F"), std::string::npos) << words;
 }
 
 // ---- the texts while an added language is in use

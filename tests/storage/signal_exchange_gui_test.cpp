@@ -139,7 +139,7 @@ TEST_F(SignalFiles, AFileOfManySignalsOffersTheListAndARefusedFileChangesNothing
     EXPECT_EQ(shown(1), before);
     EXPECT_EQ(main_form().Label16->text(),
               QStringLiteral("Cannot read bad.txt: line 3: \"0\" is not a duration: durations "
-                             "are positive microseconds"));
+                             "are more than 0 and at most 2147483647 microseconds"));
     trigger("MenuItem22");
     import(path(QStringLiteral("bad.txt")));
     EXPECT_TRUE(main_form().Label16->text().startsWith(QStringLiteral("无法读取 bad.txt: 第 3 行")))
