@@ -14,6 +14,13 @@
 #include "tester/tone.h"
 #include "widgets/qt_text.h"
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
@@ -32,6 +39,22 @@ constexpr const char* kUsage =
     "                  the user would (the settings file is written as at every\n"
     "                  close); for timing the start-up\n";
 
+#if defined(_WIN32)
+// On Windows the program is a windowed one and has no console of its own:
+// started from a command prompt, it writes its usage and messages there
+// (output that was redirected stays redirected).
+void write_to_parent_console() {
+    const bool out = GetStdHandle(STD_OUTPUT_HANDLE) != nullptr;
+    const bool err = GetStdHandle(STD_ERROR_HANDLE) != nullptr;
+    if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (!out)
+        (void)std::freopen("CONOUT$", "w", stdout);
+    if (!err)
+        (void)std::freopen("CONOUT$", "w", stderr);
+}
+#endif
+
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "lumivex: %s\n%s", message.c_str(), kUsage);
     return 2;
@@ -40,6 +63,9 @@ int usage_error(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    write_to_parent_console();
+#endif
     lumivex::ProgramOptions options;
     bool demo = false;
     const char* replay = nullptr;
