@@ -313,9 +313,14 @@ void TmainForm::build_analysis() {
         return form1_ != nullptr ? form1_->pass_range_text() : QString();
     };
     histogram_window = new HistogramWindow(store_, language_, this);
-    histogram_window->coefficient = [](std::span<const double> levels) {
+    histogram_window->proposed_coefficient = [](std::span<const double> levels) {
         return propose_coefficient(levels);
     };
+    histogram_window->box_coefficient = [this] { return parse_coefficient(to_std(Edit1->text())); };
+    connect(Edit1, &QLineEdit::textChanged, histogram_window, [this] {
+        if (histogram_window->isVisible())
+            histogram_window->refresh();
+    });
     PictureDialog = new FileDialog(FileDialog::Mode::Save, this, QStringLiteral("PictureDialog"));
 
     const MenuPair menu = add_menu("AnalysisMenu", kAnalysisMenu);
@@ -344,32 +349,62 @@ void TmainForm::build_analysis() {
     add_switch("AnalysisFrames", kAnalysisFrames,
                [this](bool on) { analysis_->set_frames_enabled(on); });
     add_menu_item(menu, "AnalysisHistogram", kAnalysisHistogram, [this] {
-        histogram_window->show();
         histogram_window->show_channel(store_.current_channel);
+        histogram_window->show();
         histogram_window->raise();
     });
     add_menu_item(menu, "AnalysisFit", kAnalysisFit, [this] { analysis_->fit_capture(); });
     for (QMenu* m : {menu.chinese, menu.english})
         m->addSeparator();
     add_menu_item(menu, "AnalysisSavePng", kAnalysisSavePng,
-                  [this] { save_picture(false, false); });
+                  [this] { save_picture(PictureFormat::Png, false); });
     add_menu_item(menu, "AnalysisSaveChannelPng", kAnalysisSaveChannelPng,
-                  [this] { save_picture(false, true); });
-    add_menu_item(menu, "AnalysisSaveSvg", kAnalysisSaveSvg, [this] { save_picture(true, false); });
+                  [this] { save_picture(PictureFormat::Png, true); });
+#ifdef LUMIVEX_HAVE_SVG
+    add_menu_item(menu, "AnalysisSaveSvg", kAnalysisSaveSvg,
+                  [this] { save_picture(PictureFormat::Svg, false); });
+#endif
+    add_menu_item(menu, "AnalysisSavePdf", kAnalysisSavePdf,
+                  [this] { save_picture(PictureFormat::Pdf, false); });
     add_menu_item(menu, "AnalysisPrint", kAnalysisPrint, [this] { print_picture(); });
     add_menu_item(menu, "AnalysisCopy", kAnalysisCopy,
                   [this] { analysis_->copy_picture(analysis_->visible_area()); });
 }
 
-void TmainForm::save_picture(bool svg, bool whole_channel) {
-    PictureDialog->Filter = qs(svg ? kSvgFilter : kPngFilter);
-    PictureDialog->DefaultExt = svg ? QStringLiteral("*.svg") : QStringLiteral("*.png");
+void TmainForm::save_picture(PictureFormat format, bool whole_channel) {
+    switch (format) {
+        case PictureFormat::Png:
+            PictureDialog->Filter = qs(kPngFilter);
+            PictureDialog->DefaultExt = QStringLiteral("*.png");
+            break;
+        case PictureFormat::Svg:
+            PictureDialog->Filter = qs(kSvgFilter);
+            PictureDialog->DefaultExt = QStringLiteral("*.svg");
+            break;
+        case PictureFormat::Pdf:
+            PictureDialog->Filter = qs(kPdfFilter);
+            PictureDialog->DefaultExt = QStringLiteral("*.pdf");
+            break;
+    }
     if (!PictureDialog->Execute())
         return;
     const QRect area = whole_channel ? analysis_->channel_picture_area(store_.current_channel)
                                      : analysis_->visible_area();
     const QString& path = PictureDialog->FileName;
-    const bool saved = svg ? analysis_->save_svg(path, area) : analysis_->save_png(path, area);
+    bool saved = false;
+    switch (format) {
+        case PictureFormat::Png:
+            saved = analysis_->save_png(path, area);
+            break;
+        case PictureFormat::Svg:
+#ifdef LUMIVEX_HAVE_SVG
+            saved = analysis_->save_svg(path, area);
+#endif
+            break;
+        case PictureFormat::Pdf:
+            saved = analysis_->save_pdf(path, area);
+            break;
+    }
     if (!saved)
         show_message(this, qs(kPictureNotSaved.in(language_.language())) + path);
 }
@@ -614,6 +649,10 @@ void TmainForm::language_set() {
     if (form2_ != nullptr)
         form2_->apply_language(lang);
     decoded_window_->apply_language(lang);
+    if (compare_window != nullptr)
+        compare_window->apply_language();
+    if (histogram_window != nullptr)
+        histogram_window->apply_language();
     Q_EMIT languageApplied(lang);
 }
 

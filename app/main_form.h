@@ -221,7 +221,8 @@ class TmainForm : public QMainWindow {
     void build_menus();
     void build_parts();
     void build_analysis();
-    void save_picture(bool svg, bool whole_channel);
+    enum class PictureFormat { Png, Svg, Pdf };
+    void save_picture(PictureFormat format, bool whole_channel);
     void print_picture();
     void run_menu_command(MenuCommand command);
     void show_frame_trace();

@@ -19,6 +19,8 @@ inline constexpr Wording kAnalysisSaveChannelPng{
     "analysis.save_channel_png", "保存当前通道图片为 PNG...", "Save channel picture as PNG..."};
 inline constexpr Wording kAnalysisSaveSvg{"analysis.save_svg", "保存可见图片为 SVG...",
                                           "Save visible picture as SVG..."};
+inline constexpr Wording kAnalysisSavePdf{"analysis.save_pdf", "保存可见图片为 PDF...",
+                                          "Save visible picture as PDF..."};
 inline constexpr Wording kAnalysisPrint{"analysis.print", "打印...", "Print..."};
 inline constexpr Wording kAnalysisCopy{"analysis.copy", "复制图片", "Copy picture"};
 
@@ -48,8 +50,11 @@ inline constexpr Wording kHistogramTitle{"analysis.histogram_title", "时长直�
 inline constexpr Wording kHistogramMarks{"analysis.histogram_marks", "高电平", "marks"};
 inline constexpr Wording kHistogramSpaces{"analysis.histogram_spaces", "低电平", "spaces"};
 inline constexpr Wording kHistogramTimings{"analysis.histogram_timings", "种时长", " timings"};
-inline constexpr Wording kHistogramThreshold{"analysis.histogram_threshold", "系数阈值 ",
-                                             "coefficient threshold "};
+inline constexpr Wording kHistogramBoxThreshold{"analysis.histogram_box_threshold", "系数框的阈值 ",
+                                                "threshold of the coefficient box "};
+inline constexpr Wording kHistogramProposedThreshold{"analysis.histogram_proposed_threshold",
+                                                     "建议系数的阈值 ",
+                                                     "threshold of the proposed coefficient "};
 inline constexpr Wording kHistogramEmpty{"analysis.histogram_empty", "该通道没有波形",
                                          "The channel holds no wave"};
 
@@ -66,5 +71,6 @@ inline constexpr Wording kPictureNotSaved{"analysis.picture_not_saved",
                                           "图片无法保存: ", "The picture could not be saved: "};
 inline constexpr std::string_view kPngFilter = "PNG (*.png)|*.png";
 inline constexpr std::string_view kSvgFilter = "SVG (*.svg)|*.svg";
+inline constexpr std::string_view kPdfFilter = "PDF (*.pdf)|*.pdf";
 
 }  // namespace lumivex

@@ -58,6 +58,7 @@ struct YieldRow {
     double first_pass_yield() const {
         return tested == 0 ? 0 : static_cast<double>(first_pass) / tested;
     }
+    double final_yield() const { return tested == 0 ? 0 : static_cast<double>(passed) / tested; }
     bool operator==(const YieldRow&) const = default;
 };
 

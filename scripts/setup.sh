@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev qt6-svg-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-svg-dev libgl-dev
   libhidapi-dev libudev-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   fonts-wqy-microhei xvfb xauth

@@ -58,7 +58,13 @@ struct LineCaptions {
     Wording passed{"line.passed", "合格", "Passed"};
     Wording failed{"line.failed", "不合格", "Failed"};
     Wording first_pass{"line.first_pass", "一次合格", "First pass"};
-    Wording yield{"line.yield", "直通率", "Yield"};
+    // Units that passed at their first test, and units that passed in the end
+    // (after retests), each of those tested.
+    Wording first_pass_yield{"line.first_pass_yield", "直通率", "First-pass yield"};
+    Wording final_yield{"line.final_yield", "最终合格率", "Final yield"};
+    // The test-file group of records taken before the key table was saved
+    // or opened as a file.
+    Wording no_test_file{"line.no_test_file", "(未保存的按键表)", "(table not saved)"};
     Wording histogram_title{"line.histogram_title", "按键偏差分布 (合格样本)",
                             "Deviation of passed captures"};
     Wording deviation_axis{"line.deviation_axis", "最大偏差 %", "Worst deviation %"};

@@ -103,6 +103,9 @@ LineWindow::LineWindow(TForm1& tester, const UiLanguage& language,
     tester_.on_test_file_opened = [this](const QString& path, const std::string& text) {
         test_file_opened(path, text);
     };
+    tester_.on_test_file_saved = [this](const QString& path, const std::string& text) {
+        test_file_opened(path, text);
+    };
     apply_language(language_.language());
 }
 
@@ -110,6 +113,7 @@ LineWindow::~LineWindow() {
     tester_.on_judged = nullptr;
     tester_.on_learned = nullptr;
     tester_.on_test_file_opened = nullptr;
+    tester_.on_test_file_saved = nullptr;
 }
 
 void LineWindow::build_controls() {

@@ -405,13 +405,15 @@ void TForm1::Button2Click() {
     if (!SaveDialog1->Execute())
         return;
     const Language lang = language_.language();
-    const Status saved =
-        write_file_atomic(to_path(SaveDialog1->FileName), test_file_text(tester.table));
+    const std::string text = test_file_text(tester.table);
+    const Status saved = write_file_atomic(to_path(SaveDialog1->FileName), text);
     if (!saved) {
         Label3->setText(qs(test_file_not_saved(saved.error(), lang)));
         return;
     }
     Label3->setText(qs(kTestFileSaved.in(lang)));
+    if (on_test_file_saved)
+        on_test_file_saved(SaveDialog1->FileName, text);
 }
 
 void TForm1::Button1Click() {

@@ -97,6 +97,8 @@ class TForm1 : public QWidget {
     std::function<void(const JudgedCapture&)> on_judged;
     std::function<void(int key)> on_learned;
     std::function<void(const QString& path, const std::string& text)> on_test_file_opened;
+    // The key table was written to a test file (the same as opening it).
+    std::function<void(const QString& path, const std::string& text)> on_test_file_saved;
 
     // --- what the other windows ask of the tester
     // A capture was stored in the hand-off area: it is learned or judged at

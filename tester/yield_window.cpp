@@ -1,18 +1,12 @@
 #include "tester/yield_window.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 
 #include "tester/line_texts.h"
@@ -31,35 +25,6 @@ QString percent_text(double share) {
     return QString::number(share * 100, 'f', 1) + QLatin1Char('%');
 }
 
-// A chart without animation, its legend below.
-QChart* fresh_chart(QChartView* view, const QString& title) {
-    auto* chart = new QChart;
-    chart->setTitle(title);
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    QChart* old = view->chart();
-    view->setChart(chart);
-    delete old;
-    return chart;
-}
-
-void add_axes(QChart* chart, QAbstractSeries* series, const QStringList& categories, int top,
-              const QString& x_title, const QString& y_title) {
-    chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(categories);
-    x->setTitleText(x_title);
-    auto* y = new QValueAxis;
-    y->setRange(0, std::max(1, top));
-    y->applyNiceNumbers();
-    y->setLabelFormat(QStringLiteral("%d"));
-    y->setTitleText(y_title);
-    chart->addAxis(x, Qt::AlignBottom);
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(x);
-    series->attachAxis(y);
-}
-
 }  // namespace
 
 YieldWindow::YieldWindow(Source source, const UiLanguage& language, QWidget* parent)
@@ -71,7 +36,8 @@ YieldWindow::YieldWindow(Source source, const UiLanguage& language, QWidget* par
 }
 
 void YieldWindow::build_controls() {
-    resize(900, 700);
+    // Fits a 1366 x 768 screen with its task bar and title bar.
+    resize(900, 640);
     auto* page = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     GroupCaption = new QLabel(this);
@@ -93,11 +59,11 @@ void YieldWindow::build_controls() {
     page->addWidget(MessageLabel);
 
     auto* middle = new QHBoxLayout;
-    YieldTable = new QTableWidget(0, 6, this);
+    YieldTable = new QTableWidget(0, 7, this);
     YieldTable->setObjectName(QStringLiteral("YieldTable"));
     YieldTable->verticalHeader()->hide();
     YieldTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    YieldChart = new QChartView(this);
+    YieldChart = new BarChartView(this);
     YieldChart->setObjectName(QStringLiteral("YieldChart"));
     middle->addWidget(YieldTable, 2);
     middle->addWidget(YieldChart, 3);
@@ -111,7 +77,7 @@ void YieldWindow::build_controls() {
     key_row->addWidget(KeyCombo, 1);
     key_row->addStretch(2);
     page->addLayout(key_row);
-    HistogramChart = new QChartView(this);
+    HistogramChart = new BarChartView(this);
     HistogramChart->setObjectName(QStringLiteral("HistogramChart"));
     page->addWidget(HistogramChart, 1);
 
@@ -161,35 +127,32 @@ void YieldWindow::show_rows() {
     YieldTable->setRowCount(static_cast<int>(rows_.size()));
     YieldTable->setHorizontalHeaderLabels({GroupCombo->currentText(), word(c.tested),
                                            word(c.passed), word(c.failed), word(c.first_pass),
-                                           word(c.yield)});
-    auto* passed = new QBarSet(word(c.passed));
-    auto* failed = new QBarSet(word(c.failed));
-    passed->setColor(kPassedBars);
-    failed->setColor(kFailedBars);
-    QStringList groups;
-    int top = 0;
+                                           word(c.first_pass_yield), word(c.final_yield)});
+    BarChart chart;
+    chart.title = word(c.yield_title) + QStringLiteral(" - ") + GroupCombo->currentText();
+    chart.category_title = GroupCombo->currentText();
+    chart.value_title = word(c.tested);
+    chart.series = {{word(c.passed), kPassedBars, {}}, {word(c.failed), kFailedBars, {}}};
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         const YieldRow& row = rows_[i];
-        const QStringList cells = {qs(row.group),
+        const QString name = row.group.empty() && group == YieldGroup::TestFile
+                                 ? word(c.no_test_file)
+                                 : qs(row.group);
+        const QStringList cells = {name,
                                    QString::number(row.tested),
                                    QString::number(row.passed),
                                    QString::number(row.failed),
                                    QString::number(row.first_pass),
-                                   percent_text(row.first_pass_yield())};
+                                   percent_text(row.first_pass_yield()),
+                                   percent_text(row.final_yield())};
         for (int column = 0; column < cells.size(); ++column)
             YieldTable->setItem(static_cast<int>(i), column, new QTableWidgetItem(cells[column]));
-        groups << qs(row.group);
-        *passed << row.passed;
-        *failed << row.failed;
-        top = std::max(top, row.tested);
+        chart.categories << name;
+        chart.series[0].values.push_back(row.passed);
+        chart.series[1].values.push_back(row.failed);
     }
     YieldTable->resizeColumnsToContents();
-    auto* series = new QStackedBarSeries;
-    series->append(passed);
-    series->append(failed);
-    QChart* chart = fresh_chart(
-        YieldChart, word(c.yield_title) + QStringLiteral(" - ") + GroupCombo->currentText());
-    add_axes(chart, series, groups, top, GroupCombo->currentText(), word(c.tested));
+    YieldChart->set_chart(std::move(chart));
 }
 
 void YieldWindow::show_histogram() {
@@ -197,28 +160,25 @@ void YieldWindow::show_histogram() {
     const LineCaptions& c = kLineCaptions;
     const auto word = [lang](const Wording& w) { return qs(w.in(lang)); };
     const int index = KeyCombo->currentIndex();
-    auto* counts = new QBarSet(word(c.count_axis));
-    counts->setColor(kHistogramBars);
-    QStringList bins;
-    int top = 0;
-    QString title = word(c.histogram_title);
+    BarChart chart;
+    chart.title = word(c.histogram_title);
+    chart.category_title = word(c.deviation_axis);
+    chart.value_title = word(c.count_axis);
+    chart.series = {{word(c.count_axis), kHistogramBars, {}}};
     if (index >= 0 && index < static_cast<int>(histograms_.size())) {
         const DeviationHistogram& h = histograms_[static_cast<std::size_t>(index)];
-        title += QStringLiteral(" - ") + KeyCombo->currentText();
+        chart.title += QStringLiteral(" - ") + KeyCombo->currentText();
         for (std::size_t i = 0; i < h.counts.size(); ++i) {
             const double from = bin_percent_ * static_cast<double>(i);
-            bins << (i + 1 == h.counts.size() ? QStringLiteral("≥%1").arg(from, 0, 'f', 1)
-                                              : QStringLiteral("%1-%2")
-                                                    .arg(from, 0, 'f', 1)
-                                                    .arg(from + bin_percent_, 0, 'f', 1));
-            *counts << h.counts[i];
-            top = std::max(top, h.counts[i]);
+            chart.categories << (i + 1 == h.counts.size()
+                                     ? QStringLiteral("≥%1").arg(from, 0, 'f', 1)
+                                     : QStringLiteral("%1-%2")
+                                           .arg(from, 0, 'f', 1)
+                                           .arg(from + bin_percent_, 0, 'f', 1));
+            chart.series[0].values.push_back(h.counts[i]);
         }
     }
-    auto* series = new QStackedBarSeries;
-    series->append(counts);
-    QChart* chart = fresh_chart(HistogramChart, title);
-    add_axes(chart, series, bins, top, word(c.deviation_axis), word(c.count_axis));
+    HistogramChart->set_chart(std::move(chart));
 }
 
 void YieldWindow::apply_language(Language language) {

@@ -11,8 +11,8 @@
 
 #include "i18n/captions.h"
 #include "records/record_store.h"
+#include "widgets/bar_chart.h"
 
-class QChartView;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -30,10 +30,10 @@ class YieldWindow : public QWidget {
     QComboBox* GroupCombo = nullptr;  // test file, key, day, station
     QPushButton* RefreshButton = nullptr;
     QTableWidget* YieldTable = nullptr;
-    QChartView* YieldChart = nullptr;
+    BarChartView* YieldChart = nullptr;
     QLabel* KeyCaption = nullptr;
     QComboBox* KeyCombo = nullptr;  // the key of the histogram
-    QChartView* HistogramChart = nullptr;
+    BarChartView* HistogramChart = nullptr;
     QLabel* MessageLabel = nullptr;  // why no records could be read
 
     // Reads the records again and shows them.

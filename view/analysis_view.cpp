@@ -4,10 +4,14 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QScrollBar>
+#ifdef LUMIVEX_HAVE_SVG
 #include <QSvgGenerator>
+#endif
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
@@ -506,6 +510,7 @@ bool AnalysisView::save_png(const QString& path, const QRect& area) const {
     return picture(area).save(path, "PNG");
 }
 
+#ifdef LUMIVEX_HAVE_SVG
 bool AnalysisView::save_svg(const QString& path, const QRect& area) const {
     QSvgGenerator svg;
     svg.setFileName(path);
@@ -514,6 +519,20 @@ bool AnalysisView::save_svg(const QString& path, const QRect& area) const {
     svg.setTitle(QStringLiteral("Lumivex"));
     QPainter painter;
     if (!painter.begin(&svg))
+        return false;
+    render(painter, area);
+    return painter.end();
+}
+#endif
+
+bool AnalysisView::save_pdf(const QString& path, const QRect& area) const {
+    QPdfWriter pdf(path);
+    pdf.setResolution(72);
+    pdf.setPageSize(QPageSize(QSizeF(area.size()), QPageSize::Point));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setTitle(QStringLiteral("Lumivex"));
+    QPainter painter;
+    if (!painter.begin(&pdf))
         return false;
     render(painter, area);
     return painter.end();

@@ -122,7 +122,11 @@ class AnalysisView : public QObject {
     // left corner at the painter's origin.
     void render(QPainter& painter, const QRect& area) const;
     bool save_png(const QString& path, const QRect& area) const;
+#ifdef LUMIVEX_HAVE_SVG
     bool save_svg(const QString& path, const QRect& area) const;
+#endif
+    // A PDF page the size of the area, one point per pixel, drawn with vectors.
+    bool save_pdf(const QString& path, const QRect& area) const;
     // The area scaled to the printer's page.
     void print(QPrinter& printer, const QRect& area) const;
     void copy_picture(const QRect& area) const;

@@ -1,6 +1,7 @@
 #include "view/analysis_windows.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,8 +9,10 @@
 #include <QPainter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
+#include "analysis/chart_layout.h"
 #include "i18n/analysis_texts.h"
 #include "tester/judging.h"
 #include "tester/tester_texts.h"
@@ -78,6 +81,10 @@ void CompareWindow::apply_language() {
     table->setHorizontalHeaderLabels({level, QStringLiteral("A µs"), QStringLiteral("B µs"),
                                       difference + QStringLiteral(" µs"),
                                       difference + QStringLiteral(" %")});
+    if (isVisible()) {
+        fill_choices();
+        fill_table();
+    }
 }
 
 void CompareWindow::fill_choices() {
@@ -169,6 +176,9 @@ HistogramWindow::HistogramWindow(const ChannelStore& store, const UiLanguage& la
     : QWidget(parent, Qt::Tool), store_(store), language_(language) {
     setObjectName(QStringLiteral("HistogramWindow"));
     channel = new QComboBox(this);
+    channel->setObjectName(QStringLiteral("HistogramChannel"));
+    for (int ch = 1; ch <= kChannelCount; ++ch)
+        channel->addItem(QString(), ch);
     picture = new QLabel(this);
     summary = new QLabel(this);
     summary->setWordWrap(true);
@@ -182,32 +192,46 @@ HistogramWindow::HistogramWindow(const ChannelStore& store, const UiLanguage& la
             [this] { show_channel(channel->currentData().toInt()); });
 }
 
-void HistogramWindow::showEvent(QShowEvent* event) {
+void HistogramWindow::apply_language() {
     const Language lang = language_.language();
     setWindowTitle(qs(kHistogramTitle.in(lang)));
-    const int current = channel->currentIndex();
-    channel->clear();
-    for (int ch = 1; ch <= kChannelCount; ++ch)
-        channel->addItem(channel_text(ch, lang), ch);
-    channel->setCurrentIndex(current >= 0 ? current : 0);
-    show_channel(channel->currentData().toInt());
+    for (int i = 0; i < channel->count(); ++i)
+        channel->setItemText(i, channel_text(channel->itemData(i).toInt(), lang));
+    refresh();
+}
+
+void HistogramWindow::showEvent(QShowEvent* event) {
+    apply_language();
     QWidget::showEvent(event);
+}
+
+void HistogramWindow::refresh() {
+    show_channel(shown_);
 }
 
 void HistogramWindow::show_channel(int ch) {
     const Language lang = language_.language();
-    const Channel& c = store_.channel(ch);
+    shown_ = std::clamp(ch, 1, kChannelCount);
+    {
+        const QSignalBlocker quiet(channel);
+        channel->setCurrentIndex(channel->findData(shown_));
+    }
+    const Channel& c = store_.channel(shown_);
     const std::span<const double> levels =
         c.channel_ready == 1 ? std::span<const double>(c.wave_levels)
                                    .first(static_cast<std::size_t>(c.level_count()))
                              : std::span<const double>();
     histogram_ = duration_histogram(levels);
-    threshold_.reset();
-    if (coefficient) {
-        if (const std::optional<int> k = coefficient(levels))
-            threshold_ = coefficient_space_threshold(levels, *k);
-    }
-    image_ = paint(histogram_, threshold_, QSize(600, 240));
+    const auto threshold_of = [&](std::optional<int> k) -> std::optional<Threshold> {
+        if (!k)
+            return std::nullopt;
+        if (const std::optional<double> us = coefficient_space_threshold(levels, *k))
+            return Threshold{*k, *us};
+        return std::nullopt;
+    };
+    box_ = threshold_of(box_coefficient ? box_coefficient() : std::nullopt);
+    proposed_ = threshold_of(proposed_coefficient ? proposed_coefficient(levels) : std::nullopt);
+    image_ = paint(histogram_, box_, proposed_, QSize(600, 240));
     picture->setPixmap(QPixmap::fromImage(image_));
     if (histogram_.bins.empty()) {
         summary->setText(qs(kHistogramEmpty.in(lang)));
@@ -229,50 +253,62 @@ void HistogramWindow::show_channel(int ch) {
         qs(kHistogramSpaces.in(lang)) + QStringLiteral(": ") +
         QString::number(histogram_.space_clusters.size()) + qs(kHistogramTimings.in(lang)) +
         QStringLiteral(" (") + clusters_text(histogram_.space_clusters) + QStringLiteral(")");
-    if (threshold_)
-        text += QStringLiteral("\n") + qs(kHistogramThreshold.in(lang)) +
-                QString::number(*threshold_, 'f', 0) + QStringLiteral(" µs");
+    const auto threshold_text = [&](const Wording& name, const std::optional<Threshold>& t) {
+        return QStringLiteral("\n") + qs(name.in(lang)) +
+               (t ? QStringLiteral("K=%1: %2 µs").arg(t->coefficient).arg(t->us, 0, 'f', 0)
+                  : QStringLiteral("-"));
+    };
+    text += threshold_text(kHistogramBoxThreshold, box_);
+    text += threshold_text(kHistogramProposedThreshold, proposed_);
     summary->setText(text);
 }
 
-QImage HistogramWindow::paint(const DurationHistogram& histogram, std::optional<double> threshold,
-                              QSize size) {
+QImage HistogramWindow::paint(const DurationHistogram& histogram, std::optional<Threshold> box,
+                              std::optional<Threshold> proposed, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(0, 0, 0));
     QPainter p(&image);
-    const int axis = size.height() / 2;
-    p.fillRect(QRect(0, axis, size.width(), 1), QColor(128, 128, 0));
-    const int bins = static_cast<int>(histogram.bins.size());
-    const int largest = histogram.largest_count();
-    if (bins == 0 || largest == 0)
+    QFont font = form_font();
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const int spacing = fm.horizontalAdvance(QStringLiteral("500 µs")) + 12;
+    const DurationChartLayout layout =
+        duration_chart_layout(histogram, size.width(), size.height(), spacing);
+    p.fillRect(QRect(0, layout.axis_y, size.width(), 1), QColor(128, 128, 0));
+    if (layout.marks.empty() || histogram.largest_count() == 0)
         return image;
-    const double bin_width = static_cast<double>(size.width()) / bins;
-    const double room = axis - 14;  // under the duration labels
-    for (int i = 0; i < bins; ++i) {
-        const HistogramBin& bin = histogram.bins[static_cast<std::size_t>(i)];
-        const int x0 = static_cast<int>(i * bin_width);
-        const int w = std::max(1, static_cast<int>((i + 1) * bin_width) - x0 - 1);
-        const int up = static_cast<int>(std::ceil(room * bin.marks / largest));
-        const int down = static_cast<int>(std::ceil(room * bin.spaces / largest));
-        p.fillRect(QRect(x0, axis - up, w, up), QColor(255, 0, 0));
-        p.fillRect(QRect(x0, axis + 1, w, down), QColor(0, 128, 255));
+    const auto rect = [](const ChartRect& r) { return QRect(r.x, r.y, r.width, r.height); };
+    for (std::size_t i = 0; i < layout.marks.size(); ++i) {
+        p.fillRect(rect(layout.marks[i]), QColor(255, 0, 0));
+        p.fillRect(rect(layout.spaces[i]), QColor(0, 128, 255));
     }
-    // Durations along the axis at each decade and at the ends.
+    // Durations along the top, each over a short tick; the first label
+    // starts at its tick, the others are centred on theirs.
     p.setPen(QColor(255, 255, 0));
-    const auto x_of = [&](double us) {
-        return (std::log10(us) * histogram.bins_per_decade -
-                static_cast<double>(histogram.first_step)) *
-               bin_width;
+    for (const DurationTick& tick : layout.ticks) {
+        const QString label = qs(tick.label);
+        const int w = fm.horizontalAdvance(label);
+        const int left = std::clamp(tick.x - w / 2, 0, size.width() - w);
+        p.drawText(QRect(left, 0, w + 1, kDurationLabelRows - 3), Qt::AlignLeft | Qt::AlignVCenter,
+                   label);
+        p.fillRect(QRect(tick.x, kDurationLabelRows - 3, 1, 3), QColor(160, 160, 160));
+    }
+    // Thresholds from under the labels to the bottom, each named by its K at
+    // its foot; the box's drawn last, over a proposed one at the same place.
+    const auto draw_threshold = [&](const std::optional<Threshold>& t, const QColor& colour,
+                                    int label_row) {
+        if (!t || t->us <= 0)
+            return;
+        const int x = static_cast<int>(duration_x(histogram, layout.bin_width, t->us));
+        p.fillRect(QRect(x, kDurationLabelRows, 1, size.height() - kDurationLabelRows), colour);
+        const QString label = QStringLiteral("K=%1").arg(t->coefficient);
+        const int w = fm.horizontalAdvance(label);
+        const int left = x + 3 + w <= size.width() ? x + 3 : x - 3 - w;
+        p.setPen(colour);
+        p.drawText(QRect(left, label_row, w + 1, fm.height()), Qt::AlignLeft, label);
     };
-    for (double us = 100; us <= 1e6; us *= 10) {
-        const double x = x_of(us);
-        if (x >= 0 && x < size.width())
-            p.drawText(QPointF(x + 2, 10), QString::number(us, 'f', 0) + QStringLiteral(" µs"));
-    }
-    if (threshold && *threshold > 0) {
-        const int x = static_cast<int>(x_of(*threshold));
-        p.fillRect(QRect(x, 12, 1, size.height() - 12), QColor(255, 255, 0));
-    }
+    draw_threshold(proposed, proposed_colour(), size.height() - 2 * fm.height() - 2);
+    draw_threshold(box, box_colour(), size.height() - fm.height() - 1);
     return image;
 }
 

@@ -39,6 +39,8 @@ class CompareWindow : public QWidget {
 
     // The choice from the controls given to the view, and the list made again.
     void apply();
+    // Texts in the interface language (also while the window is open).
+    void apply_language();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -47,7 +49,6 @@ class CompareWindow : public QWidget {
   private:
     void fill_choices();
     void fill_table();
-    void apply_language();
 
     AnalysisView& view_;
     const UiLanguage& language_;
@@ -62,18 +63,34 @@ class HistogramWindow : public QWidget {
     QLabel* picture = nullptr;
     QLabel* summary = nullptr;
 
-    // The coefficient whose threshold is shown (the proposed one, or the
-    // main window's); nothing: no threshold.
-    std::function<std::optional<int>(std::span<const double> levels)> coefficient;
+    // The coefficient the decoder would propose for the levels, and the one
+    // the main window's box holds; nothing: no such threshold.
+    std::function<std::optional<int>(std::span<const double> levels)> proposed_coefficient;
+    std::function<std::optional<int>()> box_coefficient;
 
+    // A coefficient and the space at which it turns a 0 into a 1.
+    struct Threshold {
+        int coefficient = 0;
+        double us = 0;
+    };
+
+    // Shows channel ch (1..4) and selects it in the channel box.
     void show_channel(int ch);
+    int shown_channel() const { return shown_; }
+    // The shown channel again, after its levels or the coefficient changed.
+    void refresh();
+    void apply_language();
     const DurationHistogram& histogram() const { return histogram_; }
-    std::optional<double> threshold() const { return threshold_; }
+    std::optional<Threshold> box_threshold() const { return box_; }
+    std::optional<Threshold> proposed_threshold() const { return proposed_; }
     const QImage& image() const { return image_; }
 
-    // The histogram painted: marks up, spaces down, on a logarithmic time axis.
-    static QImage paint(const DurationHistogram& histogram, std::optional<double> threshold,
-                        QSize size);
+    // The histogram painted: marks up, spaces down, on a logarithmic time
+    // axis; the box's threshold in yellow, the proposed one in magenta.
+    static QImage paint(const DurationHistogram& histogram, std::optional<Threshold> box,
+                        std::optional<Threshold> proposed, QSize size);
+    static QColor box_colour() { return {255, 255, 0}; }
+    static QColor proposed_colour() { return {255, 0, 255}; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -81,8 +98,10 @@ class HistogramWindow : public QWidget {
   private:
     const ChannelStore& store_;
     const UiLanguage& language_;
+    int shown_ = 1;
     DurationHistogram histogram_;
-    std::optional<double> threshold_;
+    std::optional<Threshold> box_;
+    std::optional<Threshold> proposed_;
     QImage image_;
 };
 

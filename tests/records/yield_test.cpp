@@ -28,6 +28,9 @@ TEST(Yield, UnitsRetestedCountOnceWithTheirFirstAndLastVerdict) {
     EXPECT_EQ(by_station[0], (YieldRow{"S1", 2, 2, 0, 1}));
     EXPECT_EQ(by_station[1], (YieldRow{"S2", 2, 0, 2, 1}));
     EXPECT_DOUBLE_EQ(by_station[0].first_pass_yield(), 0.5);
+    EXPECT_DOUBLE_EQ(by_station[0].final_yield(), 1.0);
+    EXPECT_DOUBLE_EQ(by_station[1].first_pass_yield(), 0.5);
+    EXPECT_DOUBLE_EQ(by_station[1].final_yield(), 0.0);
     EXPECT_EQ(yield_rows(records, YieldGroup::TestFile),
               (std::vector<YieldRow>{{"TV-remote.txt", 4, 2, 2, 2}}));
 }

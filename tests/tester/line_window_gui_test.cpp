@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -8,9 +10,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QtCharts/QBarSet>
-#include <QtCharts/QChartView>
-#include <QtCharts/QStackedBarSeries>
+#include <QTemporaryDir>
 #include <filesystem>
 
 #include "records/line_settings.h"
@@ -353,6 +353,42 @@ TEST_F(LineWindowTest, ExportWritesTheRecordsAsCsv) {
     EXPECT_TRUE(rows[1].contains("1=K1"));
 }
 
+TEST_F(LineWindowTest, YieldViewNamesBothYieldsAndTheTestFileSavedInThisSession) {
+    YieldWindow& yield = *program->yield_window;
+    yield.GroupCombo->setCurrentIndex(static_cast<int>(YieldGroup::TestFile));
+    // Learned and judged before the table is a file: a group of its own, named.
+    learn_remote(1);
+    hand_over(remote_key(1));
+    yield.refresh();
+    ASSERT_EQ(yield.YieldTable->rowCount(), 1);
+    EXPECT_EQ(yield.YieldTable->item(0, 0)->text(), QStringLiteral("(table not saved)"));
+
+    // Saved now: the records judged after it name the file.
+    FileDialog::answer_next(scratch.filePath(QStringLiteral("bench remote")));
+    tester().Button2Click();
+    scan(QStringLiteral("SN-1"));
+    hand_over(remote_key(1));
+    yield.refresh();
+    ASSERT_EQ(yield.YieldTable->rowCount(), 2);
+    EXPECT_EQ(yield.YieldTable->item(1, 0)->text(), QStringLiteral("bench remote.txt"));
+
+    // First-pass and final yield, each under its own name.
+    QStringList headers;
+    for (int column = 0; column < yield.YieldTable->columnCount(); ++column)
+        headers << yield.YieldTable->horizontalHeaderItem(column)->text();
+    EXPECT_EQ(headers,
+              (QStringList{QStringLiteral("Test file"), QStringLiteral("Tested"),
+                           QStringLiteral("Passed"), QStringLiteral("Failed"),
+                           QStringLiteral("First pass"), QStringLiteral("First-pass yield"),
+                           QStringLiteral("Final yield")}));
+    // Counts on the chart's axis are whole numbers, each tick its own.
+    const BarChartLayout bars = yield.YieldChart->geometry();
+    QStringList ticks;
+    for (double tick : bars.axis.ticks)
+        ticks << qs(tick_label(tick, bars.axis.decimals));
+    EXPECT_EQ(ticks, (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+}
+
 // The yield view over records of three stations and two days.
 class YieldViewTest : public testing::Test {
   protected:
@@ -390,21 +426,62 @@ TEST_F(YieldViewTest, TableChartAndHistogramShowTheCoreFigures) {
     EXPECT_EQ(view.YieldTable->item(1, 1)->text(), QStringLiteral("20"));
     EXPECT_EQ(view.YieldTable->item(1, 5)->text(),
               QString::number(view.rows()[1].first_pass_yield() * 100, 'f', 1) + QLatin1Char('%'));
+    EXPECT_EQ(view.YieldTable->item(1, 6)->text(),
+              QString::number(view.rows()[1].final_yield() * 100, 'f', 1) + QLatin1Char('%'));
 
-    const auto series = view.YieldChart->chart()->series();
-    ASSERT_EQ(series.size(), 1);
-    const auto sets = static_cast<QStackedBarSeries*>(series[0])->barSets();
-    ASSERT_EQ(sets.size(), 2);
-    EXPECT_EQ(sets[0]->at(1), view.rows()[1].passed);
-    EXPECT_EQ(sets[1]->at(1), view.rows()[1].failed);
+    // The bars stand for the rows: passed below, failed stacked on top, their
+    // heights in proportion on the chart's axis.
+    const BarChart& yield_chart = view.YieldChart->chart();
+    ASSERT_EQ(yield_chart.series.size(), 2u);
+    ASSERT_EQ(yield_chart.categories.size(), 3);
+    EXPECT_EQ(yield_chart.categories[1], QStringLiteral("L3-S2"));
+    const BarChartLayout bars = view.YieldChart->geometry();
+    ASSERT_EQ(bars.bars.size(), 3u);
+    const double px_per_unit = bars.plot.height / bars.axis.top;
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(bars.bars[i][0].height, view.rows()[i].passed * px_per_unit, 1) << i;
+        EXPECT_NEAR(bars.bars[i][1].height, view.rows()[i].failed * px_per_unit, 1) << i;
+    }
 
     ASSERT_EQ(view.histograms().size(), 1u);
     EXPECT_DOUBLE_EQ(view.bin_percent(), 2.0);  // 20 % pass range in ten bins
-    const auto bins =
-        static_cast<QStackedBarSeries*>(view.HistogramChart->chart()->series()[0])->barSets()[0];
-    ASSERT_EQ(bins->count(), YieldWindow::kHistogramBins);
-    for (int i = 0; i < bins->count(); ++i)
-        EXPECT_EQ(bins->at(i), view.histograms()[0].counts[static_cast<std::size_t>(i)]) << i;
+    const BarChartLayout bins = view.HistogramChart->geometry();
+    ASSERT_EQ(bins.bars.size(), static_cast<std::size_t>(YieldWindow::kHistogramBins));
+    const double px_per_count = bins.plot.height / bins.axis.top;
+    for (std::size_t i = 0; i < bins.bars.size(); ++i)
+        EXPECT_NEAR(bins.bars[i][0].height, view.histograms()[0].counts[i] * px_per_count, 1) << i;
+
+    // The painted widget shows those bars: the middle column of a bar is the
+    // series' colour from its top row to the row above the axis.
+    const QImage chart_pixels = view.YieldChart->grab().toImage();
+    for (std::size_t i = 0; i < 3; ++i) {
+        const ChartRect& passed = bars.bars[i][0];
+        const ChartRect& failed = bars.bars[i][1];
+        const int x = passed.x + passed.width / 2;
+        EXPECT_EQ(chart_pixels.pixelColor(x, passed.y + 1), QColor(0, 150, 0)) << i;
+        EXPECT_EQ(chart_pixels.pixelColor(x, passed.bottom() - 2), QColor(0, 150, 0)) << i;
+        if (failed.height > 2) {
+            EXPECT_EQ(chart_pixels.pixelColor(x, failed.y + 1), QColor(210, 0, 0)) << i;
+            EXPECT_NE(chart_pixels.pixelColor(x, failed.y - 2), QColor(210, 0, 0)) << i;
+        }
+    }
+    const QImage histogram_pixels = view.HistogramChart->grab().toImage();
+    for (std::size_t i = 0; i < bins.bars.size(); ++i) {
+        const ChartRect& bar = bins.bars[i][0];
+        if (bar.height > 2) {
+            EXPECT_EQ(histogram_pixels.pixelColor(bar.x + bar.width / 2, bar.y + 1),
+                      QColor(40, 90, 200))
+                << i;
+        }
+    }
+
+    // Vector export of a chart.
+    const QTemporaryDir scratch;
+    const QString pdf = scratch.filePath(QStringLiteral("yield.pdf"));
+    ASSERT_TRUE(view.YieldChart->save_pdf(pdf));
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(5), QByteArray("%PDF-"));
 
     QTest::qWait(50);
     const QImage shown = view.grab().toImage();
@@ -413,6 +490,25 @@ TEST_F(YieldViewTest, TableChartAndHistogramShowTheCoreFigures) {
     // The picture of the yield view for the manual.
     if (const QByteArray folder = qgetenv("LUMIVEX_SCREENSHOT_DIR"); !folder.isEmpty())
         shown.save(QString::fromUtf8(folder) + QStringLiteral("/yield.png"));
+}
+
+// A 1366 x 768 screen less a task bar and a title bar leaves 1366 x 698.
+TEST_F(YieldViewTest, FitsASmallScreen) {
+    const std::vector<Record> records = line_records();
+    YieldWindow view([&] { return RecordResult<std::vector<Record>>(records); }, language);
+    view.show();
+    view.refresh();
+    QApplication::processEvents();
+    EXPECT_LE(view.width(), 1366);
+    EXPECT_LE(view.height(), 698);
+    EXPECT_LE(view.minimumSizeHint().width(), 1366);
+    EXPECT_LE(view.minimumSizeHint().height(), 698);
+    // Every control lies inside the window.
+    for (QWidget* child : view.findChildren<QWidget*>()) {
+        if (child->isVisible() && child->parentWidget() == &view) {
+            EXPECT_TRUE(view.rect().contains(child->geometry())) << to_std(child->objectName());
+        }
+    }
 }
 
 TEST_F(YieldViewTest, RecordsThatCannotBeReadAreNamed) {

@@ -10,14 +10,18 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QScrollBar>
+#ifdef LUMIVEX_HAVE_SVG
 #include <QSvgRenderer>
+#endif
 #include <QTableWidget>
 #include <QWheelEvent>
 
 #include "analysis/histogram.h"
-#include "tester/tester_form.h"
+#include "i18n/analysis_texts.h"
 #include "protocols/coefficient.h"
+#include "tester/tester_form.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
 #include "view/analysis_view.h"
@@ -25,6 +29,7 @@
 #include "view/wave_layout.h"
 #include "view/wave_painter.h"
 #include "widgets/image_box.h"
+#include "widgets/qt_text.h"
 
 namespace lumivex {
 namespace {
@@ -348,6 +353,7 @@ TEST_F(Analysis, PicturesOfTheCanvasAsPngSvgPdfAndOnTheClipboard) {
     EXPECT_EQ(band, QRect(QPoint(0, 98), QPoint(wave_x(2).back() + 14, 195)));
     EXPECT_EQ(QImage(channel_png).convertToFormat(QImage::Format_RGB32), canvas().copy(band));
 
+#ifdef LUMIVEX_HAVE_SVG
     // The SVG is drawn with vectors: rendered again, its waves and marks lie
     // in the columns of the canvas.
     const QString svg = scratch.filePath(QStringLiteral("visible.svg"));
@@ -368,6 +374,25 @@ TEST_F(Analysis, PicturesOfTheCanvasAsPngSvgPdfAndOnTheClipboard) {
             }
         }
     }
+#else
+    // Without Qt SVG there is no SVG item to choose.
+    EXPECT_EQ(main_form().menu_item("AnalysisSaveSvg"), nullptr);
+#endif
+
+    // PDF on every platform: one page of vectors the size of the picture.
+    const QString saved_pdf = scratch.filePath(QStringLiteral("visible.pdf"));
+    FileDialog::answer_next(saved_pdf);
+    trigger("AnalysisSavePdf");
+    QFile pdf_file(saved_pdf);
+    ASSERT_TRUE(pdf_file.open(QIODevice::ReadOnly));
+    const QByteArray pdf_bytes = pdf_file.readAll();
+    EXPECT_TRUE(pdf_bytes.startsWith("%PDF-"));
+    const QRegularExpressionMatch page =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+            .match(QString::fromLatin1(pdf_bytes));
+    ASSERT_TRUE(page.hasMatch());
+    EXPECT_DOUBLE_EQ(page.captured(1).toDouble(), 1012);
+    EXPECT_DOUBLE_EQ(page.captured(2).toDouble(), 369);
 
     // Printing, into a PDF file instead of through the dialog.
     const QString pdf = scratch.filePath(QStringLiteral("printed.pdf"));
@@ -385,37 +410,126 @@ TEST_F(Analysis, PicturesOfTheCanvasAsPngSvgPdfAndOnTheClipboard) {
               canvas().copy(visible));
 }
 
-TEST_F(Analysis, HistogramOfAChannelWithTheCoefficientsThreshold) {
+TEST_F(Analysis, HistogramOfAChannelWithBothThresholdsNamed) {
     capture_into(2, reference);
-    main_form().Edit1->setText(QStringLiteral("20"));
+    main_form().Edit1->setText(QStringLiteral("25"));
     trigger("N21");
     trigger("AnalysisHistogram");
     HistogramWindow& window = *main_form().histogram_window;
     EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.shown_channel(), 2);
+    EXPECT_EQ(window.channel->currentData().toInt(), 2);
     EXPECT_EQ(window.histogram().marks, 34);
     EXPECT_EQ(window.histogram().spaces, 34);
-    ASSERT_TRUE(window.threshold());
-    // The threshold of the proposed coefficient, whatever the box holds.
+    // The box's coefficient and the proposed one, each with its threshold.
     const std::optional<int> proposed = propose_coefficient(reference);
     ASSERT_TRUE(proposed);
-    EXPECT_DOUBLE_EQ(*window.threshold(), *coefficient_space_threshold(reference, *proposed));
-    EXPECT_TRUE(window.summary->text().contains(QStringLiteral("marks: 2 timings")));
-    EXPECT_TRUE(window.summary->text().contains(QStringLiteral("spaces: 4 timings")));
-    // The threshold's column is yellow from under the labels to the bottom.
+    ASSERT_NE(*proposed, 25);
+    ASSERT_TRUE(window.box_threshold());
+    ASSERT_TRUE(window.proposed_threshold());
+    EXPECT_EQ(window.box_threshold()->coefficient, 25);
+    EXPECT_DOUBLE_EQ(window.box_threshold()->us, *coefficient_space_threshold(reference, 25));
+    EXPECT_EQ(window.proposed_threshold()->coefficient, *proposed);
+    EXPECT_DOUBLE_EQ(window.proposed_threshold()->us,
+                     *coefficient_space_threshold(reference, *proposed));
+    const QString text = window.summary->text();
+    EXPECT_TRUE(text.contains(QStringLiteral("marks: 2 timings"))) << to_std(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("spaces: 4 timings"))) << to_std(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("threshold of the coefficient box K=25: %1 µs")
+                                  .arg(window.box_threshold()->us, 0, 'f', 0)))
+        << to_std(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("threshold of the proposed coefficient K=%1: %2 µs")
+                                  .arg(*proposed)
+                                  .arg(window.proposed_threshold()->us, 0, 'f', 0)))
+        << to_std(text);
+    // Each threshold's column in its colour from under the labels to the bottom.
     const QImage& image = window.image();
     const double bin_width = 600.0 / static_cast<double>(window.histogram().bins.size());
-    const int x = static_cast<int>((std::log10(*window.threshold()) * kHistogramBinsPerDecade -
-                                    static_cast<double>(window.histogram().first_step)) *
-                                   bin_width);
-    EXPECT_EQ(image.pixelColor(x, 200), QColor(255, 255, 0));
+    const auto column = [&](double us) {
+        return static_cast<int>((std::log10(us) * kHistogramBinsPerDecade -
+                                 static_cast<double>(window.histogram().first_step)) *
+                                bin_width);
+    };
+    const int box_x = column(window.box_threshold()->us);
+    const int proposed_x = column(window.proposed_threshold()->us);
+    ASSERT_NE(box_x, proposed_x);
+    for (int y : {20, 120, 200}) {
+        EXPECT_EQ(image.pixelColor(box_x, y), HistogramWindow::box_colour()) << y;
+        EXPECT_EQ(image.pixelColor(proposed_x, y), HistogramWindow::proposed_colour()) << y;
+    }
     // Marks above the axis, spaces below.
     const int bin560 = window.histogram().bin_of(560);
     const int x560 = static_cast<int>((bin560 + 0.5) * bin_width);
     EXPECT_EQ(image.pixelColor(x560, 119), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(x560, 121), QColor(0, 128, 255));
-    // An empty channel says so.
-    window.show_channel(4);
+
+    // Typing another coefficient moves the box's threshold at once.
+    main_form().Edit1->setText(QString::number(*proposed));
+    EXPECT_EQ(window.box_threshold()->coefficient, *proposed);
+    EXPECT_EQ(window.image().pixelColor(proposed_x, 200), HistogramWindow::box_colour());
+
+    // Reopened for another channel, the channel box shows that channel, and
+    // an empty channel says so.
+    window.hide();
+    trigger("N41");
+    trigger("AnalysisHistogram");
+    EXPECT_EQ(window.shown_channel(), 4);
+    EXPECT_EQ(window.channel->currentData().toInt(), 4);
+    EXPECT_EQ(window.channel->currentText(), QStringLiteral("channel 4"));
     EXPECT_EQ(window.summary->text(), QStringLiteral("The channel holds no wave"));
+    // Chosen in the box, its bars follow.
+    window.channel->setCurrentIndex(1);
+    Q_EMIT window.channel->activated(1);
+    EXPECT_EQ(window.shown_channel(), 2);
+    EXPECT_EQ(window.histogram().marks, 34);
+}
+
+TEST_F(Analysis, CompareAndHistogramWindowsFollowTheLanguage) {
+    capture_into(1, reference);
+    trigger("AnalysisCompare");
+    trigger("AnalysisHistogram");
+    CompareWindow& compare = *main_form().compare_window;
+    HistogramWindow& histogram = *main_form().histogram_window;
+    EXPECT_EQ(compare.windowTitle(), QStringLiteral("Compare"));
+    EXPECT_EQ(histogram.windowTitle(), QStringLiteral("Duration histogram"));
+
+    trigger("MenuItem22");  // Chinese, with both windows open
+    EXPECT_EQ(compare.windowTitle(), qs(kCompareTitle.zh));
+    EXPECT_EQ(compare.reference->itemText(0), qs(kCompareChannel.zh) + QStringLiteral("1"));
+    EXPECT_EQ(compare.table->horizontalHeaderItem(0)->text(), qs(kCompareLevel.zh));
+    EXPECT_EQ(histogram.windowTitle(), qs(kHistogramTitle.zh));
+    EXPECT_EQ(histogram.channel->itemText(0), qs(kCompareChannel.zh) + QStringLiteral("1"));
+    EXPECT_TRUE(histogram.summary->text().startsWith(qs(kHistogramMarks.zh)))
+        << to_std(histogram.summary->text());
+
+    // Closed, switched back, reopened: English.
+    compare.hide();
+    histogram.hide();
+    trigger("English1");
+    trigger("AnalysisCompare");
+    trigger("AnalysisHistogram");
+    EXPECT_EQ(compare.windowTitle(), QStringLiteral("Compare"));
+    EXPECT_EQ(histogram.windowTitle(), QStringLiteral("Duration histogram"));
+    EXPECT_TRUE(histogram.summary->text().startsWith(QStringLiteral("marks: ")));
+}
+
+// A 1366 x 768 screen less a task bar and a title bar leaves 1366 x 698.
+TEST_F(Analysis, CompareAndHistogramWindowsFitASmallScreen) {
+    capture_into(1, reference);
+    capture_into(2, worn);
+    trigger("AnalysisCompare");
+    trigger("AnalysisHistogram");
+    for (QWidget* window : std::initializer_list<QWidget*>{main_form().compare_window,
+                                                           main_form().histogram_window}) {
+        for (const char* language : {"English1", "MenuItem22"}) {
+            trigger(language);
+            QApplication::processEvents();
+            EXPECT_LE(window->width(), 1366) << to_std(window->objectName());
+            EXPECT_LE(window->height(), 698) << to_std(window->objectName());
+            EXPECT_LE(window->minimumSizeHint().height(), 698) << to_std(window->objectName());
+            EXPECT_LE(window->minimumSizeHint().width(), 1366) << to_std(window->objectName());
+        }
+    }
 }
 
 TEST_F(Analysis, TheAnalysisMenuComesAfterTheFixedMenusOnBothBars) {
