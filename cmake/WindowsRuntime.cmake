@@ -30,8 +30,7 @@ if(LUMIVEX_BUILD_UI)
   endforeach()
   list(APPEND LUMIVEX_WINDOWS_RUNTIME
        "${qt_plugins}/platforms/qwindows.dll|platforms"
-       "${qt_plugins}/styles/qwindowsvistastyle.dll|styles"
-       "${qt_plugins}/imageformats/qico.dll|imageformats")
+       "${qt_plugins}/styles/qwindowsvistastyle.dll|styles")
   # For the tests only: the headless platform and Qt Test.
   set(LUMIVEX_WINDOWS_TEST_RUNTIME "${qt_plugins}/platforms/qoffscreen.dll|platforms"
                                    "${qt_bin}/Qt6Test.dll|.")

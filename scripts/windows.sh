@@ -52,7 +52,7 @@ stage=$build/packaging/windows/stage
 
 # Every DLL a shipped file imports is shipped beside it or belongs to Windows.
 start=$(seconds)
-windows_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|ws2_32|secur32|setupapi|cfgmgr32|winmm|imm32|uxtheme|dwmapi|version|winspool\.drv|shlwapi|netapi32|userenv|mpr|wtsapi32|crypt32|bcrypt|rpcrt4|msvcrt|ntdll|iphlpapi|dnsapi|d3d9|d3d11|dxgi|dwrite|d2d1|shcore|authz|api-ms-win-.*)\.dll$'
+windows_dlls='^(kernel32|user32|gdi32|advapi32|shell32|ole32|oleaut32|comdlg32|comctl32|ws2_32|secur32|setupapi|cfgmgr32|winmm|imm32|uxtheme|dwmapi|version|shlwapi|netapi32|userenv|mpr|wtsapi32|crypt32|bcrypt|rpcrt4|msvcrt|ntdll|iphlpapi|dnsapi|d3d9|d3d11|dxgi|dwrite|d2d1|shcore|authz|api-ms-win-.*)\.dll$|^winspool\.drv$'
 shipped=$(find "$stage" -iname '*.dll' -printf '%f\n' | tr 'A-Z' 'a-z' | sort -u)
 missing=()
 while IFS= read -r file; do
@@ -159,7 +159,7 @@ took "lumivex.exe --demo" "$start"
 
 # Device arrival and removal on the native platform.
 start=$(seconds)
-out=$(QT_QPA_PLATFORM=windows timeout 300 wine "$build/bin/lumivex_gui_tests.exe" \
+out=$(timeout 300 wine "$build/bin/lumivex_gui_tests.exe" -platform windows \
   --gtest_filter='WindowsDeviceChanges.*' 2>&1 | tr -d '\r') ||
   fail "the device-change tests failed: $out"
 grep -q SKIPPED <<<"$out" && fail "the device-change tests were skipped: $out"

@@ -1,10 +1,17 @@
+cmake_minimum_required(VERSION 3.25)
 # Makes the installer (cmake -P, from the windows_installer target): installs
-# the build into a fresh STAGE folder, lists its files for the installer and
-# the uninstaller (so that the uninstaller removes exactly what was installed),
-# then runs makensis on SCRIPT.
+# the build into a fresh STAGE folder, strips it, lists its files for the
+# installer and the uninstaller (so that the uninstaller removes exactly what
+# was installed), then runs makensis on SCRIPT.
 file(REMOVE_RECURSE ${STAGE})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${STAGE}
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+
+# Programs and DLLs without their symbols (MinGW's DLLs come with them).
+file(GLOB_RECURSE binaries ${STAGE}/*.exe ${STAGE}/*.dll)
+foreach(binary IN LISTS binaries)
+  execute_process(COMMAND ${STRIP} --strip-unneeded ${binary} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
 
 file(GLOB_RECURSE files RELATIVE ${STAGE} ${STAGE}/*)
 list(SORT files)

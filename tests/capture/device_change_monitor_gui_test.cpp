@@ -1,7 +1,7 @@
 // Windows only: arrivals and removals of HID devices reach the device
 // controller through WM_DEVICECHANGE on the monitor's own hidden window. Needs
-// the native platform (QT_QPA_PLATFORM=windows; scripts/windows.sh runs it so
-// under Wine); headless platforms have no window handles and poll instead.
+// the native platform (-platform windows; scripts/windows.sh runs them so under
+// Wine); headless platforms have no window handles and poll instead.
 #include <gtest/gtest.h>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -28,7 +28,8 @@ bool native_platform() {
 
 TEST(WindowsDeviceChanges, ArrivalAndRemovalStartAScanOtherEventsDoNot) {
     if (!native_platform())
-        GTEST_SKIP() << "needs QT_QPA_PLATFORM=windows";
+        GTEST_SKIP() << "needs the windows platform, not "
+                     << QGuiApplication::platformName().toStdString();
     std::unique_ptr<DeviceChangeMonitor> monitor(DeviceChangeMonitor::create(nullptr));
     ASSERT_NE(monitor, nullptr);
     const auto hwnd = reinterpret_cast<HWND>(monitor->notification_window());
@@ -60,7 +61,8 @@ TEST(WindowsDeviceChanges, ArrivalAndRemovalStartAScanOtherEventsDoNot) {
 
 TEST(WindowsDeviceChanges, TheControllerOfRealDevicesWatchesTheSystem) {
     if (!native_platform())
-        GTEST_SKIP() << "needs QT_QPA_PLATFORM=windows";
+        GTEST_SKIP() << "needs the windows platform, not "
+                     << QGuiApplication::platformName().toStdString();
     HidDeviceController controller(std::make_shared<HidapiBackend>());
     EXPECT_EQ(controller.watch(), HidDeviceController::Watch::System);
 }
