@@ -21,8 +21,13 @@ std::vector<std::filesystem::path> language_folders() {
         return folders;
     }
     const QDir bin(QCoreApplication::applicationDirPath());
+#if defined(Q_OS_WIN)
+    // Installed on Windows, everything lies in the program's own folder.
+    folders.emplace_back(bin.filePath(QStringLiteral("languages")).toStdU16String());
+#else
     folders.emplace_back(
         bin.filePath(QStringLiteral("../share/lumivex/languages")).toStdU16String());
+#endif
     const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!user.isEmpty())
         folders.emplace_back(

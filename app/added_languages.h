@@ -17,7 +17,8 @@
 namespace lumivex {
 
 // Where language files are read from, in order: the program's data folder
-// (<prefix>/share/lumivex/languages beside bin/) and the user's own
+// (<prefix>/share/lumivex/languages beside bin/; on Windows "languages" in the
+// program's folder) and the user's own
 // (~/.local/share/lumivex/languages). LUMIVEX_LANGUAGES, a list of folders
 // separated by ':' (';' on Windows), replaces both.
 std::vector<std::filesystem::path> language_folders();

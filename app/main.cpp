@@ -16,6 +16,13 @@
 #include "tester/tone.h"
 #include "widgets/qt_text.h"
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
 namespace {
 
 constexpr const char* kUsage =
@@ -37,6 +44,22 @@ constexpr const char* kUsage =
     "Qt's own options are taken too, among them -platform NAME (offscreen, xcb,\n"
     "wayland ...), -style NAME and -reverse.\n";
 
+#if defined(_WIN32)
+// On Windows the program is a windowed one and has no console of its own:
+// started from a command prompt, it writes its usage and messages there
+// (output that was redirected stays redirected).
+void write_to_parent_console() {
+    const bool out = GetStdHandle(STD_OUTPUT_HANDLE) != nullptr;
+    const bool err = GetStdHandle(STD_ERROR_HANDLE) != nullptr;
+    if ((out && err) || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    if (!out)
+        (void)std::freopen("CONOUT$", "w", stdout);
+    if (!err)
+        (void)std::freopen("CONOUT$", "w", stderr);
+}
+#endif
+
 int usage_error(const std::string& message) {
     std::fprintf(stderr, "lumivex: %s\n%s", message.c_str(), kUsage);
     return 2;
@@ -53,6 +76,9 @@ bool asks_for_help(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    write_to_parent_console();
+#endif
     // The usage needs no display.
     if (asks_for_help(argc, argv)) {
         std::fputs(kUsage, stdout);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "capture/udev_monitor.h"
+#include "capture/device_change_monitor.h"
 
 namespace lumivex {
 
@@ -201,9 +201,11 @@ HidDeviceController::HidDeviceController(std::shared_ptr<HidBackend> backend, QO
                 r->changed();
         })) {
         watch_ = Watch::Backend;
-    } else if (backend_->is_system_bus() && (udev_ = UdevMonitor::create(this)) != nullptr) {
+    } else if (backend_->is_system_bus() &&
+               (system_watch_ = DeviceChangeMonitor::create(this)) != nullptr) {
         watch_ = Watch::System;
-        connect(udev_, &UdevMonitor::changed, this, &HidDeviceController::schedule_scan);
+        connect(system_watch_, &DeviceChangeMonitor::changed, this,
+                &HidDeviceController::schedule_scan);
     } else {
         watch_ = Watch::Polling;
         poll_timer_ = new QTimer(this);

@@ -5,7 +5,8 @@
 // A scan raises OnRemoval for every device that is gone, then OnArrival for
 // every new one, then OnDeviceChange once if anything changed; the first scan
 // (scheduled for when the message loop runs) always raises OnDeviceChange.
-// Scans run when the backend or the system reports a change (udev on Linux),
+// Scans run when the backend or the system reports a change (udev on Linux,
+// WM_DEVICECHANGE on Windows),
 // otherwise on a periodic re-enumeration.
 #pragma once
 
@@ -27,7 +28,7 @@ class QTimer;
 namespace lumivex {
 
 class HidDeviceController;
-class UdevMonitor;
+class DeviceChangeMonitor;
 
 // Keys of the devices that are checked out, shared by a controller and its
 // device objects (either may go first).
@@ -139,7 +140,7 @@ class HidDeviceController : public QObject {
     std::shared_ptr<Relay> relay_;
     QTimer* scan_timer_ = nullptr;
     QTimer* poll_timer_ = nullptr;
-    UdevMonitor* udev_ = nullptr;
+    DeviceChangeMonitor* system_watch_ = nullptr;
     Watch watch_ = Watch::Polling;
 };
 

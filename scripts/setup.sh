@@ -17,9 +17,11 @@ packages=(
   libsqlite3-dev libpq-dev postgresql pgbouncer
   dpkg-dev librsvg2-bin man-db desktop-file-utils appstream lintian
 )
-# scripts/setup.sh windows: also the cross compiler and Wine (scripts/windows.sh).
+# scripts/setup.sh windows: also the cross compiler, Wine and NSIS (scripts/windows.sh),
+# and what scripts/windows-deps.sh needs to fetch and cross-build the libraries.
 if [[ ${1:-} == windows ]]; then
-  packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64)
+  packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 nsis qt6-base-dev-tools
+             tcl bison flex xz-utils)
 fi
 
 missing=()

@@ -123,7 +123,19 @@ void play_tone(std::uint16_t frequency, std::int32_t duration_ms) {
     duration_ms = tone_duration(duration_ms);
 #if defined(_WIN32)
     if (is_nt_platform == 1) {
-        Beep(frequency, duration_ms == kToneLeftOn ? 0xFFFFFFFFu : static_cast<DWORD>(duration_ms));
+        if (duration_ms == kToneLeftOn) {
+            Beep(frequency, 0xFFFFFFFFu);
+            return;
+        }
+        // Beep returns at once where there is no speaker to sound (a remote
+        // session, some virtual machines, Wine): the rest is waited out, so
+        // that the tone always takes its time.
+        const auto start = std::chrono::steady_clock::now();
+        Beep(frequency, static_cast<DWORD>(duration_ms));
+        const auto taken = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - start);
+        if (taken.count() < duration_ms)
+            silent_wait(duration_ms - static_cast<std::int32_t>(taken.count()));
         return;
     }
 #if defined(LUMIVEX_WIN9X_SPEAKER) && defined(_M_IX86)

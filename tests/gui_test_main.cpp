@@ -12,12 +12,12 @@
 
 int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
     QTemporaryDir scratch;
     if (std::getenv("LUMIVEX_SETTINGS") == nullptr) {
         const QByteArray path =
             QDir(scratch.path()).filePath(QStringLiteral("IR_SET.txt")).toUtf8();
-        setenv("LUMIVEX_SETTINGS", path.constData(), 1);
+        qputenv("LUMIVEX_SETTINGS", path);
     }
     // QTemporaryDir makes the folder readable by its owner only, as Qt
     // wants a runtime folder.

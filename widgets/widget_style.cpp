@@ -48,6 +48,8 @@ class ClippedTextTooltip : public QObject {
 
 void show_clipped_text_as_tooltip(QLabel* label) {
     label->installEventFilter(new ClippedTextTooltip(label));
+}
+
 void set_label_text(QLabel* label, const QString& text, int room) {
     constexpr const char* kBaseFont = "lumivex_base_font";
     if (!label->property(kBaseFont).isValid())

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 #include <csignal>
 
 #include <fstream>
@@ -83,6 +85,8 @@ TEST_F(SqliteStoreTest, ScriptedSessionIsKeptAcrossAReopen) {
     EXPECT_TRUE(store->query({{}, "S2", {}, {}})->empty());
 }
 
+// Both tests with a child process are for POSIX systems (fork).
+#if !defined(_WIN32)
 // The program killed right after its commits (no destructor, no close): every
 // committed record is in the file, also in the WalNormal mode.
 TEST_F(SqliteStoreTest, KilledProgramLosesNoCommittedRecord) {
@@ -109,6 +113,7 @@ TEST_F(SqliteStoreTest, KilledProgramLosesNoCommittedRecord) {
     EXPECT_EQ(*store->query({}), made);
     EXPECT_EQ(*store->queued_count(), 25);
 }
+#endif
 
 TEST_F(SqliteStoreTest, SameRecordCommittedTwiceIsKeptOnce) {
     auto store = open_store();
@@ -224,6 +229,7 @@ TEST_F(SqliteStoreTest, OpenedForReadingOnlyRefusesCommitsAndMissingFiles) {
     EXPECT_FALSE(std::filesystem::exists(db));
 }
 
+#if !defined(_WIN32)
 // A database file without write permission, opened by an ordinary user (a
 // child process that gives up root when the tests run as root).
 TEST_F(SqliteStoreTest, FileWithoutWritePermissionGivesReadOnly) {
@@ -251,6 +257,7 @@ TEST_F(SqliteStoreTest, FileWithoutWritePermissionGivesReadOnly) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 10 + static_cast<int>(Code::ReadOnly));
 }
+#endif
 
 }  // namespace
 }  // namespace lumivex

@@ -4,7 +4,9 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 #include "tester/tester_form.h"
 
 #include "tests/gui_support.h"
@@ -135,6 +137,8 @@ TEST_F(Settings, AFileThatCannotBeWrittenGivesAMessageAndTheProgramGoesOn) {
     EXPECT_EQ(messages.messages().size(), 2);
 }
 
+// Named pipes in the file system are a POSIX thing.
+#if !defined(_WIN32)
 TEST_F(Settings, ANamedPipeAtTheSettingsPathNeitherBlocksStartUpNorIsReplaced) {
     program.reset();
     QFile::remove(settings_file);
@@ -149,6 +153,7 @@ TEST_F(Settings, ANamedPipeAtTheSettingsPathNeitherBlocksStartUpNorIsReplaced) {
     ASSERT_EQ(::lstat(settings_file.toLocal8Bit().constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
+#endif
 
 }  // namespace
 }  // namespace lumivex

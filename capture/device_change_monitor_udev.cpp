@@ -1,4 +1,4 @@
-#include "capture/udev_monitor.h"
+#include "capture/device_change_monitor.h"
 
 #if defined(LUMIVEX_HAVE_UDEV)
 #include <libudev.h>
@@ -11,13 +11,13 @@ namespace lumivex {
 
 #if defined(LUMIVEX_HAVE_UDEV)
 
-struct UdevMonitor::Handles {
+struct DeviceChangeMonitor::Handles {
     udev* context = nullptr;
     udev_monitor* monitor = nullptr;
     QSocketNotifier* notifier = nullptr;
 };
 
-UdevMonitor* UdevMonitor::create(QObject* parent) {
+DeviceChangeMonitor* DeviceChangeMonitor::create(QObject* parent) {
     // Without the daemon no "udev" events come; polling is the better choice.
     if (access("/run/udev/control", F_OK) != 0)
         return nullptr;
@@ -33,15 +33,16 @@ UdevMonitor* UdevMonitor::create(QObject* parent) {
         udev_unref(context);
         return nullptr;
     }
-    auto* self = new UdevMonitor(parent);
+    auto* self = new DeviceChangeMonitor(parent);
     self->handles_ = new Handles{context, monitor, nullptr};
     self->handles_->notifier =
         new QSocketNotifier(udev_monitor_get_fd(monitor), QSocketNotifier::Read, self);
-    connect(self->handles_->notifier, &QSocketNotifier::activated, self, &UdevMonitor::drain);
+    connect(self->handles_->notifier, &QSocketNotifier::activated, self,
+            &DeviceChangeMonitor::drain);
     return self;
 }
 
-UdevMonitor::~UdevMonitor() {
+DeviceChangeMonitor::~DeviceChangeMonitor() {
     if (handles_ == nullptr)
         return;
     delete handles_->notifier;
@@ -50,7 +51,7 @@ UdevMonitor::~UdevMonitor() {
     delete handles_;
 }
 
-void UdevMonitor::drain() {
+void DeviceChangeMonitor::drain() {
     bool any = false;
     while (udev_device* device = udev_monitor_receive_device(handles_->monitor)) {
         udev_device_unref(device);
@@ -62,18 +63,22 @@ void UdevMonitor::drain() {
 
 #else
 
-struct UdevMonitor::Handles {};
+struct DeviceChangeMonitor::Handles {};
 
-UdevMonitor* UdevMonitor::create(QObject* /*parent*/) {
+DeviceChangeMonitor* DeviceChangeMonitor::create(QObject* /*parent*/) {
     return nullptr;
 }
 
-UdevMonitor::~UdevMonitor() = default;
+DeviceChangeMonitor::~DeviceChangeMonitor() = default;
 
-void UdevMonitor::drain() {}
+void DeviceChangeMonitor::drain() {}
 
 #endif
 
-UdevMonitor::UdevMonitor(QObject* parent) : QObject(parent) {}
+DeviceChangeMonitor::DeviceChangeMonitor(QObject* parent) : QObject(parent) {}
+
+quintptr DeviceChangeMonitor::notification_window() const {
+    return 0;
+}
 
 }  // namespace lumivex
