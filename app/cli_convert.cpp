@@ -48,7 +48,9 @@ int run_convert(const ConvertOptions& options, std::istream& in, std::ostream& o
         err << "lumivex-cli: " << describe(bytes.failure()) << "\n";
         return 1;
     }
-    const std::string text = text_from_bytes(std::move(bytes).value());
+    // A binary recording is read from its bytes as they are.
+    const std::string text =
+        from->binary ? std::move(bytes).value() : text_from_bytes(std::move(bytes).value());
     const std::string source = standard_input ? "" : shown_excerpt(options.file, 1000) + ": ";
 
     auto read = read_signals(*from, text, options.hooks);

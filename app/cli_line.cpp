@@ -1,7 +1,9 @@
 #include "app/cli_line.h"
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -123,6 +125,10 @@ struct ServerProcesses {
         return fields;  // [0] comm, [1] state, [2] ppid, ... [12] utime ... [15] cstime
     }
     static std::optional<ServerProcesses> find(int backend) {
+#if defined(_WIN32)
+        (void)backend;
+        return std::nullopt;  // no /proc: the server's CPU is not read
+#endif
         const auto own = stat_fields(backend);
         if (!own || (*own)[0] != "postgres" || own->size() < 16)
             return std::nullopt;
@@ -175,11 +181,21 @@ Record template_record() {
 }
 
 void raise_file_limit() {
+#if !defined(_WIN32)
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
+#endif
+}
+
+double clock_ticks_per_second() {
+#if defined(_WIN32)
+    return 100;
+#else
+    return static_cast<double>(sysconf(_SC_CLK_TCK));
+#endif
 }
 
 std::string fixed(double value, int decimals) {
@@ -366,7 +382,7 @@ std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& optio
     std::optional<double> cpu;
     if (server) {
         cpu = static_cast<double>(server->ticks() - ticks_before) /
-              static_cast<double>(sysconf(_SC_CLK_TCK)) / wall_s * 100;
+              clock_ticks_per_second() / wall_s * 100;
     }
     senders.clear();
 

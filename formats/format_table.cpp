@@ -62,7 +62,7 @@ constexpr FormatEntry kFormats[] = {
     {"vcd", ".vcd", "Value change dump (logic analyzer)", plain_read<read_vcd>, nullptr, false,
      true},
     {"wav", ".wav", "WAV recording (receiver or photodiode)", plain_read<read_wav>, nullptr, false,
-     false},
+     false, true},
 };
 
 }  // namespace
@@ -84,6 +84,8 @@ std::optional<FormatError> check_line_lengths(std::string_view text) {
 
 FormatResult<SignalList> read_signals(const FormatEntry& format, std::string_view text,
                                       const FormatHooks& hooks) {
+    if (format.binary)
+        return format.read(text, hooks);
     if (auto long_line = check_line_lengths(text))
         return *long_line;
     return format.read(text, hooks);

@@ -28,6 +28,8 @@ struct FormatEntry {
     // which the caller then says. (jsonl writes an unknown carrier as null.)
     bool keeps_carrier;
     bool keeps_names;
+    // Read from the file's bytes as they are (a WAV recording), not as text.
+    bool binary = false;
 };
 
 std::span<const FormatEntry> format_entries();
@@ -38,7 +40,8 @@ std::optional<FormatError> check_line_lengths(std::string_view text);
 
 // What every reader of a format is given: text already decoded (storage's
 // text_from_bytes), of at most kMaxTextFileBytes; this refuses a line over
-// kMaxLineBytes and then reads the text in `format`.
+// kMaxLineBytes and then reads the text in `format` (a binary format gets
+// the file's bytes as they are, without the line check).
 FormatResult<SignalList> read_signals(const FormatEntry& format, std::string_view text,
                                       const FormatHooks& hooks);
 

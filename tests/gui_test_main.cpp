@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     // QTemporaryDir makes the folder readable by its owner only, as Qt
     // wants a runtime folder.
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr)
-        setenv("XDG_RUNTIME_DIR", QFile::encodeName(scratch.path()).constData(), 1);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(scratch.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -513,8 +513,8 @@ TEST_F(CliConvertFiles, EveryReaderTakesMarksUtf16AndOldMacLineEnds) {
         return out;
     };
     for (const FormatEntry& entry : format_entries()) {
-        if (!entry.read)
-            continue;
+        if (!entry.read || !entry.write)
+            continue;  // recordings (vcd, wav) are read only
         const auto text = entry.write({signal}, {});
         ASSERT_TRUE(text.ok());
         const std::string from(entry.name);

@@ -61,8 +61,8 @@ const char* const kHostileNames[] = {
 // name untouched, and no name holding a line break.
 TEST(HostileNames, EveryWriterReadsBackTheSameSignals) {
     for (const FormatEntry& entry : format_entries()) {
-        if (!entry.read)
-            continue;
+        if (!entry.read || !entry.write)
+            continue;  // recordings (vcd, wav) are read only
         for (const char* hostile : kHostileNames) {
             const SignalList signals = {burst(hostile), burst("NEXT", 50000)};
             const auto text = entry.write(signals, {});
@@ -254,7 +254,8 @@ TEST(OneRange, TheLimitsThemselvesAreReadAndWritten) {
     Signal wide = burst("W");
     wide.durations_us = {2147483647, 2147483647};
     for (const FormatEntry& entry : format_entries()) {
-        if (!entry.read || entry.name == "pronto")  // Pronto holds 65535 carrier periods a level
+        // Pronto holds 65535 carrier periods a level; recordings are read only.
+        if (!entry.read || !entry.write || entry.name == "pronto")
             continue;
         const auto text = entry.write({wide}, {});
         ASSERT_TRUE(text.ok()) << entry.name << ": " << describe(text.failure());
@@ -280,6 +281,8 @@ TEST(OneRange, WritersRefuseWhatTheyCannotHold) {
     Signal huge = burst("H");
     huge.durations_us.back() = 1e19;
     for (const FormatEntry& entry : format_entries()) {
+        if (!entry.write)
+            continue;  // recordings (vcd, wav) are read only
         const auto text = entry.write({huge}, {});
         ASSERT_FALSE(text.ok()) << entry.name << ": " << *text;
         EXPECT_EQ(text.failure().code, Code::BadDuration) << entry.name;
@@ -335,12 +338,14 @@ TEST(Messages, ShowInputEscapedAndShort) {
 TEST(Readers, LineLimitAndOldMacLineEnds) {
     const std::string long_line(kMaxLineBytes + 1, ' ');
     for (const FormatEntry& entry : format_entries()) {
-        if (!entry.read)
-            continue;
+        if (!entry.read || entry.binary)
+            continue;  // a binary recording has no lines
         const auto refused = read_signals(entry, "\n" + long_line + "\n", {});
         ASSERT_FALSE(refused.ok()) << entry.name;
         EXPECT_EQ(refused.failure().code, Code::LineTooLong) << entry.name;
         EXPECT_EQ(refused.failure().line, 2) << entry.name;
+        if (!entry.write)
+            continue;  // vcd is read only: its old Mac line ends are in its own tests
 
         const auto text = entry.write({burst("K"), burst("L")}, {});
         ASSERT_TRUE(text.ok());

@@ -872,7 +872,8 @@ TEST_F(LineWindowTest, StoreLockedAtStartIsOpenedOnceFreed) {
     });
     learn_remote(1);
     hand_over(remote_key(1));
-    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("PASS\n1 K1"));
+    // The record waits in memory: not kept yet, so the pass is not shown as one.
+    EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("NOT RECORDED\n1 K1"));
     EXPECT_TRUE(records_state().contains(QStringLiteral("Another program holds")))
         << to_std(records_state());
     EXPECT_TRUE(records_state().contains(QStringLiteral("1 records kept in memory")));
