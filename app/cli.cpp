@@ -76,15 +76,6 @@ class Input {
     std::istream& stream() { return *stream_; }
 
   private:
-    static bool standard_input_is_directory() {
-#if !defined(_WIN32)
-        struct stat info {};
-        return ::fstat(STDIN_FILENO, &info) == 0 && S_ISDIR(info.st_mode);
-#else
-        return false;
-#endif
-    }
-
     std::ifstream file_;
     std::string name_;
     std::string problem_;

@@ -381,8 +381,8 @@ std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& optio
     const double wall_s = std::chrono::duration<double>(Steady::now() - start).count();
     std::optional<double> cpu;
     if (server) {
-        cpu = static_cast<double>(server->ticks() - ticks_before) /
-              clock_ticks_per_second() / wall_s * 100;
+        cpu = static_cast<double>(server->ticks() - ticks_before) / clock_ticks_per_second() /
+              wall_s * 100;
     }
     senders.clear();
 

@@ -35,10 +35,8 @@ ValueAxis nice_value_axis(double largest, int most_ticks, bool whole_numbers) {
 std::string tick_label(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 12), value);
-    std::string label = text;
-    if (label == "-0")
-        label = "0";
-    return label;
+    const std::string label = text;
+    return label == "-0" ? std::string("0") : label;
 }
 
 int value_row(const ChartRect& plot, const ValueAxis& axis, double value) {

@@ -2,10 +2,10 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHelpEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <algorithm>
+
+#include "widgets/status_label.h"
 
 namespace lumivex {
 
@@ -81,15 +81,7 @@ void FitLabel::paintEvent(QPaintEvent* /*event*/) {
 }
 
 bool FitLabel::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        if (shown_text() != text())
-            QToolTip::showText(help->globalPos(), text(), this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QLabel::event(event);
+    return whole_text_tooltip(*this, event, shown_text()) || QLabel::event(event);
 }
 
 }  // namespace lumivex

@@ -22,17 +22,20 @@ void StatusLabel::paintEvent(QPaintEvent* /*event*/) {
                           isEnabled(), shown_text(), foregroundRole());
 }
 
+bool whole_text_tooltip(QLabel& label, QEvent* event, const QString& shown) {
+    if (event->type() != QEvent::ToolTip)
+        return false;
+    const auto* help = static_cast<QHelpEvent*>(event);
+    if (shown != label.text())
+        QToolTip::showText(help->globalPos(), label.text(), &label);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
 bool StatusLabel::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        // The whole text, only while it does not fit.
-        const auto* help = static_cast<QHelpEvent*>(event);
-        if (shown_text() != text())
-            QToolTip::showText(help->globalPos(), text(), this);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QLabel::event(event);
+    // The whole text, only while it does not fit.
+    return whole_text_tooltip(*this, event, shown_text()) || QLabel::event(event);
 }
 
 }  // namespace lumivex

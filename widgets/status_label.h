@@ -20,4 +20,8 @@ class StatusLabel : public QLabel {
     bool event(QEvent* event) override;
 };
 
+// For a label that may show less than its text: a tooltip event shows the
+// whole text while `shown` is not all of it. True when the event is handled.
+bool whole_text_tooltip(QLabel& label, QEvent* event, const QString& shown);
+
 }  // namespace lumivex
