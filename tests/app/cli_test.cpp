@@ -454,9 +454,6 @@ bool has_raw_control(std::string_view text) {
 // A folder, a link that leads round in a circle, a file or standard input
 // over 8 MiB: refused with status 1 and the reason, never an abort.
 TEST_F(CliConvertFiles, WhatIsNoFileOrTooLargeIsRefusedWithItsReason) {
-    const auto loop1 = dir_ / "loop1", loop2 = dir_ / "loop2";
-    std::filesystem::create_symlink(loop2, loop1);
-    std::filesystem::create_symlink(loop1, loop2);
     std::string big = "pulse 9000\nspace 4500\n";
     big.resize(kMaxTextFileBytes + 1, '\n');
     struct Case {
@@ -464,15 +461,21 @@ TEST_F(CliConvertFiles, WhatIsNoFileOrTooLargeIsRefusedWithItsReason) {
         std::string input;
         std::string err;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {dir_.string(), "", "lumivex-cli: cannot open " + dir_.string() + ": Is a directory\n"},
-        {loop1.string(), "",
-         "lumivex-cli: cannot open " + loop1.string() + ": Too many levels of symbolic links\n"},
         {write("big.txt", big), "", "larger than 8388608 bytes"},
         {"-", big, "lumivex-cli: cannot read standard input: larger than 8388608 bytes"},
         {write("long.txt", "pulse " + std::string(kMaxLineBytes, '9') + "\n"), "",
          ": line 1: the line is longer than 1048576 bytes\n"},
     };
+#if !defined(_WIN32)  // Windows (and Wine) make no symbolic links without a privilege
+    const auto loop1 = dir_ / "loop1", loop2 = dir_ / "loop2";
+    std::filesystem::create_symlink(loop2, loop1);
+    std::filesystem::create_symlink(loop1, loop2);
+    cases.push_back({loop1.string(), "",
+                     "lumivex-cli: cannot open " + loop1.string() +
+                         ": Too many levels of symbolic links\n"});
+#endif
     for (const Case& c : cases) {
         const CliRun result = convert({"--from", "mode2", "--to", "levels", c.file}, c.input);
         EXPECT_EQ(result.status, 1) << c.file;
