@@ -172,7 +172,10 @@ std::string one_line_name(std::string_view name) {
 }
 
 long long whole_us(double duration_us) {
-    return std::llround(duration_us);
+    // A level shorter than half a microsecond is written as 1: 0 is no
+    // duration any reader takes back.
+    const long long whole = std::llround(duration_us);
+    return duration_us > 0 && whole < 1 ? 1 : whole;
 }
 
 std::vector<std::string_view> text_lines(std::string_view text) {

@@ -139,7 +139,8 @@ FormatResult<std::string> write_each(const std::vector<Signal>& signals, Body bo
 // can start a line of its own.
 std::string one_line_name(std::string_view name);
 
-// A duration in whole microseconds (what integer formats write).
+// A duration in whole microseconds (what integer formats write), at least 1
+// for a level above 0.
 long long whole_us(double duration_us);
 
 // Splits text into lines without their CR LF / LF endings; a text without
