@@ -307,44 +307,38 @@ RecordResult<int> SqliteRecordStore::queued_count() {
     return sqlite3_column_int(count.get(), 0);
 }
 
-RecordStatus SqliteRecordStore::dequeue_all(std::span<const Record> sent) {
+RecordStatus SqliteRecordStore::in_transaction(const std::function<RecordStatus()>& work) {
     if (auto begun = exec("BEGIN IMMEDIATE"); !begun)
         return begun;
-    for (const Record& record : sent) {
-        if (auto taken = dequeue(record.id); !taken) {
-            (void)exec("ROLLBACK");
-            return taken;
-        }
-    }
-    if (auto done = exec("COMMIT"); !done) {
+    RecordStatus done = work();
+    if (done)
+        done = exec("COMMIT");
+    if (!done)
         (void)exec("ROLLBACK");
-        return done;
-    }
-    return Ok{};
+    return done;
+}
+
+RecordStatus SqliteRecordStore::dequeue_all(std::span<const Record> sent) {
+    return in_transaction([&]() -> RecordStatus {
+        for (const Record& record : sent) {
+            if (auto taken = dequeue(record.id); !taken)
+                return taken;
+        }
+        return Ok{};
+    });
 }
 
 RecordStatus SqliteRecordStore::set_aside(const std::string& id, const std::string& reason) {
-    if (auto begun = exec("BEGIN IMMEDIATE"); !begun)
-        return begun;
-    Statement keep(
-        db_, "INSERT INTO set_aside (id, reason) VALUES (?1, ?2) ON CONFLICT (id) DO NOTHING");
-    keep.bind(1, id);
-    keep.bind(2, reason);
-    int step = keep.prepared() == SQLITE_OK ? sqlite3_step(keep.get()) : keep.prepared();
-    if (step != SQLITE_DONE) {
-        RecordError failure = error(step, "set aside");
-        (void)exec("ROLLBACK");
-        return failure;
-    }
-    if (auto taken = dequeue(id); !taken) {
-        (void)exec("ROLLBACK");
-        return taken;
-    }
-    if (auto done = exec("COMMIT"); !done) {
-        (void)exec("ROLLBACK");
-        return done;
-    }
-    return Ok{};
+    return in_transaction([&]() -> RecordStatus {
+        Statement keep(
+            db_, "INSERT INTO set_aside (id, reason) VALUES (?1, ?2) ON CONFLICT (id) DO NOTHING");
+        keep.bind(1, id);
+        keep.bind(2, reason);
+        const int step = keep.prepared() == SQLITE_OK ? sqlite3_step(keep.get()) : keep.prepared();
+        if (step != SQLITE_DONE)
+            return error(step, "set aside");
+        return dequeue(id);
+    });
 }
 
 RecordResult<std::vector<SqliteRecordStore::SetAside>> SqliteRecordStore::set_aside_records() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -80,6 +81,9 @@ class SqliteRecordStore : public RecordStore {
     SqliteRecordStore(sqlite3* db, std::filesystem::path path, SqliteOptions options);
     RecordError error(int code, const char* doing) const;
     RecordStatus exec(const std::string& sql);
+    // Runs `work` in one write transaction: committed when it succeeds, rolled
+    // back when it or the commit fails.
+    RecordStatus in_transaction(const std::function<RecordStatus()>& work);
     bool still_at_path() const;
 
     sqlite3* db_;
