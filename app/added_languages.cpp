@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include "widgets/qt_text.h"
+#include "ui/widgets/qt_text.h"
 
 namespace lumivex {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_form.h"
-#include "i18n/text_catalogue.h"
+#include "core/languages/text_catalogue.h"
 
 namespace lumivex {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "app/main_form.h"
-#include "widgets/image_box.h"
+#include "ui/widgets/image_box.h"
 
 namespace lumivex {
 

@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "tester/key_table.h"
-#include "tester/line_window.h"
-#include "tester/tester_form.h"
+#include "core/tester/key_table.h"
+#include "ui/tester/line_window.h"
+#include "ui/tester/tester_form.h"
 
 namespace lumivex {
 

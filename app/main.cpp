@@ -8,13 +8,13 @@
 #include "app/exit_after_start.h"
 #include "app/main_form.h"
 #include "app/program.h"
-#include "capture/report_dump.h"
-#include "i18n/captions.h"
-#include "storage/text_file.h"
-#include "storage/waveform_file_commands.h"
-#include "tester/tester_form.h"
-#include "tester/tone.h"
-#include "widgets/qt_text.h"
+#include "core/capture/report_dump.h"
+#include "core/words/captions.h"
+#include "core/text/text_file.h"
+#include "ui/analyser/waveform_file_commands.h"
+#include "ui/tester/tester_form.h"
+#include "adapters/sound/tone.h"
+#include "ui/widgets/qt_text.h"
 
 #if defined(_WIN32)
 #ifndef NOMINMAX

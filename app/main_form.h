@@ -17,10 +17,10 @@
 #include <memory>
 #include <vector>
 
-#include "capture/channel_store.h"
-#include "capture/device_rules.h"
-#include "capture/frame_decoder.h"
-#include "i18n/captions.h"
+#include "core/capture/channel_store.h"
+#include "core/capture/device_rules.h"
+#include "core/capture/frame_decoder.h"
+#include "core/words/captions.h"
 
 class QLabel;
 class QListWidget;

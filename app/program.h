@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "capture/channel_store.h"
-#include "capture/report_dump.h"
-#include "i18n/captions.h"
+#include "core/capture/channel_store.h"
+#include "core/capture/report_dump.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "app/main_form.h"
-#include "i18n/signal_texts.h"
-#include "storage/signal_exchange.h"
-#include "view/decoded_window.h"
-#include "widgets/qt_text.h"
+#include "core/words/signal_texts.h"
+#include "ui/exchange/signal_exchange.h"
+#include "ui/analyser/decoded_window.h"
+#include "ui/widgets/qt_text.h"
 
 namespace lumivex {
 

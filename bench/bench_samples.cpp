@@ -1,10 +1,10 @@
 #include "bench/bench_samples.h"
 
-#include "capture/frame_decoder.h"
-#include "capture/frame_encoder.h"
-#include "storage/text_file.h"
-#include "storage/waveform_file.h"
-#include "tester/test_file.h"
+#include "core/capture/frame_decoder.h"
+#include "core/capture/frame_encoder.h"
+#include "core/text/text_file.h"
+#include "core/formats/waveform_file.h"
+#include "core/tester/test_file.h"
 
 namespace lumivex::bench {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "capture/channel_store.h"
-#include "text/result.h"
-#include "tester/key_table.h"
+#include "core/capture/channel_store.h"
+#include "core/text/result.h"
+#include "core/tester/key_table.h"
 #include "tests/ir_signals.h"
 
 namespace lumivex::bench {

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "bench/bench_samples.h"
-#include "capture/channel_store.h"
-#include "capture/frame_decoder.h"
-#include "capture/frame_encoder.h"
-#include "i18n/text_catalogue.h"
-#include "tester/judging.h"
-#include "view/code_decoder.h"
+#include "core/capture/channel_store.h"
+#include "core/capture/frame_decoder.h"
+#include "core/capture/frame_encoder.h"
+#include "core/languages/text_catalogue.h"
+#include "core/tester/judging.h"
+#include "core/decoding/code_decoder.h"
 
 namespace lumivex {
 namespace {

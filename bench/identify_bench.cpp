@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "protocols/identify.h"
+#include "core/protocols/identify.h"
 #include "tests/corpus_reader.h"
 
 namespace lumivex {

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "bench/bench_samples.h"
-#include "records/capture_record.h"
-#include "records/line_store.h"
-#include "records/postgres_store.h"
-#include "records/sqlite_store.h"
-#include "tester/judging.h"
+#include "core/records/capture_record.h"
+#include "adapters/sqlite/line_store.h"
+#include "adapters/postgres/postgres_store.h"
+#include "adapters/sqlite/sqlite_store.h"
+#include "core/tester/judging.h"
 
 namespace lumivex {
 namespace {

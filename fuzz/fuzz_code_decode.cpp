@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "view/code_decoder.h"
+#include "core/decoding/code_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 8)

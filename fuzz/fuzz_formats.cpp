@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "formats/format_table.h"
-#include "protocols/format_hooks.h"
-#include "storage/text_file.h"
+#include "core/formats/format_table.h"
+#include "core/protocols/format_hooks.h"
+#include "core/text/text_file.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "protocols/encode.h"
-#include "protocols/identify.h"
-#include "protocols/peer_fields.h"
+#include "core/protocols/encode.h"
+#include "core/protocols/identify.h"
+#include "core/protocols/peer_fields.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<double> levels;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "i18n/text_catalogue.h"
-#include "storage/text_file.h"
+#include "core/languages/text_catalogue.h"
+#include "core/text/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace lumivex;

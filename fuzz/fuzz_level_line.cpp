@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "capture/channel_store.h"
-#include "capture/frame_decoder.h"
-#include "capture/frame_encoder.h"
-#include "capture/level_line.h"
-#include "storage/waveform_file.h"
+#include "core/capture/channel_store.h"
+#include "core/capture/frame_decoder.h"
+#include "core/capture/frame_encoder.h"
+#include "core/capture/level_line.h"
+#include "core/formats/waveform_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "capture/channel_store.h"
-#include "capture/frame_decoder.h"
-#include "capture/report_dump.h"
+#include "core/capture/channel_store.h"
+#include "core/capture/frame_decoder.h"
+#include "core/capture/report_dump.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

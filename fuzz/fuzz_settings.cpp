@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "storage/settings_file.h"
-#include "storage/text_file.h"
+#include "core/text/settings_file.h"
+#include "core/text/text_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text =

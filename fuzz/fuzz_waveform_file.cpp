@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "capture/channel_store.h"
-#include "i18n/captions.h"
-#include "storage/text_file.h"
-#include "storage/waveform_file.h"
+#include "core/capture/channel_store.h"
+#include "core/text/words.h"
+#include "core/text/text_file.h"
+#include "core/formats/waveform_file.h"
 
 namespace {
 

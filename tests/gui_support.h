@@ -19,13 +19,13 @@
 
 #include "app/main_form.h"
 #include "app/program.h"
-#include "capture/device_link.h"
-#include "capture/frame_encoder.h"
-#include "capture/virtual_hid_bus.h"
-#include "i18n/text_catalogue.h"
-#include "view/wave_view.h"
-#include "widgets/file_dialog.h"
-#include "widgets/message_box.h"
+#include "ui/analyser/device_link.h"
+#include "core/capture/frame_encoder.h"
+#include "core/capture/virtual_hid_bus.h"
+#include "core/languages/text_catalogue.h"
+#include "ui/analyser/wave_view.h"
+#include "ui/widgets/file_dialog.h"
+#include "ui/widgets/message_box.h"
 
 namespace lumivex::test {
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "capture/channel_store.h"
-#include "capture/level_line.h"
+#include "core/capture/channel_store.h"
+#include "core/capture/level_line.h"
 
 namespace lumivex::test {
 

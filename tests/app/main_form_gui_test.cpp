@@ -8,11 +8,11 @@
 #include <QTest>
 #include <algorithm>
 
-#include "i18n/about_form.h"
-#include "tester/tester_form.h"
+#include "ui/languages/about_form.h"
+#include "ui/tester/tester_form.h"
 #include "tests/gui_support.h"
-#include "widgets/image_box.h"
-#include "widgets/qt_text.h"
+#include "ui/widgets/image_box.h"
+#include "ui/widgets/qt_text.h"
 
 namespace lumivex {
 namespace {

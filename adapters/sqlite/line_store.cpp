@@ -1,0 +1,184 @@
+#include "adapters/sqlite/line_store.h"
+
+#include <algorithm>
+
+namespace lumivex {
+
+LineRecordStore::LineRecordStore(std::unique_ptr<SqliteRecordStore> local, Connect connect,
+                                 RetryPolicy policy, Clock clock)
+    : local_(std::move(local)),
+      connect_(std::move(connect)),
+      policy_(policy),
+      clock_(std::move(clock)),
+      random_(std::random_device{}()) {}
+
+RecordResult<std::unique_ptr<LineRecordStore>> LineRecordStore::open(
+    const std::filesystem::path& local_file, Connect connect, RetryPolicy policy, Clock clock,
+    JournalMode journal) {
+    SqliteOptions options;
+    options.journal = journal;
+    options.queue_for_server = true;
+    auto local = SqliteRecordStore::open(local_file, options);
+    if (!local)
+        return local.failure();
+    return std::unique_ptr<LineRecordStore>(new LineRecordStore(
+        std::move(local.value()), std::move(connect), policy, std::move(clock)));
+}
+
+RecordStatus LineRecordStore::commit(const Record& record) {
+    return local_->commit(record);
+}
+
+RecordResult<std::vector<Record>> LineRecordStore::query(const RecordQuery& query) {
+    return local_->query(query);
+}
+
+std::chrono::milliseconds LineRecordStore::spread(std::chrono::milliseconds wait) {
+    if (!policy_.spread || wait.count() < 2)
+        return wait;
+    std::uniform_int_distribution<std::int64_t> draw(wait.count() / 2, wait.count());
+    return std::chrono::milliseconds{draw(random_)};
+}
+
+void LineRecordStore::failed(RecordError error) {
+    server_.reset();
+    if (error.code == RecordError::Code::NoConnectionSlot) {
+        // The server is there but busy: soon again, not after a minute.
+        delay_ = policy_.first;
+    } else {
+        delay_ = delay_.count() == 0 ? policy_.first : std::min(delay_ * 2, policy_.longest);
+    }
+    next_attempt_ = clock_() + spread(delay_);
+    server_error_ = std::move(error);
+}
+
+bool LineRecordStore::send_one_by_one(const std::vector<Record>& batch, SendReport& report) {
+    for (const Record& record : batch) {
+        auto sent = server_->commit(record);
+        if (!sent && sent.failure().code == RecordError::Code::RecordRefused) {
+            if (auto kept = local_->set_aside(record.id, sent.failure().detail); !kept) {
+                report.error = kept.failure();
+                return false;
+            }
+            ++report.set_aside;
+            report.refused = sent.failure();
+            continue;
+        }
+        if (!sent) {
+            failed(sent.failure());
+            report.error = server_error_;
+            return false;
+        }
+        if (auto taken = local_->dequeue(record.id); !taken) {
+            report.error = taken.failure();
+            return false;
+        }
+        ++report.sent;
+    }
+    return true;
+}
+
+LineRecordStore::SendReport LineRecordStore::send_queued() {
+    SendReport report;
+    // Nothing waiting: no connection is needed.
+    if (const auto waiting = local_->queued_count(); waiting && *waiting == 0) {
+        if (!policy_.hold_connection)
+            server_.reset();
+        if (!server_)
+            return report;
+    }
+    if (next_attempt_ && clock_() < *next_attempt_) {
+        report.not_due = true;
+        report.error = server_error_;
+        return report;
+    }
+    if (!server_) {
+        auto connected = connect_();
+        if (!connected) {
+            failed(connected.failure());
+            report.error = server_error_;
+            return report;
+        }
+        server_ = std::move(connected.value());
+    }
+    const auto batch_size = static_cast<std::size_t>(std::max(policy_.batch, 1));
+    for (;;) {
+        auto batch = local_->queued(static_cast<int>(batch_size));
+        if (!batch) {
+            report.error = batch.failure();  // the local file: no retry delay
+            return report;
+        }
+        if (batch->empty())
+            break;
+        if (auto sent = server_->commit_all(*batch); !sent) {
+            if (sent.failure().code != RecordError::Code::RecordRefused) {
+                failed(sent.failure());
+                report.error = server_error_;
+                return report;
+            }
+            if (!send_one_by_one(*batch, report))
+                return report;
+        } else {
+            // Should this fail, the batch stays queued and goes again: the
+            // server keeps it once.
+            if (auto taken = local_->dequeue_all(*batch); !taken) {
+                report.error = taken.failure();
+                return report;
+            }
+            report.sent += static_cast<int>(batch->size());
+        }
+        if (batch->size() < batch_size)
+            break;
+    }
+    delay_ = std::chrono::milliseconds{0};
+    next_attempt_.reset();
+    server_error_.reset();
+    if (!policy_.hold_connection)
+        server_.reset();
+    return report;
+}
+
+RecordSender::RecordSender(std::unique_ptr<LineRecordStore> store,
+                           std::chrono::milliseconds idle_check)
+    : store_(std::move(store)), idle_check_(idle_check), thread_([this] { run(); }) {}
+
+RecordSender::~RecordSender() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void RecordSender::notify() {
+    {
+        const std::lock_guard lock(mutex_);
+        notified_ = true;
+    }
+    wake_.notify_one();
+}
+
+std::optional<RecordError> RecordSender::server_error() const {
+    const std::lock_guard lock(mutex_);
+    return error_ ? error_ : refused_;
+}
+
+void RecordSender::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait_for(lock, idle_check_, [this] { return notified_ || stopping_; });
+        if (stopping_)
+            return;
+        notified_ = false;
+        lock.unlock();
+        const LineRecordStore::SendReport report = store_->send_queued();
+        lock.lock();
+        if (!report.not_due)
+            error_ = report.error;
+        if (report.refused)
+            refused_ = report.refused;
+    }
+}
+
+}  // namespace lumivex

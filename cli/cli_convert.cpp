@@ -1,0 +1,92 @@
+#include "cli/cli_convert.h"
+
+#include <iostream>
+#include <ostream>
+
+#include "core/text/text_file.h"
+#include "core/text/text.h"
+
+namespace lumivex {
+
+namespace {
+
+int usage(std::ostream& err, const std::string& message) {
+    err << "lumivex-cli: " << message << "\n";
+    return 2;
+}
+
+}  // namespace
+
+std::string convert_format_names() {
+    std::string names;
+    for (const FormatEntry& entry : format_entries())
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    return names;
+}
+
+int run_convert(const ConvertOptions& options, std::istream& in, std::ostream& out,
+                std::ostream& err) {
+    const FormatEntry* from = find_format(options.from);
+    const FormatEntry* to = find_format(options.to);
+    if (!from || !to) {
+        return usage(err, "unknown format \"" + (from ? options.to : options.from) +
+                              "\" (formats: " + convert_format_names() + ")");
+    }
+    if (!from->read)
+        return usage(err, "\"" + options.from + "\" is written only, not read");
+    if (!to->write)
+        return usage(err, "\"" + options.to + "\" is read only, not written");
+
+    // The same reading as every other file: at most 8 MiB, a byte-order mark
+    // dropped, UTF-16 and GBK converted, lines of at most 1 MiB.
+    const bool standard_input = options.file.empty() || options.file == "-";
+    Result<std::string, FileReadError> bytes =
+        standard_input ? read_stream_bytes(in, "standard input") : read_file_bytes(options.file);
+    if (bytes && standard_input && &in == &std::cin && standard_input_is_directory())
+        bytes = FileReadError{FileReadError::Code::IsDirectory, "standard input", 0, 0};
+    if (!bytes) {
+        err << "lumivex-cli: " << describe(bytes.failure()) << "\n";
+        return 1;
+    }
+    // A binary recording is read from its bytes as they are.
+    const std::string text =
+        from->binary ? std::move(bytes).value() : text_from_bytes(std::move(bytes).value());
+    const std::string source = standard_input ? "" : shown_excerpt(options.file, 1000) + ": ";
+
+    auto read = read_signals(*from, text, options.hooks);
+    if (!read) {
+        err << "lumivex-cli: " << source << describe(read.failure()) << "\n";
+        return 1;
+    }
+    SignalList signals = std::move(read).value();
+    if (options.name) {
+        SignalList kept;
+        for (Signal& signal : signals) {
+            if (signal.name == *options.name)
+                kept.push_back(std::move(signal));
+        }
+        if (kept.empty()) {
+            err << "lumivex-cli: " << source << "no signal named \"" << shown_excerpt(*options.name)
+                << "\"\n";
+            return 1;
+        }
+        signals = std::move(kept);
+    }
+    auto written = to->write(signals, options.hooks);
+    if (!written) {
+        err << "lumivex-cli: " << describe(written.failure()) << "\n";
+        return 1;
+    }
+    if (to->keeps_carrier) {
+        for (const Signal& signal : signals) {
+            if (!signal.carrier_hz) {
+                err << "lumivex-cli: carrier not known, 38 kHz written\n";
+                break;
+            }
+        }
+    }
+    out << *written;
+    return 0;
+}
+
+}  // namespace lumivex

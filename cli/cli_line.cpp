@@ -1,0 +1,469 @@
+#include "cli/cli_line.h"
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <barrier>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <ostream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "adapters/sqlite/line_store.h"
+#include "adapters/postgres/postgres_store.h"
+#include "adapters/sqlite/sqlite_store.h"
+
+namespace lumivex {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+using Code = RecordError::Code;
+
+std::int64_t utc_now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// What all stations share: the outage switch and the latest moment a record
+// made before the outage's end reached the server.
+struct Shared {
+    std::string url;
+    std::atomic<bool> outage{false};
+    std::atomic<std::int64_t> outage_end_utc_ms{0};
+    std::atomic<std::int64_t> last_outage_delivery_utc_ms{0};
+};
+
+// Per station; each vector is written by one thread only and read after the
+// threads are gone.
+struct StationStats {
+    std::vector<double> verdict_ms;   // the tester's thread
+    std::vector<double> delivery_ms;  // the sender's thread
+    long long made = 0;
+    long long set_aside = 0;
+};
+
+// The real server store, measured, and cut off during a simulated outage.
+class MeasuredServer : public RecordStore {
+  public:
+    MeasuredServer(std::unique_ptr<PostgresRecordStore> real, Shared& shared, StationStats& stats)
+        : real_(std::move(real)), shared_(shared), stats_(stats) {}
+
+    RecordStatus commit(const Record& record) override {
+        return commit_all(std::span<const Record>(&record, 1));
+    }
+    RecordStatus commit_all(std::span<const Record> records) override {
+        if (shared_.outage.load())
+            return RecordError{Code::ServerUnreachable, shared_.url, 0, {}, "simulated outage"};
+        auto kept = real_->commit_all(records);
+        if (!kept)
+            return kept;
+        const std::int64_t now = utc_now_ms();
+        const std::int64_t outage_end = shared_.outage_end_utc_ms.load();
+        for (const Record& record : records) {
+            stats_.delivery_ms.push_back(static_cast<double>(now - record.time.utc_ms));
+            if (outage_end != 0 && record.time.utc_ms < outage_end) {
+                std::int64_t seen = shared_.last_outage_delivery_utc_ms.load();
+                while (seen < now &&
+                       !shared_.last_outage_delivery_utc_ms.compare_exchange_weak(seen, now)) {
+                }
+            }
+        }
+        return Ok{};
+    }
+    RecordResult<std::vector<Record>> query(const RecordQuery& query) override {
+        return real_->query(query);
+    }
+
+  private:
+    std::unique_ptr<PostgresRecordStore> real_;
+    Shared& shared_;
+    StationStats& stats_;
+};
+
+Percentiles percentiles(std::vector<double> values) {
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) {
+        const auto rank =
+            static_cast<std::size_t>(std::ceil(q * static_cast<double>(values.size())));
+        return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+    };
+    return {at(0.5), at(0.99), values.back()};
+}
+
+// CPU ticks of a local PostgreSQL server: its postmaster (with the backends
+// that have ended) and the processes it runs now.
+struct ServerProcesses {
+    int postmaster = 0;
+
+    static std::optional<std::vector<std::string>> stat_fields(int pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        if (!std::getline(in, text))
+            return std::nullopt;
+        const auto close = text.rfind(')');
+        const auto open = text.find('(');
+        if (close == std::string::npos || open == std::string::npos)
+            return std::nullopt;
+        std::vector<std::string> fields{text.substr(open + 1, close - open - 1)};  // comm
+        std::istringstream rest(text.substr(close + 1));
+        for (std::string field; rest >> field;)
+            fields.push_back(field);
+        return fields;  // [0] comm, [1] state, [2] ppid, ... [12] utime ... [15] cstime
+    }
+    static std::optional<ServerProcesses> find(int backend) {
+#if defined(_WIN32)
+        (void)backend;
+        return std::nullopt;  // no /proc: the server's CPU is not read
+#endif
+        const auto own = stat_fields(backend);
+        if (!own || (*own)[0] != "postgres" || own->size() < 16)
+            return std::nullopt;
+        const int parent = std::stoi((*own)[2]);
+        const auto master = stat_fields(parent);
+        if (!master || (*master)[0] != "postgres")
+            return std::nullopt;
+        return ServerProcesses{parent};
+    }
+    long long ticks() const {
+        long long total = 0;
+        if (const auto master = stat_fields(postmaster); master && master->size() >= 16) {
+            for (int i = 12; i <= 15; ++i)
+                total += std::stoll((*master)[static_cast<std::size_t>(i)]);
+        }
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.empty() || !std::all_of(name.begin(), name.end(), ::isdigit))
+                continue;
+            const auto fields = stat_fields(std::stoi(name));
+            if (!fields || fields->size() < 16 || std::stoi((*fields)[2]) != postmaster)
+                continue;
+            total += std::stoll((*fields)[12]) + std::stoll((*fields)[13]);
+        }
+        return total;
+    }
+};
+
+// A capture of an NEC-like key, as a station records it.
+Record template_record() {
+    Record record;
+    record.kind = RecordKind::Capture;
+    record.operator_name = "simulated";
+    record.test_file = "simulated.txt";
+    record.test_file_sha256 = std::string(64, '0');
+    record.verdict = Verdict::Pass;
+    record.pass_range_percent = 20;
+    record.judged_key = KeyRef{3, "VOL+"};
+    record.keys_matched = {KeyRef{3, "VOL+"}};
+    record.levels = {9000, 4500};
+    for (int bit = 0; bit < 32; ++bit) {
+        record.levels.push_back(560);
+        record.levels.push_back(bit % 3 == 0 ? 1690 : 560);
+    }
+    record.levels.push_back(560);
+    record.worst_deviation_percent = 4.5;
+    record.worst_level = 2;
+    return record;
+}
+
+void raise_file_limit() {
+#if !defined(_WIN32)
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+#endif
+}
+
+double clock_ticks_per_second() {
+#if defined(_WIN32)
+    return 100;
+#else
+    return static_cast<double>(sysconf(_SC_CLK_TCK));
+#endif
+}
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+}  // namespace
+
+std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& options,
+                                                std::ostream& err) {
+    raise_file_limit();
+    Shared shared;
+    shared.url = options.db;
+    std::random_device seed;
+    std::mt19937 random(seed());
+    char run_id[16];
+    std::snprintf(run_id, sizeof run_id, "%08x", static_cast<unsigned>(random()));
+    const std::string prefix = std::string("sim-") + run_id + "-";
+
+    std::error_code ignored;
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("lumivex-simulate-" + std::string(run_id));
+    std::filesystem::create_directories(scratch);
+
+    // Server CPU, when the server's processes are on this machine.
+    std::optional<ServerProcesses> server;
+    long long ticks_before = 0;
+    if (auto probe = PostgresRecordStore::connect_url(options.db)) {
+        if (auto pid = probe.value()->server_process_id())
+            server = ServerProcesses::find(*pid);
+    } else {
+        err << "line simulate: " << describe(probe.failure(), Language::English) << "\n";
+    }
+
+    const auto n = static_cast<std::size_t>(std::max(options.stations, 1));
+    std::vector<StationStats> stats(n);
+    std::vector<std::unique_ptr<SqliteRecordStore>> testers(n);
+    std::vector<std::unique_ptr<RecordSender>> senders(n);
+    std::atomic<int> failures{0};
+    std::mutex stop_mutex;
+    std::condition_variable stop_signal;
+    bool stopping = false;
+    Steady::time_point start;
+    std::barrier ready(static_cast<std::ptrdiff_t>(n + 1),
+                       [&]() noexcept { start = Steady::now() + std::chrono::milliseconds(100); });
+    const auto pace =
+        std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(options.pace_s));
+    const auto run_for = std::chrono::duration_cast<Steady::duration>(
+        std::chrono::duration<double>(options.seconds));
+    RetryPolicy policy;
+    policy.batch = options.batch;
+    policy.hold_connection = options.hold_connections;
+
+    std::vector<std::thread> threads;
+    threads.reserve(n);
+    for (std::size_t s = 0; s < n; ++s) {
+        const auto offset = std::chrono::duration_cast<Steady::duration>(
+            pace * std::uniform_real_distribution<double>(0, 1)(random));
+        threads.emplace_back([&, s, offset] {
+            char number[16];
+            std::snprintf(number, sizeof number, "%04zu", s);
+            const std::string name = prefix + number;
+            const auto file = scratch / (std::string(number) + ".sqlite");
+            SqliteOptions local;
+            local.queue_for_server = true;
+            auto tester = SqliteRecordStore::open(file, local);
+            StationStats& mine = stats[s];
+            auto line = LineRecordStore::open(
+                file,
+                [&shared, &mine]() -> RecordResult<std::unique_ptr<RecordStore>> {
+                    if (shared.outage.load())
+                        return RecordError{
+                            Code::ServerUnreachable, shared.url, 0, {}, "simulated outage"};
+                    auto connected = PostgresRecordStore::connect_url(shared.url);
+                    if (!connected)
+                        return connected.failure();
+                    return std::unique_ptr<RecordStore>(
+                        new MeasuredServer(std::move(connected.value()), shared, mine));
+                },
+                policy);
+            const bool opened = tester && line;
+            if (opened) {
+                testers[s] = std::move(tester.value());
+                senders[s] = std::make_unique<RecordSender>(std::move(line.value()),
+                                                            std::chrono::seconds(1));
+            } else {
+                ++failures;
+            }
+            ready.arrive_and_wait();
+            if (!opened)
+                return;
+            Record record = template_record();
+            record.station = name;
+            const auto end = start + run_for;
+            for (auto next = start + offset; next < end; next += pace) {
+                {
+                    std::unique_lock lock(stop_mutex);
+                    if (stop_signal.wait_until(lock, next, [&] { return stopping; }))
+                        return;
+                }
+                record.id = new_record_id();
+                record.time = now_stamp();
+                record.serial = std::to_string(mine.made);
+                const auto before = Steady::now();
+                const bool kept = static_cast<bool>(testers[s]->commit(record));
+                const auto after = Steady::now();
+                mine.verdict_ms.push_back(
+                    std::chrono::duration<double, std::milli>(after - before).count());
+                if (kept) {
+                    ++mine.made;
+                    senders[s]->notify();
+                }
+            }
+        });
+    }
+    ready.arrive_and_wait();
+    if (server)
+        ticks_before = server->ticks();
+    err << "line simulate: " << n << " stations ready, running " << options.seconds << " s\n";
+
+    // The run: whole seconds for the caller, the outage on time.
+    const auto outage_from =
+        options.outage_at_s
+            ? std::optional(start + std::chrono::duration_cast<Steady::duration>(
+                                        std::chrono::duration<double>(*options.outage_at_s)))
+            : std::nullopt;
+    const auto outage_to =
+        outage_from
+            ? std::optional(*outage_from + std::chrono::duration_cast<Steady::duration>(
+                                               std::chrono::duration<double>(options.outage_for_s)))
+            : std::nullopt;
+    int second = 0;
+    for (auto tick = start; tick < start + run_for;) {
+        tick += std::chrono::milliseconds(50);
+        std::this_thread::sleep_until(tick);
+        if (outage_from && !shared.outage.load() && tick >= *outage_from && tick < *outage_to) {
+            shared.outage = true;
+            err << "line simulate: outage from " << *options.outage_at_s << " s\n";
+        }
+        if (outage_to && shared.outage.load() && tick >= *outage_to) {
+            shared.outage_end_utc_ms = utc_now_ms();
+            shared.outage = false;
+            err << "line simulate: outage over\n";
+        }
+        if (tick - start >= std::chrono::seconds(second + 1)) {
+            ++second;
+            if (options.every_second)
+                options.every_second(second);
+        }
+    }
+    {
+        const std::lock_guard lock(stop_mutex);
+        stopping = true;
+    }
+    stop_signal.notify_all();
+    for (std::thread& thread : threads)
+        thread.join();
+    if (shared.outage.load()) {  // an outage past the end of the run ends here
+        shared.outage_end_utc_ms = utc_now_ms();
+        shared.outage = false;
+    }
+
+    // Waits for the queues.
+    const auto drain_end =
+        Steady::now() + std::chrono::duration_cast<Steady::duration>(
+                            std::chrono::duration<double>(options.drain_limit_s));
+    long long waiting = 0;
+    do {
+        waiting = 0;
+        for (std::size_t s = 0; s < n; ++s) {
+            if (testers[s]) {
+                const auto count = testers[s]->queued_count();
+                waiting += count ? *count : 1;
+            }
+        }
+        if (waiting > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (waiting > 0 && Steady::now() < drain_end);
+    if (waiting > 0)
+        err << "line simulate: " << waiting << " records still queued after the drain limit\n";
+    const double wall_s = std::chrono::duration<double>(Steady::now() - start).count();
+    std::optional<double> cpu;
+    if (server) {
+        cpu = static_cast<double>(server->ticks() - ticks_before) / clock_ticks_per_second() /
+              wall_s * 100;
+    }
+    senders.clear();
+
+    LineSimulateResult result;
+    result.stations = static_cast<int>(n);
+    result.station_failures = failures.load();
+    std::vector<double> verdicts;
+    std::vector<double> deliveries;
+    for (std::size_t s = 0; s < n; ++s) {
+        result.records += stats[s].made;
+        verdicts.insert(verdicts.end(), stats[s].verdict_ms.begin(), stats[s].verdict_ms.end());
+        deliveries.insert(deliveries.end(), stats[s].delivery_ms.begin(),
+                          stats[s].delivery_ms.end());
+        if (testers[s]) {
+            if (auto kept = testers[s]->set_aside_records())
+                result.set_aside += static_cast<long long>(kept->size());
+        }
+    }
+    testers.clear();
+    result.delivery_ms = percentiles(std::move(deliveries));
+    result.verdict_ms = percentiles(std::move(verdicts));
+    result.server_cpu_percent = cpu;
+    if (const std::int64_t end = shared.outage_end_utc_ms.load(); end != 0) {
+        const std::int64_t last = shared.last_outage_delivery_utc_ms.load();
+        result.drained_after_outage_ms = static_cast<double>(std::max<std::int64_t>(last - end, 0));
+    }
+    std::filesystem::remove_all(scratch, ignored);
+
+    auto counter = PostgresRecordStore::connect_url(options.db);
+    if (!counter) {
+        err << "line simulate: " << describe(counter.failure(), Language::English) << "\n";
+        return std::nullopt;
+    }
+    const auto counts = counter.value()->count_stations(prefix);
+    if (!counts) {
+        err << "line simulate: " << describe(counts.failure(), Language::English) << "\n";
+        return std::nullopt;
+    }
+    result.on_server = counts->rows;
+    result.duplicates = counts->rows - counts->ids;
+    result.lost = std::max<long long>(result.records - counts->ids, 0);
+    err << "line simulate: " << fixed(static_cast<double>(result.records) / options.seconds, 1)
+        << " records/s";
+    if (result.drained_after_outage_ms)
+        err << ", queues drained " << fixed(*result.drained_after_outage_ms / 1000, 1)
+            << " s after the outage";
+    if (result.set_aside > 0)
+        err << ", " << result.set_aside << " refused by the server and set aside";
+    if (result.station_failures > 0)
+        err << ", " << result.station_failures << " stations could not open their files";
+    err << "\n";
+    return result;
+}
+
+std::string simulate_json(const LineSimulateResult& result) {
+    const auto spread = [](const Percentiles& p, int decimals) {
+        return "{\"p50\": " + fixed(p.p50, decimals) + ", \"p99\": " + fixed(p.p99, decimals) +
+               ", \"max\": " + fixed(p.max, decimals) + "}";
+    };
+    std::string json = "{\"stations\": " + std::to_string(result.stations);
+    json += ", \"records\": " + std::to_string(result.records);
+    json += ", \"on_server\": " + std::to_string(result.on_server);
+    json += ", \"duplicates\": " + std::to_string(result.duplicates);
+    json += ", \"lost\": " + std::to_string(result.lost);
+    json += ", \"delivery_ms\": " + spread(result.delivery_ms, 1);
+    json += ", \"verdict_ms\": " + spread(result.verdict_ms, 3);
+    json += ", \"server_cpu_percent\": " +
+            (result.server_cpu_percent ? fixed(*result.server_cpu_percent, 1) : "null");
+    return json + "}";
+}
+
+int run_line_simulate(const LineSimulateOptions& options, std::ostream& out, std::ostream& err) {
+    if (!options.db.starts_with("postgresql://") && !options.db.starts_with("postgres://")) {
+        err << "lumivex-cli: line simulate takes a PostgreSQL URL (postgresql://...)\n";
+        return 2;
+    }
+    const auto result = simulate_line(options, err);
+    if (!result)
+        return 1;
+    out << simulate_json(*result) << "\n";
+    return result->lost == 0 && result->duplicates == 0 ? 0 : 1;
+}
+
+}  // namespace lumivex

@@ -1,0 +1,122 @@
+#include "core/decoding/decoded_rows.h"
+
+#include <cstdio>
+
+#include "core/words/signal_texts.h"
+#include "core/protocols/encode.h"
+#include "core/protocols/identify.h"
+
+namespace lumivex {
+
+namespace {
+
+using protocols::Field;
+using protocols::IdentifiedFrame;
+
+// "0x04 (4)"
+std::string hex_and_decimal(std::uint32_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%02X (%u)", value, value);
+    return text;
+}
+
+std::string field_cell(const IdentifiedFrame& frame, Field field) {
+    return frame.fields.has(field) ? hex_and_decimal(frame.fields.value[field]) : "-";
+}
+
+std::string extra_cell(const IdentifiedFrame& frame, Language language) {
+    std::string text;
+    for (const Field f : protocols::kExtraFields) {
+        if (!frame.fields.has(f))
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text.append(field_caption(protocols::field_name(f), language));
+        text += ' ';
+        text += hex_and_decimal(frame.fields.value[f]);
+    }
+    if (!frame.bytes.empty()) {  // a frame no named protocol fits
+        if (!text.empty())
+            text += ", ";
+        text.append(kBytesWord.in(language)).append(" ").append(protocols::bytes_text(frame));
+    }
+    return text;
+}
+
+std::string frame_kind(const IdentifiedFrame& frame, Language language) {
+    if (frame.preamble)
+        return std::string(kStartFrame.in(language));
+    return std::string(frame.repeat ? kRepeatFrame.in(language) : kKeyFrame.in(language));
+}
+
+std::string deviation_cell(double percent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f %%", percent);
+    return text;
+}
+
+}  // namespace
+
+std::array<std::string, kDecodedColumns> decoded_headers(Language language) {
+    std::array<std::string, kDecodedColumns> headers;
+    const Wording* words[kDecodedColumns] = {&kColumnChannel, &kColumnFrame,   &kColumnProtocol,
+                                             &kColumnAddress, &kColumnCommand, &kColumnExtra,
+                                             &kColumnKind,    &kColumnLevels,  &kColumnDeviation};
+    for (int c = 0; c < kDecodedColumns; ++c)
+        headers[static_cast<std::size_t>(c)] = words[c]->in(language);
+    return headers;
+}
+
+std::vector<DecodedRow> decoded_rows(const ChannelStore& store, Language language) {
+    std::vector<DecodedRow> rows;
+    for (const ReadyChannel& ready : ready_channels(store)) {
+        const protocols::Identification found = protocols::identify(ready.levels);
+        if (found.frames.empty()) {
+            DecodedRow row;
+            row.channel = ready.number;
+            row.cells.fill("");
+            row.cells[kColChannel] = std::to_string(ready.number);
+            row.cells[kColProtocol] = kUnknownProtocol.in(language);
+            rows.push_back(std::move(row));
+            continue;
+        }
+        const std::string count = std::to_string(found.frames.size());
+        for (std::size_t k = 0; k < found.frames.size(); ++k) {
+            const IdentifiedFrame& frame = found.frames[k];
+            DecodedRow row;
+            row.channel = ready.number;
+            row.first_level = frame.first_level;
+            row.level_count = frame.level_count;
+            row.cells[kColChannel] = std::to_string(ready.number);
+            row.cells[kColFrame] = std::to_string(k + 1) + "/" + count;
+            row.cells[kColProtocol] = frame.protocol;
+            row.cells[kColAddress] = field_cell(frame, protocols::kAddress);
+            row.cells[kColCommand] = field_cell(frame, protocols::kCommand);
+            row.cells[kColExtra] = extra_cell(frame, language);
+            row.cells[kColKind] = frame_kind(frame, language);
+            row.cells[kColLevels] = std::to_string(frame.first_level + 1) + "-" +
+                                    std::to_string(frame.first_level + frame.level_count);
+            row.cells[kColDeviation] = deviation_cell(frame.deviation_percent);
+            rows.push_back(std::move(row));
+        }
+    }
+    return rows;
+}
+
+std::string protocol_summary(std::span<const double> levels, Language language) {
+    const protocols::Identification found = protocols::identify(levels);
+    const IdentifiedFrame* key = found.key_frame();
+    if (key == nullptr)
+        return std::string(kUnknownKeyProtocol.in(language));
+    std::string text(key->protocol);
+    if (const auto a = key->address())
+        text.append(" ").append(kAddressWord.in(language)).append(" ").append(hex_and_decimal(*a));
+    if (const auto c = key->command())
+        text.append(" ").append(kCommandWord.in(language)).append(" ").append(hex_and_decimal(*c));
+    const std::string extra = extra_cell(*key, language);
+    if (!extra.empty())
+        text += ", " + extra;
+    return text;
+}
+
+}  // namespace lumivex

@@ -1,0 +1,541 @@
+#include "core/protocols/aircon.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "core/protocols/layout.h"
+#include "core/protocols/tolerance.h"
+
+namespace lumivex::protocols {
+
+namespace {
+
+// A frame ends at the capture's end or at a space this long.
+constexpr double kFrameEndGap = 4000;
+constexpr double kLeadMarkAtLeast = 2000;  // below every row's lead window
+
+constexpr std::string_view kFanFourSteps[] = {"auto", "low", "medium", "high"};
+
+// Gree (also sold as Tosot, Sinclair, Ekokai ...): 8 bytes in two sections of
+// 4, least significant bit first. The first section ends with the 3-bit
+// connector 0b010 and a 20 ms space; the second has no lead.
+// Facts: IRremoteESP8266 ir_Gree (timing, connector, byte layout, checksum).
+constexpr AcSection kGreeSections[] = {
+    {.bytes = 4,
+     .lead = true,
+     .tail_bits = 3,
+     .tail_value = 0b010,
+     .gap_min = 16700,
+     .gap_max = 23300},
+    {.bytes = 4, .lead = false},
+};
+constexpr std::string_view kGreeModes[] = {"auto", "cool", "dry", "fan", "heat"};
+constexpr AcField kGreeFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 0, .shift = 3},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 0,
+     .shift = 0,
+     .width = 3,
+     .choices = kGreeModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 1,
+     .shift = 0,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 0,
+     .shift = 4,
+     .width = 2,
+     .choices = kFanFourSteps},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 0, .shift = 6},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 0, .shift = 7},
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 2, .shift = 4},
+    {.key = "light", .kind = AcKind::Flag, .byte = 2, .shift = 5},
+    {.key = "xfan", .kind = AcKind::Flag, .byte = 2, .shift = 7},
+};
+constexpr std::uint8_t kGreeBase[] = {0x09, 0x08, 0x20, 0x50, 0x00, 0x40, 0x00, 0x00};
+
+// Midea (and Comfee, Danby, Pioneer System, Toshiba's and Lennox's portable
+// units ...): 6 bytes, most significant bit first, then the same 6 bytes
+// inverted after a 5.6 ms space. The first byte is the message type: 0xA1
+// carries the state, 0xA2 a special key (swing, econo), 0xA4 "follow me".
+// Facts: IRremoteESP8266 ir_Midea (timing, layout, checksum).
+constexpr AcSection kMideaSections[] = {
+    {.bytes = 6, .lead = true, .gap_min = 4500, .gap_max = 6700},
+    {.bytes = 6, .lead = true, .inverted_copy = true},
+};
+constexpr AcSignature kMideaSignature[] = {{.byte = 0, .mask = 0xF8, .value = 0xA0}};
+constexpr AcSignature kMideaStateWhen[] = {{.byte = 0, .mask = 0xFF, .value = 0xA1}};
+constexpr std::string_view kMideaModes[] = {"cool", "dry", "auto", "heat", "fan"};
+constexpr AcField kMideaFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 1, .shift = 7},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 1,
+     .shift = 0,
+     .width = 3,
+     .choices = kMideaModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 2,
+     .shift = 0,
+     .width = 5,
+     .offset = 17,
+     .when_byte = 2,
+     .when_mask = 0x20,
+     .when_value = 0x00},
+    {.key = "temperature_f",
+     .kind = AcKind::Number,
+     .byte = 2,
+     .shift = 0,
+     .width = 5,
+     .offset = 62,
+     .when_byte = 2,
+     .when_mask = 0x20,
+     .when_value = 0x20},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 1,
+     .shift = 3,
+     .width = 2,
+     .choices = kFanFourSteps},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 1, .shift = 6},
+};
+constexpr std::uint8_t kMideaBase[] = {0xA1, 0x82, 0x48, 0xFF, 0xFF, 0x00};
+
+// TCL112 (TCL, Tora, Shivaki, Leberg, Black & Decker portables ...): 14
+// bytes, least significant bit first, starting 23 CB 26 01; the last byte is
+// the sum of the others. Facts: IRremoteESP8266 ir_Tcl (timing, layout,
+// checksum). Frames of message type 2 (23 CB 26 02) carry something else and
+// are left unnamed.
+constexpr AcSection kTcl112Sections[] = {{.bytes = 14, .lead = true}};
+constexpr AcSignature kTcl112Signature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x23},
+    {.byte = 1, .mask = 0xFF, .value = 0xCB},
+    {.byte = 2, .mask = 0xFF, .value = 0x26},
+    {.byte = 3, .mask = 0xFF, .value = 0x01},
+};
+constexpr std::string_view kTcl112Modes[] = {"", "heat", "dry", "cool", "", "", "", "fan", "auto"};
+constexpr std::string_view kTcl112Fans[] = {"auto", "min", "low", "medium", "", "high"};
+constexpr AcField kTcl112Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 5, .shift = 2},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 0,
+     .width = 4,
+     .choices = kTcl112Modes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 7,
+     .shift = 0,
+     .width = 4,
+     .offset = 31,
+     .scale = -1},
+    {.key = "temperature_c", .kind = AcKind::HalfDegree, .byte = 12, .shift = 5},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 8,
+     .shift = 0,
+     .width = 3,
+     .choices = kTcl112Fans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 8, .shift = 3, .width = 3},
+    {.key = "econo", .kind = AcKind::Flag, .byte = 5, .shift = 7},
+    {.key = "light", .kind = AcKind::Flag, .byte = 5, .shift = 6},
+    {.key = "health", .kind = AcKind::Flag, .byte = 6, .shift = 4},
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 6, .shift = 6},
+};
+constexpr std::uint8_t kTcl112Base[] = {0x23, 0xCB, 0x26, 0x01, 0x00, 0x24, 0x03,
+                                        0x07, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// Fujitsu General (AR-RAH2E, AR-REB1E and similar remotes): the 16-byte
+// frame of a running unit, least significant bit first, starting 14 63 00 10
+// 10 FE 09; the last byte makes bytes 7-15 add up to 0. Facts: IRremoteESP8266
+// ir_Fujitsu (timing, layout, checksum). The 7-byte frames (off, swing and
+// econo keys) and the other models' lengths are left unnamed.
+constexpr AcSection kFujitsuSections[] = {{.bytes = 16, .lead = true}};
+constexpr AcSignature kFujitsuSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x14}, {.byte = 1, .mask = 0xFF, .value = 0x63},
+    {.byte = 2, .mask = 0xCF, .value = 0x00}, {.byte = 3, .mask = 0xFF, .value = 0x10},
+    {.byte = 4, .mask = 0xFF, .value = 0x10}, {.byte = 5, .mask = 0xFF, .value = 0xFE},
+    {.byte = 6, .mask = 0xFF, .value = 0x09},
+};
+constexpr std::string_view kFujitsuModes[] = {"auto", "cool", "dry", "fan", "heat"};
+constexpr std::string_view kFujitsuFans[] = {"auto", "high", "medium", "low", "quiet"};
+constexpr AcField kFujitsuFields[] = {
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 9,
+     .shift = 0,
+     .width = 3,
+     .choices = kFujitsuModes},
+    // Whole degrees in the high nibble; the bits below it (Fahrenheit, finer
+    // steps of some models) must be clear for the value to be read.
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 8,
+     .shift = 4,
+     .width = 4,
+     .offset = 16,
+     .when_byte = 8,
+     .when_mask = 0x0E,
+     .when_value = 0x00},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 10,
+     .shift = 0,
+     .width = 3,
+     .choices = kFujitsuFans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 10, .shift = 4},
+    {.key = "swing_horizontal", .kind = AcKind::Flag, .byte = 10, .shift = 5},
+    {.key = "clean", .kind = AcKind::Flag, .byte = 9, .shift = 3},
+};
+constexpr std::uint8_t kFujitsuBase[] = {0x14, 0x63, 0x00, 0x10, 0x10, 0xFE, 0x09, 0x30,
+                                         0x80, 0x01, 0x00, 0x00, 0x00, 0x00, 0x20, 0x00};
+
+constexpr AcRow kRows[] = {
+    {.name = "Gree",
+     .lead = {9000, 4500},
+     .bit_mark = 620,
+     .zero_space = 540,
+     .one_space = 1600,
+     .sections = kGreeSections,
+     .checksum = AcChecksum::GreeNibbles,
+     .checksum_bytes = 8,
+     .fields = kGreeFields,
+     .base = kGreeBase},
+    {.name = "Midea",
+     .lead = {4480, 4480},
+     .bit_mark = 560,
+     .zero_space = 560,
+     .one_space = 1680,
+     .msb_first = true,
+     .sections = kMideaSections,
+     .signature = kMideaSignature,
+     .state_when = kMideaStateWhen,
+     .checksum = AcChecksum::MideaReversed,
+     .checksum_bytes = 6,
+     .fields = kMideaFields,
+     .base = kMideaBase},
+    {.name = "TCL112",
+     .lead = {3000, 1650},
+     .bit_mark = 500,
+     .zero_space = 325,
+     .one_space = 1050,
+     .sections = kTcl112Sections,
+     .signature = kTcl112Signature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 14,
+     .fields = kTcl112Fields,
+     .base = kTcl112Base},
+    {.name = "Fujitsu",
+     .lead = {3324, 1574},
+     .bit_mark = 448,
+     .zero_space = 390,
+     .one_space = 1182,
+     .sections = kFujitsuSections,
+     .signature = kFujitsuSignature,
+     .checksum = AcChecksum::NegatedSum,
+     .checksum_bytes = 16,
+     .checksum_first = 7,
+     .fields = kFujitsuFields,
+     .base = kFujitsuBase},
+};
+
+bool matches(std::span<const AcSignature> signature, std::span<const std::uint8_t> bytes) {
+    return std::all_of(signature.begin(), signature.end(), [&](const AcSignature& s) {
+        return s.byte < static_cast<int>(bytes.size()) &&
+               (bytes[static_cast<std::size_t>(s.byte)] & s.mask) == s.value;
+    });
+}
+
+std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
+    switch (row.checksum) {
+        case AcChecksum::None:
+            return 0;
+        case AcChecksum::Sum: {
+            unsigned sum = 0;
+            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+                sum += b[static_cast<std::size_t>(i)];
+            return static_cast<std::uint8_t>(sum & 0xFF);
+        }
+        case AcChecksum::GreeNibbles: {
+            unsigned sum = 10;
+            for (std::size_t i = 0; i < 4; ++i)
+                sum += b[i] & 0x0FU;
+            for (std::size_t i = 4; i < 7; ++i)
+                sum += b[i] >> 4;
+            return static_cast<std::uint8_t>((sum & 0x0F) << 4 | (b[7] & 0x0F));
+        }
+        case AcChecksum::NegatedSum: {
+            unsigned sum = 0;
+            for (int i = row.checksum_first; i + 1 < row.checksum_bytes; ++i)
+                sum += b[static_cast<std::size_t>(i)];
+            return static_cast<std::uint8_t>((256 - (sum & 0xFF)) & 0xFF);
+        }
+        case AcChecksum::MideaReversed: {
+            unsigned sum = 0;
+            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+                sum += reversed_byte(b[static_cast<std::size_t>(i)]);
+            return static_cast<std::uint8_t>(reversed_byte((256 - sum) & 0xFF));
+        }
+    }
+    return 0;
+}
+
+// The byte that holds a row's checksum.
+std::size_t checksum_index(const AcRow& row) {
+    return static_cast<std::size_t>(row.checksum_bytes - 1);
+}
+
+// Reads `count` bits (mark and space each) from level i on, in receiving
+// order, into `out` (bit k of the run in out[k / 8]).
+bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int count,
+               std::uint8_t* out, bool msb_first, double& dev) {
+    const int n = static_cast<int>(levels.size());
+    const double middle = (row.zero_space + row.one_space) / 2;
+    for (int k = 0; k < count; ++k, i += 2) {
+        if (i + 1 >= n)
+            return false;
+        const double mark = levels[static_cast<std::size_t>(i)];
+        const double space = levels[static_cast<std::size_t>(i + 1)];
+        const bool one = space > middle;
+        if (!level_near(mark, row.bit_mark, dev) ||
+            !level_near(space, one ? row.one_space : row.zero_space, dev))
+            return false;
+        if (one)
+            out[k / 8] |= static_cast<std::uint8_t>(1U << (msb_first ? 7 - k % 8 : k % 8));
+    }
+    return true;
+}
+
+constexpr int kMostBytes = 40;
+
+std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels, int p) {
+    const int n = static_cast<int>(levels.size());
+    auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
+    std::array<std::uint8_t, kMostBytes> bytes{};
+    int count = 0;
+    double dev = 0;
+    int i = p;
+    for (std::size_t s = 0; s < row.sections.size(); ++s) {
+        const AcSection& section = row.sections[s];
+        if (section.lead) {
+            if (i + 1 >= n || !lead_near(at(i), row.lead.mark, dev) ||
+                !lead_near(at(i + 1), row.lead.space, dev))
+                return std::nullopt;
+            i += 2;
+        }
+        if (count + section.bytes > kMostBytes ||
+            !read_bits(row, levels, i, section.bytes * 8, bytes.data() + count, row.msb_first, dev))
+            return std::nullopt;
+        count += section.bytes;
+        // The tail bits arrive least significant first.
+        std::uint8_t tail[4] = {};
+        if (!read_bits(row, levels, i, section.tail_bits, tail, false, dev) ||
+            tail[0] != section.tail_value)
+            return std::nullopt;
+        // The closing mark, then the space to the next section or the end.
+        if (i >= n || !level_near(at(i), row.bit_mark, dev))
+            return std::nullopt;
+        const bool last = s + 1 == row.sections.size();
+        if (last) {
+            if (i + 1 < n && at(i + 1) < kFrameEndGap)
+                return std::nullopt;
+        } else if (i + 1 >= n || at(i + 1) < section.gap_min || at(i + 1) > section.gap_max) {
+            return std::nullopt;
+        }
+        i += last ? 1 : 2;
+    }
+    const std::span<const std::uint8_t> read(bytes.data(), static_cast<std::size_t>(count));
+    if (!matches(row.signature, read))
+        return std::nullopt;
+    AcFrame frame;
+    frame.row = &row;
+    frame.bytes.assign(read.begin(), read.end());
+    frame.first_level = p;
+    frame.level_count = i - p;
+    frame.deviation = dev;
+    frame.checksum_ok = aircon_checks_pass(row, frame.bytes);
+    return frame;
+}
+
+// The number a field's bits stand for, before the field's kind is applied.
+unsigned field_bits(const AcField& f, std::span<const std::uint8_t> bytes) {
+    return (bytes[static_cast<std::size_t>(f.byte)] >> f.shift) & ((1U << f.width) - 1);
+}
+
+bool field_applies(const AcField& f, std::span<const std::uint8_t> bytes) {
+    return f.when_mask == 0 ||
+           (bytes[static_cast<std::size_t>(f.when_byte)] & f.when_mask) == f.when_value;
+}
+
+void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value) {
+    const unsigned mask = ((1U << f.width) - 1) << f.shift;
+    auto& b = bytes[static_cast<std::size_t>(f.byte)];
+    b = static_cast<std::uint8_t>((b & ~mask) | ((value << f.shift) & mask));
+}
+
+}  // namespace
+
+std::span<const AcRow> aircon_rows() {
+    return kRows;
+}
+
+const AcRow* aircon_row(std::string_view name) {
+    for (const AcRow& row : kRows)
+        if (row.name == name)
+            return &row;
+    return nullptr;
+}
+
+bool aircon_checks_pass(const AcRow& row, std::span<const std::uint8_t> bytes) {
+    if (row.checksum != AcChecksum::None && static_cast<int>(bytes.size()) >= row.checksum_bytes &&
+        checksum_of(row, bytes) != bytes[checksum_index(row)])
+        return false;
+    std::size_t start = 0;
+    for (std::size_t s = 0; s < row.sections.size(); ++s) {
+        const auto count = static_cast<std::size_t>(row.sections[s].bytes);
+        if (row.sections[s].inverted_copy) {
+            const auto before = static_cast<std::size_t>(row.sections[s - 1].bytes);
+            for (std::size_t k = 0; k < count && k < before; ++k)
+                if (bytes[start + k] != static_cast<std::uint8_t>(~bytes[start - before + k]))
+                    return false;
+        }
+        start += count;
+    }
+    return true;
+}
+
+std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) {
+    if (p < 0 || p >= static_cast<int>(levels.size()) ||
+        levels[static_cast<std::size_t>(p)] < kLeadMarkAtLeast)
+        return std::nullopt;
+    for (const AcRow& row : kRows)
+        if (auto frame = read_row(row, levels, p))
+            return frame;
+    return std::nullopt;
+}
+
+AcState decode_state(const AcRow& row, std::span<const std::uint8_t> bytes) {
+    AcState state;
+    if (!matches(row.state_when, bytes))
+        return state;
+    for (const AcField& f : row.fields) {
+        if (f.byte >= static_cast<int>(bytes.size()) || !field_applies(f, bytes))
+            continue;
+        const unsigned raw = field_bits(f, bytes);
+        switch (f.kind) {
+            case AcKind::Flag:
+                // A flag of several bits: all set is on, none off, others unknown.
+                if (raw == 0 || raw == (1U << f.width) - 1)
+                    state.push_back(AcValue{f.key, AcKind::Flag, raw == 0 ? 0.0 : 1.0, {}});
+                break;
+            case AcKind::Number:
+                state.push_back(AcValue{
+                    f.key, AcKind::Number, f.offset + f.scale * static_cast<double>(raw), {}});
+                break;
+            case AcKind::Choice:
+                if (raw < f.choices.size() && !f.choices[raw].empty())
+                    state.push_back(
+                        AcValue{f.key, AcKind::Choice, static_cast<double>(raw), f.choices[raw]});
+                break;
+            case AcKind::HalfDegree:
+                if (raw != 0 && !state.empty() && state.back().key == f.key)
+                    state.back().number += 0.5;
+                break;
+        }
+    }
+    return state;
+}
+
+std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const AcState& state) {
+    std::vector<std::uint8_t> bytes(row.base.begin(), row.base.end());
+    for (const AcValue& v : state) {
+        bool written = false;
+        for (std::size_t k = 0; k < row.fields.size(); ++k) {
+            const AcField& f = row.fields[k];
+            if (f.key != v.key || f.kind == AcKind::HalfDegree || !field_applies(f, bytes))
+                continue;
+            const unsigned limit = 1U << f.width;
+            double number = v.number;
+            // A half degree goes to its own bit, when the row has one.
+            const bool half_bit = k + 1 < row.fields.size() &&
+                                  row.fields[k + 1].kind == AcKind::HalfDegree &&
+                                  row.fields[k + 1].key == f.key;
+            if (half_bit) {
+                const bool half = number - std::floor(number) == 0.5;
+                put_bits(row.fields[k + 1], bytes, half ? 1 : 0);
+                number = std::floor(number);
+            }
+            double raw = 0;
+            switch (f.kind) {
+                case AcKind::Flag:
+                    raw = v.number != 0 ? limit - 1 : 0;
+                    break;
+                case AcKind::Number:
+                    raw = (number - f.offset) / f.scale;
+                    break;
+                case AcKind::Choice: {
+                    const auto it = std::find(f.choices.begin(), f.choices.end(), v.choice);
+                    if (v.choice.empty() || it == f.choices.end())
+                        return std::nullopt;
+                    raw = static_cast<double>(it - f.choices.begin());
+                    break;
+                }
+                case AcKind::HalfDegree:
+                    break;
+            }
+            if (raw < 0 || raw >= limit || raw != std::floor(raw))
+                return std::nullopt;
+            put_bits(f, bytes, static_cast<unsigned>(raw));
+            written = true;
+            break;
+        }
+        if (!written)
+            return std::nullopt;
+    }
+    if (row.checksum != AcChecksum::None)
+        bytes[checksum_index(row)] = checksum_of(row, bytes);
+    // Sections that repeat the one before inverted.
+    std::size_t start = 0;
+    for (std::size_t s = 0; s < row.sections.size(); ++s) {
+        const auto count = static_cast<std::size_t>(row.sections[s].bytes);
+        if (row.sections[s].inverted_copy)
+            for (std::size_t k = 0; k < count; ++k)
+                bytes.push_back(static_cast<std::uint8_t>(~bytes[start - count + k]));
+        start += count;
+    }
+    return bytes;
+}
+
+std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t> bytes) {
+    std::vector<double> levels;
+    auto bit = [&](int one) {
+        levels.push_back(row.bit_mark);
+        levels.push_back(one != 0 ? row.one_space : row.zero_space);
+    };
+    std::size_t index = 0;
+    for (std::size_t s = 0; s < row.sections.size(); ++s) {
+        const AcSection& section = row.sections[s];
+        if (section.lead) {
+            levels.push_back(row.lead.mark);
+            levels.push_back(row.lead.space);
+        }
+        for (int b = 0; b < section.bytes && index < bytes.size(); ++b, ++index)
+            for (int k = 0; k < 8; ++k)
+                bit((bytes[index] >> (row.msb_first ? 7 - k : k)) & 1);
+        for (int k = 0; k < section.tail_bits; ++k)
+            bit(static_cast<int>((section.tail_value >> k) & 1U));
+        levels.push_back(row.bit_mark);
+        if (s + 1 < row.sections.size())
+            levels.push_back((section.gap_min + section.gap_max) / 2);
+    }
+    return levels;
+}
+
+}  // namespace lumivex::protocols

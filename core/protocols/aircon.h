@@ -1,0 +1,130 @@
+// Air-conditioner remotes send their whole state (power, mode, temperature,
+// fan ...) in every frame: long pulse-distance frames of bytes, sometimes in
+// several sections, closed by a checksum. Each protocol is a row of a table
+// (lead, bit timing, sections, bit order, signature bytes, checksum kind and
+// where each state field lies); one engine reads every row, one encoder
+// writes it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "core/protocols/protocol_table.h"
+
+namespace lumivex::protocols {
+
+// How a row's checksum is computed over its bytes (as read in the row's bit order).
+enum class AcChecksum : std::uint8_t {
+    None,
+    Sum,            // the last byte is the sum of the bytes before it, modulo 256
+    GreeNibbles,    // byte 7's high nibble: 10 + low nibbles of bytes 0-3 + high nibbles of 4-6
+    MideaReversed,  // with each byte's bits reversed, all six bytes add up to 0 modulo 256
+    NegatedSum,     // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
+};
+
+// One section of a frame: a run of bytes, then what separates it from the next.
+struct AcSection {
+    int bytes = 0;
+    bool lead = true;   // the row's lead opens the section
+    int tail_bits = 0;  // constant bits after the bytes, at most 8 (Gree's 0b010 connector)
+    std::uint32_t tail_value = 0;
+    bool inverted_copy = false;  // the bytes of the section before, every bit inverted
+    // The space after the section's closing mark, when a section follows.
+    double gap_min = 0;
+    double gap_max = 0;
+};
+
+// Bytes a frame must hold to be the row's: (byte & mask) == value.
+struct AcSignature {
+    int byte = 0;
+    std::uint8_t mask = 0;
+    std::uint8_t value = 0;
+};
+
+enum class AcKind : std::uint8_t {
+    Flag,        // on / off
+    Number,      // offset + scale x bits
+    Choice,      // one of the field's choice names
+    HalfDegree,  // adds 0.5 to the field before it when set
+};
+
+// Where one state value lies: `width` bits from bit `shift` (0 = least
+// significant) of byte `byte`; read only when (byte `when_byte` & when_mask)
+// == when_value (a mask of 0: always).
+struct AcField {
+    std::string_view key = {};
+    AcKind kind = AcKind::Flag;
+    int byte = 0;
+    int shift = 0;
+    int width = 1;
+    double offset = 0;
+    double scale = 1;
+    std::span<const std::string_view> choices = {};  // "" marks a value with no name
+    int when_byte = 0;
+    std::uint8_t when_mask = 0;
+    std::uint8_t when_value = 0;
+};
+
+struct AcRow {
+    std::string_view name = {};
+    Symbol lead = {};
+    double bit_mark = 0;
+    double zero_space = 0;
+    double one_space = 0;
+    bool msb_first = false;  // bit order within each byte
+    std::span<const AcSection> sections = {};
+    std::span<const AcSignature> signature = {};
+    std::span<const AcSignature> state_when = {};  // the state fields are read only then
+    AcChecksum checksum = AcChecksum::None;
+    int checksum_bytes = 0;  // bytes up to the checksum, its own included
+    int checksum_first = 0;  // the first byte a NegatedSum covers
+    std::span<const AcField> fields = {};
+    std::span<const std::uint8_t> base = {};  // the first section's bytes a state is written over
+};
+
+std::span<const AcRow> aircon_rows();
+const AcRow* aircon_row(std::string_view name);
+
+// One decoded state value: a flag (number 0 or 1), a number, or a choice name.
+struct AcValue {
+    std::string_view key = {};
+    AcKind kind = AcKind::Flag;
+    double number = 0;
+    std::string_view choice = {};
+};
+
+using AcState = std::vector<AcValue>;
+
+// The bytes of every section of a frame, as read.
+struct AcFrame {
+    const AcRow* row = nullptr;
+    std::vector<std::uint8_t> bytes;
+    int first_level = 0;
+    int level_count = 0;   // levels from the lead's mark to the last mark
+    double deviation = 0;  // worst level's relative distance from nominal
+    bool checksum_ok = false;
+};
+
+// Reads a frame of any row at level `p` (where a frame may start). The frame
+// is returned when its timing, layout and signature are a row's, whatever its
+// checksum says.
+std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p);
+
+// The state a frame's bytes carry.
+AcState decode_state(const AcRow& row, std::span<const std::uint8_t> bytes);
+
+// The checksum and inverted copies a row's bytes must agree with.
+bool aircon_checks_pass(const AcRow& row, std::span<const std::uint8_t> bytes);
+
+// The bytes of a frame that carries `state` (values of keys the row has;
+// others ignored; fields not given keep the row's usual value), checksum and
+// copies filled in. nullopt for an unknown key or a value out of range.
+std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const AcState& state);
+
+// The durations (us, high first, ending with the last mark) of a frame of these bytes.
+std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t> bytes);
+
+}  // namespace lumivex::protocols

@@ -1,0 +1,39 @@
+// Durations of a protocol frame: the inverse of identify(), one frame per
+// call, for every row of the protocol table. Used to build signals from a
+// protocol name and fields (interchange formats, tests).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/protocols/layout.h"
+#include "core/text/result.h"
+
+namespace lumivex::protocols {
+
+struct ProtocolError {
+    enum class Code {
+        UnknownProtocol,  // no row of that name
+        MissingField,     // the protocol needs a field that was not given
+        FieldTooWide,     // a field does not fit in its bits
+    };
+    Code code = Code::UnknownProtocol;
+    std::string protocol;
+    std::string field;  // the field's name ("address", "command", ...) when one is at fault
+};
+
+// The English words for an error of this subsystem.
+std::string describe(const ProtocolError& error);
+
+// The name a field has in texts and JSON ("address", "command", "toggle", ...).
+std::string_view field_name(Field field);
+
+// The durations (us, high first, ending with the last mark) of one frame of
+// `protocol` carrying `fields`. Names as identify() gives them, including
+// "Sharp" and "MCE"; extra fields (toggle, sub-device, ...) default to 0.
+// Kaseikyo takes address = id << 24 | vendor << 8 | genre1 << 4 | genre2.
+Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view protocol,
+                                                           const FieldValues& fields);
+
+}  // namespace lumivex::protocols

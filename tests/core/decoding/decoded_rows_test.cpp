@@ -1,0 +1,113 @@
+// The rows of the decoded view and the learned key's summary, in both
+// languages.
+#include "core/decoding/decoded_rows.h"
+
+#include <gtest/gtest.h>
+
+#include "core/protocols/encode.h"
+#include "tests/ir_signals.h"
+
+namespace lumivex {
+namespace {
+
+// NEC address 0x04 command 0x08, then a repeat frame.
+std::vector<double> nec_with_repeat() {
+    std::vector<double> levels = test::nec_like({0x04, 0xFB, 0x08, 0xF7});
+    levels.back() = 40000;
+    for (double d : {9000.0, 2250.0, 560.0, 96000.0})
+        levels.push_back(d);
+    return levels;
+}
+
+std::vector<double> rc5(std::uint32_t address, std::uint32_t command, std::uint32_t toggle) {
+    protocols::FieldValues fields;
+    fields.set(protocols::kAddress, address);
+    fields.set(protocols::kCommand, command);
+    fields.set(protocols::kToggle, toggle);
+    auto levels = protocols::encode_protocol("RC5", fields);
+    EXPECT_TRUE(levels);
+    std::vector<double> out = *levels;
+    if (out.size() % 2 == 1)
+        out.push_back(90000);
+    return out;
+}
+
+TEST(DecodedRows, OneRowPerFrameAndAnUnknownRowPerChannel) {
+    ChannelStore store;
+    test::load_channel(store, 1, nec_with_repeat());
+    test::load_channel(store, 3, {1000, 1000, 3000, 500, 700, 20000});
+    const std::vector<DecodedRow> rows = decoded_rows(store, Language::English);
+    ASSERT_EQ(rows.size(), 3U);
+
+    using Cells = std::array<std::string, kDecodedColumns>;
+    EXPECT_EQ(rows[0].cells, (Cells{"1", "1/2", "NEC", "0x04 (4)", "0x08 (8)", "", "key", "1-67",
+                                    rows[0].cells[kColDeviation]}));
+    EXPECT_EQ(rows[0].first_level, 0);
+    EXPECT_EQ(rows[0].level_count, 67);
+    EXPECT_EQ(rows[1].cells[kColFrame], "2/2");
+    EXPECT_EQ(rows[1].cells[kColKind], "repeat");
+    EXPECT_EQ(rows[1].first_level, 68);
+    EXPECT_EQ(rows[1].cells[kColLevels], "69-71");
+    EXPECT_EQ(rows[0].cells[kColDeviation], "0.0 %");
+
+    EXPECT_EQ(rows[2].channel, 3);
+    EXPECT_EQ(rows[2].cells[kColProtocol], "unknown");
+    EXPECT_EQ(rows[2].level_count, 0);
+
+    const std::vector<DecodedRow> chinese = decoded_rows(store, Language::Chinese);
+    EXPECT_EQ(chinese[0].cells[kColKind], "按键");
+    EXPECT_EQ(chinese[1].cells[kColKind], "重复");
+    EXPECT_EQ(chinese[2].cells[kColProtocol], "未知");
+}
+
+TEST(DecodedRows, DeviationAndExtraFieldsAreShown) {
+    ChannelStore store;
+    std::vector<double> stretched = test::nec_like({0x04, 0xFB, 0x08, 0xF7});
+    for (std::size_t i = 0; i + 1 < stretched.size(); ++i)
+        stretched[i] *= 1.05;  // a remote 5 % slow
+    test::load_channel(store, 2, stretched);
+    test::load_channel(store, 4, rc5(5, 12, 1));
+    const std::vector<DecodedRow> rows = decoded_rows(store, Language::English);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].cells[kColProtocol], "NEC");
+    EXPECT_NE(rows[0].cells[kColDeviation], "0.0 %");
+    EXPECT_EQ(rows[1].cells[kColProtocol], "RC5");
+    EXPECT_EQ(rows[1].cells[kColExtra], "toggle 0x01 (1)");
+    EXPECT_EQ(decoded_rows(store, Language::Chinese)[1].cells[kColExtra], "翻转位 0x01 (1)");
+}
+
+TEST(DecodedRows, AFrameNoProtocolFitsShowsItsBytes) {
+    std::vector<double> levels = {3500, 1750};
+    for (std::uint8_t b : {0x02, 0x20, 0xE0, 0x04, 0x00, 0x48, 0x3D, 0xF5})
+        for (int bit = 0; bit < 8; ++bit)
+            levels.insert(levels.end(), {430, (b >> bit) & 1 ? 1300.0 : 430.0});
+    levels.insert(levels.end(), {430, 30000});
+    ChannelStore store;
+    test::load_channel(store, 1, levels);
+    const std::vector<DecodedRow> rows = decoded_rows(store, Language::English);
+    ASSERT_EQ(rows.size(), 1U);
+    EXPECT_EQ(rows[0].cells[kColProtocol], "PulseDistance");
+    EXPECT_EQ(rows[0].cells[kColExtra], "bytes 02 20 E0 04 00 48 3D F5");
+    EXPECT_EQ(decoded_rows(store, Language::Chinese)[0].cells[kColExtra],
+              "字节 02 20 E0 04 00 48 3D F5");
+}
+
+TEST(DecodedRows, HeadersInBothLanguages) {
+    EXPECT_EQ(decoded_headers(Language::English)[kColAddress], "Address");
+    EXPECT_EQ(decoded_headers(Language::Chinese)[kColAddress], "地址");
+    EXPECT_EQ(decoded_headers(Language::Chinese)[kColDeviation], "时序偏差");
+}
+
+TEST(ProtocolSummary, NamesTheKeyFrame) {
+    const std::vector<double> levels = nec_with_repeat();
+    EXPECT_EQ(protocol_summary(levels, Language::English), "NEC address 0x04 (4) command 0x08 (8)");
+    EXPECT_EQ(protocol_summary(levels, Language::Chinese), "NEC 地址 0x04 (4) 命令 0x08 (8)");
+    EXPECT_EQ(protocol_summary(rc5(5, 12, 1), Language::English),
+              "RC5 address 0x05 (5) command 0x0C (12), toggle 0x01 (1)");
+    const std::vector<double> noise{1000, 1000, 3000, 500};
+    EXPECT_EQ(protocol_summary(noise, Language::English), "unknown protocol");
+    EXPECT_EQ(protocol_summary(noise, Language::Chinese), "未知协议");
+}
+
+}  // namespace
+}  // namespace lumivex

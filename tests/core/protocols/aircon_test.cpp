@@ -1,0 +1,353 @@
+// Air-conditioner rows: every row's state written, sent, distorted as real
+// receivers do and read back; checksums that fail flag the frame; frames of
+// other protocols and noise are never claimed.
+#include "core/protocols/aircon.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/protocols/encode.h"
+#include "core/protocols/identify.h"
+#include "core/protocols/protocol_table.h"
+
+namespace lumivex::protocols {
+namespace {
+
+AcValue flag(std::string_view key, bool on) {
+    return AcValue{key, AcKind::Flag, on ? 1.0 : 0.0, {}};
+}
+AcValue number(std::string_view key, double n) {
+    return AcValue{key, AcKind::Number, n, {}};
+}
+AcValue choice(std::string_view key, std::string_view name) {
+    return AcValue{key, AcKind::Choice, 0, name};
+}
+
+struct StateCase {
+    std::string_view protocol;
+    AcState state;
+    std::string_view bytes;  // the frame these values give, as identify shows it
+};
+
+const StateCase kStates[] = {
+    {"Gree",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "auto"), flag("swing", true), flag("light", true)},
+     "49 08 20 50 00 40 00 00"},
+    {"Gree",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "high"), flag("turbo", true), flag("xfan", true), flag("sleep", true)},
+     "B4 0E B0 50 00 40 00 00"},
+    {"Midea",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "high"), flag("sleep", false)},
+     "A1 98 47 FF FF 00 5E 67 B8 00 00 FF"},
+    {"Midea",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "low")},
+     "A1 0B 4D FF FF 00 5E F4 B2 00 00 FF"},
+    {"TCL112",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "auto"), flag("swing", false)},
+     "23 CB 26 01 00 24 03 07 00 00 00 00 00 00"},
+    {"TCL112",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 22.5),
+      choice("fan", "high"), flag("swing", true), flag("econo", true), flag("turbo", true)},
+     "23 CB 26 01 00 A4 41 09 3D 00 00 00 20 00"},
+    {"Fujitsu",
+     {choice("mode", "heat"), number("temperature_c", 27), choice("fan", "quiet"),
+      flag("swing", true), flag("swing_horizontal", false)},
+     "14 63 00 10 10 FE 09 30 B0 04 14 00 00 00 20 00"},
+};
+
+// Checksum bytes are left out of the expected text above: they are checked
+// by the identifier (a wrong one flags the frame), here only the other bytes.
+std::string without_checksum(const AcRow& row, std::string text) {
+    if (row.checksum == AcChecksum::GreeNibbles)
+        text[21] = '0';  // byte 7's high nibble
+    else if (row.checksum != AcChecksum::None) {
+        const std::size_t at = 3 * static_cast<std::size_t>(row.checksum_bytes - 1);
+        text.replace(at, 2, "00");
+    }
+    // Midea's inverted copy repeats the checksum inverted.
+    if (row.name == "Midea")
+        text.replace(3 * 11, 2, "FF");
+    return text;
+}
+
+std::vector<double> scaled(std::vector<double> l, double f) {
+    for (double& d : l)
+        d *= f;
+    return l;
+}
+std::vector<double> stretched(std::vector<double> l, double by) {
+    for (std::size_t i = 0; i < l.size(); ++i)
+        l[i] = std::max(20.0, l[i] + (i % 2 == 0 ? by : -by));
+    return l;
+}
+std::vector<double> quantised(std::vector<double> l, double step) {
+    for (double& d : l)
+        d = std::max(step, std::round(d / step) * step);
+    return l;
+}
+std::vector<double> jittered(std::vector<double> l, double fraction) {
+    std::uint32_t seed = 777;
+    for (double& d : l) {
+        seed = seed * 1664525U + 1013904223U;
+        d *= 1 + fraction * ((seed >> 8) / 8388608.0 - 1);
+    }
+    return l;
+}
+
+struct Distortion {
+    const char* name;
+    std::function<std::vector<double>(std::vector<double>)> apply;
+};
+
+// The edges of what the identifier tolerates: the whole signal 10 % off,
+// marks stretched or shortened by 200 us, jitter, sampling.
+const Distortion kDistortions[] = {
+    {"nominal", [](std::vector<double> l) { return l; }},
+    {"10% slow", [](std::vector<double> l) { return scaled(l, 1.1); }},
+    {"10% fast", [](std::vector<double> l) { return scaled(l, 0.9); }},
+    {"marks stretched 200 us", [](std::vector<double> l) { return stretched(l, 200); }},
+    {"marks shortened 150 us", [](std::vector<double> l) { return stretched(l, -150); }},
+    {"3% jitter", [](std::vector<double> l) { return jittered(l, 0.03); }},
+    {"sampled at 10 kHz, 5% slow",
+     [](std::vector<double> l) { return quantised(scaled(l, 1.05), 100); }},
+};
+
+const AcValue* find(const AcState& state, std::string_view key) {
+    for (const AcValue& v : state)
+        if (v.key == key)
+            return &v;
+    return nullptr;
+}
+
+TEST(AirConditioner, StateToFrameToIdentifyRoundTrips) {
+    for (const StateCase& c : kStates) {
+        const AcRow* row = aircon_row(c.protocol);
+        ASSERT_NE(row, nullptr) << c.protocol;
+        const auto bytes = encode_state(*row, c.state);
+        ASSERT_TRUE(bytes.has_value()) << c.protocol;
+        const std::vector<double> levels = aircon_levels(*row, *bytes);
+        for (const Distortion& d : kDistortions) {
+            const Identification found = identify(d.apply(levels));
+            ASSERT_EQ(found.frames.size(), 1u) << c.protocol << ", " << d.name;
+            const IdentifiedFrame& f = found.frames.front();
+            EXPECT_EQ(f.protocol, c.protocol) << d.name;
+            EXPECT_FALSE(f.checksum_wrong) << c.protocol << ", " << d.name;
+            EXPECT_EQ(f.first_level, 0);
+            EXPECT_EQ(f.level_count, static_cast<int>(levels.size()))
+                << c.protocol << ", " << d.name;
+            EXPECT_EQ(without_checksum(*row, bytes_text(f)), c.bytes)
+                << c.protocol << ", " << d.name;
+            for (const AcValue& want : c.state) {
+                const AcValue* got = find(f.state, want.key);
+                ASSERT_NE(got, nullptr) << c.protocol << ", " << want.key;
+                if (want.kind == AcKind::Choice) {
+                    EXPECT_EQ(got->choice, want.choice) << c.protocol << ", " << want.key;
+                } else {
+                    EXPECT_EQ(got->number, want.number) << c.protocol << ", " << want.key;
+                }
+            }
+            if (std::string_view(d.name) == "nominal") {
+                EXPECT_LT(f.deviation_percent, 1.0) << c.protocol;
+            }
+        }
+    }
+}
+
+std::vector<std::uint8_t> parse_bytes(std::string_view text) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i + 1 < text.size() + 1; i += 3)
+        out.push_back(
+            static_cast<std::uint8_t>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
+    return out;
+}
+
+// Frames as real remotes sent them (a Gree YAPOF, a Black & Decker portable
+// of the TCL112 kind, a COTech portable of Midea's), and each with one bit
+// changed.
+TEST(AirConditioner, ChecksumsOfRealFrames) {
+    const struct {
+        std::string_view protocol;
+        std::string_view bytes;
+        std::size_t checked;  // a byte the checksum covers (Fujitsu's starts at byte 7)
+        std::uint8_t bit;     // and a bit of it (Gree's covers low nibbles of bytes 0-3)
+    } frames[] = {
+        {"Gree", "7B 09 20 50 10 40 00 30", 1, 0x01},
+        {"TCL112", "23 CB 26 01 00 24 03 09 00 00 00 00 C8 0D", 1, 0x10},
+        {"Midea", "A1 98 40 FF FF 46 5E 67 BF 00 00 B9", 1, 0x10},
+        {"Fujitsu", "14 63 00 10 10 FE 09 30 60 01 00 00 00 00 20 4F", 8, 0x10},
+    };
+    for (const auto& f : frames) {
+        const AcRow* row = aircon_row(f.protocol);
+        ASSERT_NE(row, nullptr);
+        auto bytes = parse_bytes(f.bytes);
+        EXPECT_TRUE(aircon_checks_pass(*row, bytes)) << f.protocol;
+        auto changed = bytes;
+        changed[f.checked] ^= f.bit;
+        EXPECT_FALSE(aircon_checks_pass(*row, changed)) << f.protocol;
+        changed = bytes;
+        changed.back() ^= 0x10;
+        EXPECT_FALSE(aircon_checks_pass(*row, changed)) << f.protocol;
+    }
+}
+
+// A frame whose checksum fails keeps its name, flagged, with no state; it is
+// never read as a good frame.
+TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
+    const struct {
+        std::string_view protocol;
+        int byte;  // the byte whose bits are flipped
+        std::uint8_t bits;
+    } cases[] = {{"Gree", 1, 0x01},    {"Gree", 7, 0x10},    {"TCL112", 7, 0x10},
+                 {"TCL112", 13, 0x01}, {"Midea", 1, 0x10},   {"Midea", 8, 0x01},
+                 {"Fujitsu", 9, 0x02}, {"Fujitsu", 15, 0x80}};
+    for (const auto& c : cases) {
+        const AcRow* row = aircon_row(c.protocol);
+        ASSERT_NE(row, nullptr);
+        auto bytes = encode_state(*row, {number("temperature_c", 25)});
+        ASSERT_TRUE(bytes.has_value()) << c.protocol;
+        (*bytes)[static_cast<std::size_t>(c.byte)] ^= c.bits;
+        const Identification found = identify(aircon_levels(*row, *bytes));
+        ASSERT_EQ(found.frames.size(), 1u) << c.protocol << " byte " << c.byte;
+        EXPECT_EQ(found.frames[0].protocol, c.protocol);
+        EXPECT_TRUE(found.frames[0].checksum_wrong) << c.protocol << " byte " << c.byte;
+        EXPECT_TRUE(found.frames[0].state.empty()) << c.protocol << " byte " << c.byte;
+    }
+}
+
+TEST(AirConditioner, StatesThatNoFrameCarries) {
+    const AcRow* gree = aircon_row("Gree");
+    const AcRow* midea = aircon_row("Midea");
+    ASSERT_NE(gree, nullptr);
+    ASSERT_NE(midea, nullptr);
+    EXPECT_FALSE(encode_state(*gree, {number("temperature_c", 15)}).has_value());
+    EXPECT_FALSE(encode_state(*gree, {number("temperature_c", 32)}).has_value());
+    EXPECT_FALSE(encode_state(*gree, {number("temperature_c", 24.5)}).has_value());
+    EXPECT_FALSE(encode_state(*gree, {choice("mode", "boost")}).has_value());
+    EXPECT_FALSE(encode_state(*gree, {flag("econo", true)}).has_value());  // Gree has none
+    EXPECT_FALSE(encode_state(*midea, {number("temperature_c", 16)}).has_value());
+    EXPECT_TRUE(encode_state(*midea, {number("temperature_c", 17)}).has_value());
+}
+
+// A lead 15 % and 250 us off is still the row's; 25 % off on levels this long
+// and 50 % off are not (the windows docs/protocols.md states).
+TEST(AirConditioner, LeadWindows) {
+    for (const AcRow& row : aircon_rows()) {
+        const auto bytes = encode_state(row, {});
+        ASSERT_TRUE(bytes.has_value()) << row.name;
+        const std::vector<double> levels = aircon_levels(row, *bytes);
+        for (int level : {0, 1}) {
+            const double nominal = level == 0 ? row.lead.mark : row.lead.space;
+            for (double off : {0.14 * nominal + 240, -(0.14 * nominal + 240), 0.5 * nominal,
+                               -0.5 * nominal, 0.25 * nominal + 300}) {
+                auto l = levels;
+                l[static_cast<std::size_t>(level)] += off;
+                const Identification found = identify(l);
+                const bool named = !found.frames.empty() && found.frames[0].protocol == row.name;
+                const bool inside = std::abs(off) <= 0.15 * nominal + 250;
+                // A lead mark cut short is read (a receiver settling) for
+                // other rows of 32 bits or more, never for these.
+                EXPECT_EQ(named, inside) << row.name << " level " << level << " off " << off;
+            }
+        }
+    }
+}
+
+// Frames of every other protocol and noise are not claimed by an
+// air-conditioner row; frames of these timings with another layout neither.
+TEST(AirConditioner, NeverNamed) {
+    auto is_aircon = [](const Identification& found) {
+        for (const IdentifiedFrame& f : found.frames)
+            if (aircon_row(f.protocol) != nullptr)
+                return true;
+        return false;
+    };
+    // Every protocol row's frame (fields small enough for every row).
+    int encoded = 0;
+    for (const ProtocolRow& row : protocol_rows()) {
+        FieldValues fields;
+        fields.set(kAddress, row.name == "Coolix" ? 0xB2 : 0x01);
+        fields.set(kCommand, 0x01);
+        const auto levels = encode_protocol(row.name, fields);
+        if (!levels.ok())
+            continue;
+        ++encoded;
+        EXPECT_FALSE(is_aircon(identify(*levels))) << row.name;
+    }
+    EXPECT_GT(encoded, 40);
+    // Noise: levels of random lengths, and random bits behind each row's lead.
+    std::uint32_t seed = 99;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525U + 1013904223U;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    for (int k = 0; k < 300; ++k) {
+        std::vector<double> noise;
+        for (int i = 0; i < 40 + next(300); ++i)
+            noise.push_back(100 + next(5000));
+        EXPECT_FALSE(is_aircon(identify(noise))) << k;
+    }
+    for (const AcRow& row : aircon_rows()) {
+        for (int k = 0; k < 100; ++k) {
+            std::vector<std::uint8_t> bytes;
+            for (const AcSection& s : row.sections)
+                for (int b = 0; b < s.bytes; ++b)
+                    bytes.push_back(static_cast<std::uint8_t>(next(256)));
+            std::vector<double> levels = aircon_levels(row, bytes);
+            const Identification found = identify(levels);
+            // Random bytes without the row's signature (TCL112, Midea) are
+            // not the row's; with it (always for Gree, which has none) their
+            // checksum is checked.
+            bool signed_bytes = true;
+            for (const AcSignature& sig : row.signature)
+                signed_bytes = signed_bytes &&
+                               (bytes[static_cast<std::size_t>(sig.byte)] & sig.mask) == sig.value;
+            for (const IdentifiedFrame& f : found.frames) {
+                EXPECT_TRUE(f.protocol != row.name || signed_bytes) << row.name << " " << k;
+                if (f.protocol == row.name) {
+                    EXPECT_EQ(f.checksum_wrong, !aircon_checks_pass(row, bytes)) << row.name;
+                }
+            }
+        }
+    }
+    // The right bytes in a frame of another shape: Gree without its
+    // connector bits, TCL112 two bits short, Midea with its copy cut off.
+    const AcRow* gree = aircon_row("Gree");
+    auto g = aircon_levels(*gree, *encode_state(*gree, {}));
+    g.erase(g.begin() + 2 + 64, g.begin() + 2 + 70);
+    EXPECT_FALSE(is_aircon(identify(g)));
+    const AcRow* tcl = aircon_row("TCL112");
+    auto t = aircon_levels(*tcl, *encode_state(*tcl, {}));
+    t.erase(t.end() - 5, t.end() - 1);
+    EXPECT_FALSE(is_aircon(identify(t)));
+    const AcRow* midea = aircon_row("Midea");
+    auto m = aircon_levels(*midea, *encode_state(*midea, {}));
+    m.resize(2 + 96 + 1);
+    EXPECT_FALSE(is_aircon(identify(m)));
+}
+
+// Remotes send the frame twice: the second is a repeat of the first.
+TEST(AirConditioner, TheSameFrameAgainIsARepeat) {
+    const AcRow* tcl = aircon_row("TCL112");
+    const auto levels = aircon_levels(*tcl, *encode_state(*tcl, {number("temperature_c", 20)}));
+    std::vector<double> twice = levels;
+    twice.push_back(40000);
+    twice.insert(twice.end(), levels.begin(), levels.end());
+    const Identification found = identify(twice);
+    ASSERT_EQ(found.frames.size(), 2u);
+    EXPECT_FALSE(found.frames[0].repeat);
+    EXPECT_TRUE(found.frames[1].repeat);
+    EXPECT_EQ(found.frames[1].first_level, static_cast<int>(levels.size()) + 1);
+}
+
+}  // namespace
+}  // namespace lumivex::protocols
