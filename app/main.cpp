@@ -5,15 +5,15 @@
 #include <cstring>
 #include <string>
 
+#include "adapters/sound/tone.h"
 #include "app/exit_after_start.h"
 #include "app/main_form.h"
 #include "app/program.h"
 #include "core/capture/report_dump.h"
-#include "core/words/captions.h"
 #include "core/text/text_file.h"
+#include "core/words/captions.h"
 #include "ui/analyser/waveform_file_commands.h"
 #include "ui/tester/tester_form.h"
-#include "adapters/sound/tone.h"
 #include "ui/widgets/qt_text.h"
 
 #if defined(_WIN32)

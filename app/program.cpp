@@ -5,16 +5,16 @@
 #include <QMenuBar>
 #include <QSignalBlocker>
 
+#include "adapters/hid/hidapi_backend.h"
+#include "adapters/hid/simulated_box.h"
 #include "app/added_languages.h"
 #include "app/keyboard.h"
 #include "app/main_form.h"
-#include "adapters/hid/hidapi_backend.h"
-#include "adapters/hid/simulated_box.h"
 #include "core/capture/virtual_hid_bus.h"
-#include "ui/languages/about_form.h"
-#include "core/words/signal_texts.h"
-#include "core/text/settings_file.h"
 #include "core/records/line_texts.h"
+#include "core/text/settings_file.h"
+#include "core/words/signal_texts.h"
+#include "ui/languages/about_form.h"
 #include "ui/tester/line_window.h"
 #include "ui/tester/tester_form.h"
 #include "ui/tester/yield_window.h"

@@ -6,8 +6,8 @@
 
 #include "app/main_form.h"
 #include "core/words/signal_texts.h"
-#include "ui/exchange/signal_exchange.h"
 #include "ui/analyser/decoded_window.h"
+#include "ui/exchange/signal_exchange.h"
 #include "ui/widgets/qt_text.h"
 
 namespace lumivex {

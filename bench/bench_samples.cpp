@@ -2,9 +2,9 @@
 
 #include "core/capture/frame_decoder.h"
 #include "core/capture/frame_encoder.h"
-#include "core/text/text_file.h"
 #include "core/formats/waveform_file.h"
 #include "core/tester/test_file.h"
+#include "core/text/text_file.h"
 
 namespace lumivex::bench {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/capture/channel_store.h"
-#include "core/text/result.h"
 #include "core/tester/key_table.h"
+#include "core/text/result.h"
 #include "tests/ir_signals.h"
 
 namespace lumivex::bench {

@@ -7,9 +7,9 @@
 #include "core/capture/channel_store.h"
 #include "core/capture/frame_decoder.h"
 #include "core/capture/frame_encoder.h"
+#include "core/decoding/code_decoder.h"
 #include "core/languages/text_catalogue.h"
 #include "core/tester/judging.h"
-#include "core/decoding/code_decoder.h"
 
 namespace lumivex {
 namespace {

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "adapters/postgres/postgres_store.h"
+#include "adapters/sqlite/line_store.h"
+#include "adapters/sqlite/sqlite_store.h"
 #include "bench/bench_samples.h"
 #include "core/records/capture_record.h"
-#include "adapters/sqlite/line_store.h"
-#include "adapters/postgres/postgres_store.h"
-#include "adapters/sqlite/sqlite_store.h"
 #include "core/tester/judging.h"
 
 namespace lumivex {

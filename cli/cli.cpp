@@ -36,14 +36,14 @@
 #include "core/capture/frame_encoder.h"
 #include "core/capture/level_line.h"
 #include "core/capture/report_dump.h"
+#include "core/decoding/channel_decoding.h"
+#include "core/formats/waveform_file.h"
 #include "core/protocols/coefficient.h"
 #include "core/protocols/format_hooks.h"
 #include "core/protocols/generate.h"
-#include "core/text/text_file.h"
-#include "core/formats/waveform_file.h"
 #include "core/tester/judging.h"
 #include "core/tester/tester_texts.h"
-#include "core/decoding/channel_decoding.h"
+#include "core/text/text_file.h"
 
 namespace lumivex {
 

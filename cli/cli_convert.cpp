@@ -3,8 +3,8 @@
 #include <iostream>
 #include <ostream>
 
-#include "core/text/text_file.h"
 #include "core/text/text.h"
+#include "core/text/text_file.h"
 
 namespace lumivex {
 

@@ -16,12 +16,12 @@
 
 #include "core/capture/channel_store.h"
 #include "core/formats/jsonl_format.h"
+#include "core/formats/waveform_file.h"
 #include "core/protocols/encode.h"
 #include "core/protocols/identify.h"
 #include "core/protocols/peer_fields.h"
-#include "core/text/text_file.h"
-#include "core/formats/waveform_file.h"
 #include "core/text/text.h"
+#include "core/text/text_file.h"
 
 namespace lumivex {
 

@@ -19,8 +19,8 @@
 #include <sstream>
 #include <thread>
 
-#include "adapters/sqlite/line_store.h"
 #include "adapters/postgres/postgres_store.h"
+#include "adapters/sqlite/line_store.h"
 #include "adapters/sqlite/sqlite_store.h"
 
 namespace lumivex {

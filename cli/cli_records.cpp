@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "adapters/postgres/postgres_store.h"
+#include "adapters/sqlite/sqlite_store.h"
 #include "core/records/record_csv.h"
 #include "core/records/record_sql.h"
-#include "adapters/sqlite/sqlite_store.h"
 #include "core/text/settings_file.h"
 
 namespace lumivex {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/words.h"
 #include "core/records/record_store.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

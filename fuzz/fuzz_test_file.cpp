@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/words.h"
-#include "core/text/text_file.h"
 #include "core/tester/judging.h"
 #include "core/tester/test_file.h"
 #include "core/tester/tester_texts.h"
+#include "core/text/text_file.h"
+#include "core/text/words.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/capture/channel_store.h"
-#include "core/text/words.h"
-#include "core/text/text_file.h"
 #include "core/formats/waveform_file.h"
+#include "core/text/text_file.h"
+#include "core/text/words.h"
 
 namespace {
 

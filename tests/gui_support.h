@@ -19,10 +19,10 @@
 
 #include "app/main_form.h"
 #include "app/program.h"
-#include "ui/analyser/device_link.h"
 #include "core/capture/frame_encoder.h"
 #include "core/capture/virtual_hid_bus.h"
 #include "core/languages/text_catalogue.h"
+#include "ui/analyser/device_link.h"
 #include "ui/analyser/wave_view.h"
 #include "ui/widgets/file_dialog.h"
 #include "ui/widgets/message_box.h"

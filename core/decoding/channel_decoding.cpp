@@ -7,10 +7,10 @@
 #include <span>
 
 #include "core/capture/level_line.h"
-#include "core/words/signal_texts.h"
 #include "core/protocols/coefficient.h"
 #include "core/protocols/identify.h"
 #include "core/protocols/protocol_table.h"
+#include "core/words/signal_texts.h"
 
 namespace lumivex {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/capture/channel_store.h"
-#include "core/text/words.h"
 #include "core/decoding/code_decoder.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "core/words/signal_texts.h"
 #include "core/protocols/encode.h"
 #include "core/protocols/identify.h"
+#include "core/words/signal_texts.h"
 
 namespace lumivex {
 

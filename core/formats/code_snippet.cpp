@@ -274,9 +274,9 @@ std::string c_identifier(const std::string& name, std::size_t index) {
 FormatResult<std::string> write_c_array(const SignalList& signals) {
     return write_snippets(signals, [](const Signal& signal, const std::string& id, Names&) {
         const std::string count = std::to_string(signal.durations_us.size());
-        return "/* " + comment_text(signal, id) + ", carrier " +
-               carrier_comment(signal) + ", µs high/low from high */\nconst unsigned long " + id +
-               "[" + count + "] = {\n    " + array_body(whole_durations(signal)) + "};\n";
+        return "/* " + comment_text(signal, id) + ", carrier " + carrier_comment(signal) +
+               ", µs high/low from high */\nconst unsigned long " + id + "[" + count +
+               "] = {\n    " + array_body(whole_durations(signal)) + "};\n";
     });
 }
 
@@ -284,8 +284,8 @@ FormatResult<std::string> write_arduino(const SignalList& signals) {
     return write_snippets(signals, [](const Signal& signal, const std::string& id, Names& names) {
         const std::string khz = std::to_string(std::llround(carrier_or_default(signal) / 1000.0));
         const std::vector<RawPart> parts = raw_parts(whole_durations(signal));
-        std::string text = "// " + comment_text(signal, id) + ", carrier " +
-                           carrier_comment(signal);
+        std::string text =
+            "// " + comment_text(signal, id) + ", carrier " + carrier_comment(signal);
         if (parts.size() == 1 && parts[0].gap_after == 0) {
             const std::string count = std::to_string(parts[0].durations.size());
             return text + "\nconst uint16_t " + id + "[" + count + "] = {\n    " +

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/words.h"
 #include "core/text/result.h"
 #include "core/text/text.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

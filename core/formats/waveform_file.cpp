@@ -4,9 +4,9 @@
 #include <array>
 
 #include "core/capture/level_line.h"
-#include "core/words/captions.h"
 #include "core/text/level_labels.h"
 #include "core/text/text.h"
+#include "core/words/captions.h"
 
 namespace lumivex {
 

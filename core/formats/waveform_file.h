@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "core/capture/channel_store.h"
-#include "core/text/words.h"
-#include "core/text/text_file.h"
 #include "core/text/result.h"
+#include "core/text/text_file.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

@@ -2,8 +2,8 @@
 
 #include "core/capture/channel_store.h"
 #include "core/capture/level_line.h"
-#include "core/text/text_file.h"
 #include "core/formats/waveform_file.h"
+#include "core/text/text_file.h"
 
 namespace lumivex {
 

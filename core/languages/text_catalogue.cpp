@@ -4,10 +4,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "core/text/words.h"
 #include "core/languages/text_index.h"
-#include "core/text/text_file.h"
 #include "core/text/text.h"
+#include "core/text/text_file.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

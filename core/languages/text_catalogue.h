@@ -22,8 +22,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/words.h"
 #include "core/text/result.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 
@@ -69,7 +69,6 @@ CatalogueCheck check_catalogue(const TextCatalogue& catalogue);
 // A language file holding every key with its English text: where a
 // translation starts.
 std::string catalogue_template(std::string_view language_name, std::string_view code);
-
 
 // This area's texts, for the index of every text (core/languages/text_index.h).
 void add_catalogue_wordings(std::vector<Wording>& into);

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/words.h"
 #include "core/records/server_settings.h"
 #include "core/text/result.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/text/words.h"
 #include "core/records/explain.h"
 #include "core/records/record.h"
 #include "core/records/sequence.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/words.h"
 #include "core/text/result.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

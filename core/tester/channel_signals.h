@@ -12,9 +12,9 @@
 
 #include "core/capture/channel_store.h"
 #include "core/formats/format_table.h"
-#include "core/text/words.h"
 #include "core/tester/key_table.h"
 #include "core/tester/test_file.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

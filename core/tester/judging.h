@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/text/words.h"
 #include "core/tester/key_table.h"
 #include "core/tester/test_file.h"
 #include "core/text/result.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

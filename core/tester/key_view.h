@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/text/words.h"
-#include "core/tester/key_table.h"
 #include "core/decoding/code_decoder.h"
+#include "core/tester/key_table.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

@@ -111,7 +111,9 @@ std::string test_file_refused(int line_number, TestFileFault fault, Language lan
 }
 
 void add_tester_wordings(std::vector<Wording>& into) {
-    for (const Wording* w : {&kLearnModeTitle, &kTestModeTitle, &kLearnModePrompt, &kTestModePrompt, &kFlashingHint, &kKeyLearnedSuffix, &kKeyClearedSuffix, &kTestFileSaved, &kTestFileImported, &kKeyBitHeader, &kNotATestFile})
+    for (const Wording* w : {&kLearnModeTitle, &kTestModeTitle, &kLearnModePrompt, &kTestModePrompt,
+                             &kFlashingHint, &kKeyLearnedSuffix, &kKeyClearedSuffix,
+                             &kTestFileSaved, &kTestFileImported, &kKeyBitHeader, &kNotATestFile})
         into.push_back(*w);
     const TesterCaptions& t = kTesterCaptions;
     for (const Wording* w : {&t.window_title, &t.mode_title, &t.status_line, &t.open_button,

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/text/words.h"
 #include "core/tester/test_file.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

@@ -13,8 +13,8 @@
 #include <unistd.h>
 #endif
 
-#include "core/text/words.h"
 #include "core/text/text_file.h"
+#include "core/text/words.h"
 
 namespace lumivex {
 

@@ -17,9 +17,9 @@
 #include <unistd.h>
 #endif
 
-#include "core/text/words.h"
 #include "core/text/file_replace.h"
 #include "core/text/text.h"
+#include "core/text/words.h"
 
 #if __has_include(<iconv.h>)
 #include <iconv.h>

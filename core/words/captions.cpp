@@ -67,7 +67,9 @@ std::string_view translate_channel_label(std::string_view label, Language to) {
 }
 
 void add_main_wordings(std::vector<Wording>& into) {
-    for (const Wording* w : {&kMainCaption, &kAddedLanguagesMenu, &kLanguageFilesRefused, &kCoefficientCaption, &kWaveDataError, &kCoefficientNotWhole, &kReadoutChannelPrefix, &kReadoutChannelSuffix})
+    for (const Wording* w :
+         {&kMainCaption, &kAddedLanguagesMenu, &kLanguageFilesRefused, &kCoefficientCaption,
+          &kWaveDataError, &kCoefficientNotWhole, &kReadoutChannelPrefix, &kReadoutChannelSuffix})
         into.push_back(*w);
     // The items of the fixed English menu bar, by their object names.
     static std::deque<std::string> menu_keys;
@@ -77,6 +79,5 @@ void add_main_wordings(std::vector<Wording>& into) {
     }
     into.insert(into.end(), kChannelLabels.begin(), kChannelLabels.end());
 }
-
 
 }  // namespace lumivex

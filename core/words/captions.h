@@ -101,4 +101,3 @@ std::string_view translate_channel_label(std::string_view label, Language to);
 void add_main_wordings(std::vector<Wording>& into);
 
 }  // namespace lumivex
-

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <algorithm>
 
+#include "tests/gui_support.h"
 #include "ui/languages/about_form.h"
 #include "ui/tester/tester_form.h"
-#include "tests/gui_support.h"
 #include "ui/widgets/image_box.h"
 #include "ui/widgets/qt_text.h"
 

@@ -59,7 +59,8 @@ TEST_F(LanguageCommand, CheckListsTheMissingKeysWithTheirEnglishAndFails) {
 // file shipped with the program; its missing keys are those of the index
 // that the file lacks, one line each.
 TEST_F(LanguageCommand, CheckOfTheShippedGermanFileCountsAsTheGuideSays) {
-    const fs::path german = fs::path(LUMIVEX_SOURCE_DIR) / "core" / "languages" / "files" / "de.json";
+    const fs::path german =
+        fs::path(LUMIVEX_SOURCE_DIR) / "core" / "languages" / "files" / "de.json";
     const auto check = test::run({"language", "check", german.string()});
     ASSERT_FALSE(check.out.empty());
     const std::string summary = check.out.substr(check.out.rfind('\n', check.out.size() - 2) + 1);

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "adapters/sqlite/sqlite_store.h"
 #include "cli/cli.h"
 #include "core/records/record_csv.h"
-#include "adapters/sqlite/sqlite_store.h"
 #include "tests/core/records/records_support.h"
 #include "tests/core/records/scratch_folder.h"
 

@@ -472,9 +472,9 @@ TEST_F(CliConvertFiles, WhatIsNoFileOrTooLargeIsRefusedWithItsReason) {
     const auto loop1 = dir_ / "loop1", loop2 = dir_ / "loop2";
     std::filesystem::create_symlink(loop2, loop1);
     std::filesystem::create_symlink(loop1, loop2);
-    cases.push_back({loop1.string(), "",
-                     "lumivex-cli: cannot open " + loop1.string() +
-                         ": Too many levels of symbolic links\n"});
+    cases.push_back(
+        {loop1.string(), "",
+         "lumivex-cli: cannot open " + loop1.string() + ": Too many levels of symbolic links\n"});
 #endif
     for (const Case& c : cases) {
         const CliRun result = convert({"--from", "mode2", "--to", "levels", c.file}, c.input);

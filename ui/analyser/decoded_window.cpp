@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/words/signal_texts.h"
 #include "core/decoding/channel_decoding.h"
 #include "core/decoding/wave_layout.h"
+#include "core/words/signal_texts.h"
 #include "ui/analyser/wave_view.h"
 #include "ui/widgets/qt_text.h"
 

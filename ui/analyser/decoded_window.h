@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/capture/channel_store.h"
-#include "core/text/words.h"
 #include "core/decoding/decoded_rows.h"
+#include "core/text/words.h"
 
 class QLabel;
 class QLineEdit;

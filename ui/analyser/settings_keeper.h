@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "core/text/words.h"
 #include "core/text/result.h"
+#include "core/text/words.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 // The waveform view: drawing (Draw_all, Drawwave), the decoded lines in
 // Memo1, zoom and channel commands, Clear wave, scrolling and the readout box.
-#include "core/words/captions.h"
 #include "ui/analyser/wave_view.h"
+#include "core/words/captions.h"
 
 #include <QImage>
 #include <QLabel>

@@ -18,8 +18,8 @@
 #include <cmath>
 
 #include "core/analysis/navigation.h"
-#include "core/words/analysis_texts.h"
 #include "core/decoding/wave_layout.h"
+#include "core/words/analysis_texts.h"
 #include "ui/analyser/wave_painter.h"
 #include "ui/analyser/wave_view.h"
 #include "ui/widgets/image_box.h"

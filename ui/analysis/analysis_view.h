@@ -25,8 +25,8 @@
 #include "core/analysis/compare.h"
 #include "core/analysis/cursors.h"
 #include "core/capture/channel_store.h"
-#include "core/text/words.h"
 #include "core/tester/key_table.h"
+#include "core/text/words.h"
 
 class QPainter;
 class QPrinter;

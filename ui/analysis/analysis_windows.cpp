@@ -14,9 +14,9 @@
 #include <cmath>
 
 #include "core/analysis/duration_chart.h"
-#include "core/words/analysis_texts.h"
 #include "core/tester/judging.h"
 #include "core/tester/tester_texts.h"
+#include "core/words/analysis_texts.h"
 #include "ui/analysis/analysis_view.h"
 #include "ui/widgets/qt_text.h"
 #include "ui/widgets/screen_fit.h"

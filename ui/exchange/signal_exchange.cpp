@@ -15,12 +15,12 @@
 #include <QWidget>
 
 #include "core/capture/frame_decoder.h"
-#include "core/words/signal_texts.h"
 #include "core/protocols/format_hooks.h"
 #include "core/tester/channel_signals.h"
 #include "core/text/text_file.h"
-#include "ui/tester/tester_form.h"
+#include "core/words/signal_texts.h"
 #include "ui/analyser/wave_view.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/file_dialog.h"
 #include "ui/widgets/qt_text.h"
 

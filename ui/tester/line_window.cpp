@@ -23,9 +23,9 @@
 #include <fstream>
 
 #include "adapters/sqlite/line_store.h"
+#include "core/records/line_texts.h"
 #include "core/records/record_csv.h"
 #include "core/records/sha256.h"
-#include "core/records/line_texts.h"
 #include "core/tester/test_file.h"
 #include "ui/tester/tester_form.h"
 #include "ui/widgets/background_task.h"

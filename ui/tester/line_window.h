@@ -15,9 +15,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/text/words.h"
 #include "core/records/line_session.h"
 #include "core/records/line_settings.h"
+#include "core/text/words.h"
 
 class QCheckBox;
 class QGroupBox;

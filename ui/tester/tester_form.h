@@ -11,9 +11,9 @@
 #include <span>
 
 #include "core/capture/channel_store.h"
+#include "core/tester/judging.h"
 #include "core/text/words.h"
 #include "ui/analyser/settings_keeper.h"
-#include "core/tester/judging.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "core/text/words.h"
 #include "core/records/record_store.h"
+#include "core/text/words.h"
 #include "ui/widgets/bar_chart.h"
 
 class QComboBox;

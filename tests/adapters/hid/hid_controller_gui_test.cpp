@@ -18,15 +18,15 @@
 #include <set>
 #include <thread>
 
+#include "adapters/hid/hid_controller.h"
+#include "adapters/hid/hidapi_backend.h"
+#include "adapters/hid/simulated_box.h"
 #include "app/main_form.h"
 #include "app/program.h"
 #include "core/capture/demo_captures.h"
 #include "core/capture/device_rules.h"
 #include "core/capture/frame_encoder.h"
-#include "adapters/hid/hid_controller.h"
-#include "adapters/hid/hidapi_backend.h"
 #include "core/capture/level_line.h"
-#include "adapters/hid/simulated_box.h"
 #include "core/capture/virtual_hid_bus.h"
 #include "tests/gui_support.h"
 

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <thread>
 
+#include "adapters/sqlite/line_store.h"
 #include "cli/cli_line.h"
 #include "cli/cli_records.h"
-#include "adapters/sqlite/line_store.h"
 #include "core/records/record_csv.h"
 #include "tests/core/records/records_support.h"
 #include "tests/core/records/scratch_folder.h"

@@ -14,9 +14,9 @@
 #include <map>
 #include <set>
 
+#include "adapters/sqlite/sqlite_store.h"
 #include "core/records/line_session.h"
 #include "core/records/record_csv.h"
-#include "adapters/sqlite/sqlite_store.h"
 #include "tests/core/records/records_support.h"
 #include "tests/core/records/scratch_folder.h"
 

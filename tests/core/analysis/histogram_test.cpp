@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "tests/ir_signals.h"
 #include "core/decoding/code_decoder.h"
+#include "tests/ir_signals.h"
 
 namespace lumivex {
 namespace {

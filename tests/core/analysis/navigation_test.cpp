@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "tests/ir_signals.h"
 #include "core/decoding/wave_layout.h"
+#include "tests/ir_signals.h"
 
 namespace lumivex {
 namespace {

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/core/text/scratch_folder.h"
 #include "core/formats/code_snippet.h"
+#include "tests/core/text/scratch_folder.h"
 
 namespace lumivex {
 namespace {

@@ -11,8 +11,8 @@
 #include "core/formats/format_table.h"
 #include "core/formats/jsonl_format.h"
 #include "core/formats/lircd.h"
-#include "core/text/text_file.h"
 #include "core/text/text.h"
+#include "core/text/text_file.h"
 
 namespace lumivex {
 namespace {

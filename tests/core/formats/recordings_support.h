@@ -103,7 +103,7 @@ inline void put32(std::string& out, std::uint32_t v) {
 }
 
 inline std::string wav_header(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
-                       std::uint16_t bits, std::uint32_t data_bytes) {
+                              std::uint16_t bits, std::uint32_t data_bytes) {
     std::string out = "RIFF";
     put32(out, 36 + data_bytes);
     out += "WAVEfmt ";
@@ -122,7 +122,7 @@ inline std::string wav_header(std::uint16_t tag, std::uint16_t channels, std::ui
 // 16-bit stereo: the line on the first channel (IR on at `on_level`, off at
 // -on_level) with noise, silence on the second.
 inline std::string wav_of(const Line& line, std::uint32_t rate, int on_level, double noise,
-                   unsigned seed) {
+                          unsigned seed) {
     std::mt19937 random(seed);
     std::normal_distribution<double> hiss(0.0, noise);
     const std::size_t count = static_cast<std::size_t>(line.end_us * rate / 1e6);

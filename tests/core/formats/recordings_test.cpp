@@ -148,7 +148,6 @@ TEST(Recordings, WavIsReadAsItsBytes) {
     ASSERT_TRUE(read) << describe(read.failure());
     EXPECT_EQ(read->format->name, "wav");
     expect_carrier(read->signals.front(), {38000, 0.33}, frame, 1.0);
-
 }
 
 struct Broken {

@@ -12,8 +12,8 @@
 
 #include "core/languages/text_catalogue.h"
 #include "core/languages/text_index.h"
-#include "core/words/captions.h"
 #include "core/tester/tester_texts.h"
+#include "core/words/captions.h"
 
 namespace lumivex {
 namespace {

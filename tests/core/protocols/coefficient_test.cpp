@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "tests/ir_signals.h"
 #include "core/decoding/code_decoder.h"
+#include "tests/ir_signals.h"
 
 namespace lumivex {
 namespace {

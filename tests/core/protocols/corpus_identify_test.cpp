@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/decoding/code_decoder.h"
 #include "core/protocols/aircon.h"
 #include "core/protocols/coefficient.h"
 #include "core/protocols/identify.h"
 #include "core/protocols/peer_fields.h"
 #include "tests/corpus_reader.h"
-#include "core/decoding/code_decoder.h"
 
 namespace lumivex::protocols {
 namespace {

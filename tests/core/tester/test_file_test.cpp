@@ -6,9 +6,9 @@
 #include <fstream>
 #include <vector>
 
-#include "core/text/text_file.h"
 #include "core/tester/judging.h"
 #include "core/tester/tester_texts.h"
+#include "core/text/text_file.h"
 
 namespace lumivex {
 namespace {

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "core/words/captions.h"
 #include "core/languages/language_table.h"
+#include "core/words/captions.h"
 
 namespace lumivex {
 namespace {

@@ -7,13 +7,13 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "core/decoding/wave_layout.h"
 #include "core/protocols/coefficient.h"
 #include "core/protocols/encode.h"
-#include "ui/tester/tester_form.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
 #include "ui/analyser/decoded_window.h"
-#include "core/decoding/wave_layout.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/image_box.h"
 #include "ui/widgets/qt_text.h"
 

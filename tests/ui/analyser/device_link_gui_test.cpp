@@ -13,8 +13,8 @@
 #include <random>
 #include <thread>
 
-#include "core/capture/device_rules.h"
 #include "adapters/hid/hid_controller.h"
+#include "core/capture/device_rules.h"
 #include "core/capture/level_line.h"
 #include "tests/gui_support.h"
 #include "ui/widgets/qt_text.h"

@@ -2,8 +2,8 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
-#include "ui/tester/tester_form.h"
 #include "tests/gui_support.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/qt_text.h"
 
 namespace lumivex {

@@ -11,12 +11,12 @@
 #include <QPlainTextEdit>
 
 #include "core/capture/level_line.h"
-#include "core/text/text_file.h"
 #include "core/formats/waveform_file.h"
 #include "core/tester/test_file.h"
-#include "ui/tester/tester_form.h"
 #include "core/tester/tester_texts.h"
+#include "core/text/text_file.h"
 #include "tests/gui_support.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/qt_text.h"
 
 namespace lumivex {

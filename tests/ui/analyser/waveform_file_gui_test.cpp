@@ -16,10 +16,10 @@
 #include <thread>
 #endif
 
-#include "ui/exchange/signal_exchange.h"
 #include "core/formats/waveform_file.h"
-#include "ui/tester/tester_form.h"
 #include "tests/gui_support.h"
+#include "ui/exchange/signal_exchange.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/image_box.h"
 #include "ui/widgets/qt_text.h"
 

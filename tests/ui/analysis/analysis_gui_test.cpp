@@ -20,16 +20,16 @@
 #include <QWheelEvent>
 
 #include "core/analysis/histogram.h"
-#include "core/words/analysis_texts.h"
+#include "core/decoding/wave_layout.h"
 #include "core/protocols/coefficient.h"
 #include "core/protocols/encode.h"
-#include "ui/tester/tester_form.h"
+#include "core/words/analysis_texts.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
+#include "ui/analyser/wave_painter.h"
 #include "ui/analysis/analysis_view.h"
 #include "ui/analysis/analysis_windows.h"
-#include "core/decoding/wave_layout.h"
-#include "ui/analyser/wave_painter.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/image_box.h"
 #include "ui/widgets/qt_text.h"
 

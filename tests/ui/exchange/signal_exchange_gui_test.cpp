@@ -11,15 +11,15 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "core/decoding/decoded_rows.h"
 #include "core/formats/format_table.h"
-#include "core/words/signal_texts.h"
 #include "core/protocols/format_hooks.h"
 #include "core/tester/channel_signals.h"
-#include "ui/exchange/signal_exchange.h"
-#include "ui/tester/tester_form.h"
+#include "core/words/signal_texts.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
-#include "core/decoding/decoded_rows.h"
+#include "ui/exchange/signal_exchange.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/image_box.h"
 #include "ui/widgets/qt_text.h"
 

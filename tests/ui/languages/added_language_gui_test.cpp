@@ -13,12 +13,12 @@
 #include <map>
 
 #include "app/added_languages.h"
-#include "ui/languages/about_form.h"
 #include "core/languages/language_table.h"
 #include "core/languages/text_index.h"
-#include "ui/tester/tester_form.h"
 #include "tests/gui_support.h"
 #include "tests/ui/languages/caption_reader.h"
+#include "ui/languages/about_form.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/qt_text.h"
 
 namespace lumivex {
@@ -229,8 +229,8 @@ TEST_F(AddedLanguageSwitch, ARefusedLanguageFileIsToldInTheWindowOnceAtStart) {
 }
 
 TEST_F(AddedLanguageSwitch, TheShippedGermanFileNamesTheMenusOfTheEnglishBar) {
-    ASSERT_TRUE(added().add_file(std::filesystem::path(LUMIVEX_SOURCE_DIR) / "core" / "languages" / "files" /
-                                 "de.json"));
+    ASSERT_TRUE(added().add_file(std::filesystem::path(LUMIVEX_SOURCE_DIR) / "core" / "languages" /
+                                 "files" / "de.json"));
     finish_startup();
     trigger("AddedLanguage1");
     EXPECT_EQ(main_form().menu_item("MenuItem2")->text(), QStringLiteral("Öffnen"));
@@ -242,8 +242,8 @@ TEST_F(AddedLanguageSwitch, TheShippedGermanFileNamesTheMenusOfTheEnglishBar) {
 // before an edit box never runs under it. The mode title and the status line
 // keep their places and sizes.
 TEST_F(AddedLanguageSwitch, CaptionsAreAsWideAsTheirTextInEveryLanguage) {
-    ASSERT_TRUE(added().add_file(std::filesystem::path(LUMIVEX_SOURCE_DIR) / "core" / "languages" / "files" /
-                                 "de.json"));
+    ASSERT_TRUE(added().add_file(std::filesystem::path(LUMIVEX_SOURCE_DIR) / "core" / "languages" /
+                                 "files" / "de.json"));
     finish_startup();
     TForm1& tester = *program->Form1;
     struct Caption {

@@ -7,8 +7,8 @@
 
 #include "app/main_form.h"
 #include "app/program.h"
-#include "ui/languages/about_form.h"
 #include "core/languages/language_table.h"
+#include "ui/languages/about_form.h"
 #include "ui/tester/tester_form.h"
 #include "ui/widgets/qt_text.h"
 

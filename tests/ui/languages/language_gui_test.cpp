@@ -5,11 +5,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "ui/languages/about_form.h"
 #include "core/languages/language_table.h"
-#include "ui/tester/tester_form.h"
 #include "tests/gui_support.h"
 #include "tests/ui/languages/caption_reader.h"
+#include "ui/languages/about_form.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/qt_text.h"
 
 namespace lumivex {

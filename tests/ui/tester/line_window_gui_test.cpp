@@ -16,21 +16,21 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include <sqlite3.h>
 
+#include "adapters/sqlite/sqlite_store.h"
 #include "core/records/line_session.h"
 #include "core/records/line_settings.h"
-#include "adapters/sqlite/sqlite_store.h"
+#include "tests/core/records/records_support.h"
+#include "tests/gui_support.h"
 #include "ui/tester/line_window.h"
 #include "ui/tester/tester_form.h"
 #include "ui/tester/yield_window.h"
-#include "tests/gui_support.h"
-#include "tests/core/records/records_support.h"
 #include "ui/widgets/background_task.h"
 #include "ui/widgets/fit_label.h"
 #include "ui/widgets/message_box.h"

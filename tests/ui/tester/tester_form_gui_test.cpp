@@ -12,10 +12,10 @@
 
 #include "core/capture/level_line.h"
 #include "core/records/line_texts.h"
-#include "ui/tester/tester_form.h"
 #include "core/tester/tester_texts.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/qt_text.h"
 #include "ui/widgets/status_label.h"
 

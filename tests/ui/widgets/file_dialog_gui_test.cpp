@@ -11,12 +11,12 @@
 #include <QWidget>
 
 #include "app/main_form.h"
-#include "ui/exchange/signal_exchange.h"
-#include "ui/analyser/waveform_file_commands.h"
-#include "ui/tester/line_window.h"
-#include "ui/tester/tester_form.h"
 #include "tests/gui_support.h"
 #include "tests/ir_signals.h"
+#include "ui/analyser/waveform_file_commands.h"
+#include "ui/exchange/signal_exchange.h"
+#include "ui/tester/line_window.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/qt_text.h"
 
 namespace lumivex {
