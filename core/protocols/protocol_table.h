@@ -94,6 +94,7 @@ struct ProtocolRow {
     bool preamble = false;      // a start frame before the real ones (fields not reported)
     bool weak = false;          // no lead and no check: names a capture only when no other row does
     std::string_view family;    // rows of one protocol share it for repeats ("" = name)
+    double carrier_hz = 38000;  // the carrier the protocol is sent on
 };
 
 std::span<const ProtocolRow> protocol_rows();
