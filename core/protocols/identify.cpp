@@ -567,7 +567,7 @@ bool is_protocol_name(std::string_view name) {
     for (const ProtocolRow& row : protocol_rows())
         if (row.name == name)
             return true;
-    return name == "Sharp" || name == "MCE" || name == "Pioneer" || name == kPulseDistance ||
+    return special_named(name) != Special::None || name == "Pioneer" || name == kPulseDistance ||
            aircon_row(name) != nullptr;
 }
 
@@ -670,15 +670,8 @@ Identification identify(std::span<const double> levels) {
                           prev.fields.value == best.fields.value &&
                           prev.fields.present == best.fields.present;
         }
-        if (best_row->special == Special::Xmp && best.fields.has(kCommand) &&
-            !result.frames.empty() && result.frames.back().protocol == "XMP" &&
-            !result.frames.back().fields.has(kCommand)) {
-            // The command frame carries the key; the device frame before it is its start.
-            IdentifiedFrame& device = result.frames.back();
-            device.preamble = true;
-            best.fields.set(kAddress, device.fields.value[kAddress]);
-            best.fields.set(kSubdevice, device.fields.value[kSubdevice]);
-        }
+        if (const auto join = special_steps(best_row->special).join)
+            join(best, result.frames);
         last_family = family_of(*best_row);
         (best_row->weak ? any_weak : any_strong) = true;
         result.frames.push_back(best);

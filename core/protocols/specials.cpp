@@ -178,6 +178,17 @@ bool finish_xmp(const ProtocolRow&, IdentifiedFrame& frame, const Before& before
     return true;
 }
 
+// The command frame carries the key; the device frame before it is its start.
+void join_xmp(IdentifiedFrame& frame, Before& before) {
+    if (!frame.fields.has(kCommand) || before.empty() || before.back().protocol != "XMP" ||
+        before.back().fields.has(kCommand))
+        return;
+    IdentifiedFrame& device = before.back();
+    device.preamble = true;
+    frame.fields.set(kAddress, device.fields.value[kAddress]);
+    frame.fields.set(kSubdevice, device.fields.value[kSubdevice]);
+}
+
 std::optional<ProtocolError> prepare_xmp(EncodeStep& step) {
     FieldValues& f = step.fields;
     if (!step.given.has(kExtension))
@@ -283,22 +294,22 @@ std::optional<ProtocolError> prepare_coolix(EncodeStep& step) {
 
 // In the order of the Special enum.
 constexpr SpecialSteps kSteps[] = {
-    {Special::None, "", finish_none, prepare_none},
-    {Special::Kaseikyo, "", finish_kaseikyo, prepare_kaseikyo},
-    {Special::DenonSharp, "Sharp", finish_denon_sharp, prepare_denon_sharp},
-    {Special::DirecTv, "", finish_directv, prepare_directv},
-    {Special::Rc6, "", finish_rc6, prepare_none},
-    {Special::Rc6Mode6, "MCE", finish_rc6, prepare_rc6_mode6},
-    {Special::Rc5x, "", finish_rc5x, prepare_rc5x},
-    {Special::Sirc20, "", finish_sirc20, prepare_none},
-    {Special::NecRepeat, "", finish_nec_repeat, prepare_none},
-    {Special::NrcStart, "", finish_nrc_start, prepare_none},
-    {Special::Ir60Start, "", finish_ir60_start, prepare_none},
-    {Special::Xmp, "", finish_xmp, prepare_xmp},
-    {Special::Kathrein, "", finish_kathrein, prepare_kathrein},
-    {Special::RcCar, "", finish_rccar, prepare_rccar},
-    {Special::Ortek, "", finish_ortek, prepare_ortek},
-    {Special::Coolix, "", finish_coolix, prepare_coolix},
+    {Special::None, "", finish_none, nullptr, prepare_none},
+    {Special::Kaseikyo, "", finish_kaseikyo, nullptr, prepare_kaseikyo},
+    {Special::DenonSharp, "Sharp", finish_denon_sharp, nullptr, prepare_denon_sharp},
+    {Special::DirecTv, "", finish_directv, nullptr, prepare_directv},
+    {Special::Rc6, "", finish_rc6, nullptr, prepare_none},
+    {Special::Rc6Mode6, "MCE", finish_rc6, nullptr, prepare_rc6_mode6},
+    {Special::Rc5x, "", finish_rc5x, nullptr, prepare_rc5x},
+    {Special::Sirc20, "", finish_sirc20, nullptr, prepare_none},
+    {Special::NecRepeat, "", finish_nec_repeat, nullptr, prepare_none},
+    {Special::NrcStart, "", finish_nrc_start, nullptr, prepare_none},
+    {Special::Ir60Start, "", finish_ir60_start, nullptr, prepare_none},
+    {Special::Xmp, "", finish_xmp, join_xmp, prepare_xmp},
+    {Special::Kathrein, "", finish_kathrein, nullptr, prepare_kathrein},
+    {Special::RcCar, "", finish_rccar, nullptr, prepare_rccar},
+    {Special::Ortek, "", finish_ortek, nullptr, prepare_ortek},
+    {Special::Coolix, "", finish_coolix, nullptr, prepare_coolix},
 };
 
 constexpr bool in_enum_order() {

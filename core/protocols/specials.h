@@ -1,6 +1,7 @@
-// The rows with a Special step, one protocol's two steps together: what
-// identify() checks and names after the row's layout is read, and what
-// encode_protocol() sets before the fields are written into the frame.
+// The rows with a Special step, one protocol's steps together: what
+// identify() checks and names after the row's layout is read (and how a frame
+// joins the frames before it), and what encode_protocol() sets before the
+// fields are written into the frame.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,8 @@ struct SpecialSteps {
     // identify(): the checks and names a layout cannot say; false rejects the frame.
     bool (*finish)(const ProtocolRow& row, IdentifiedFrame& frame,
                    const std::vector<IdentifiedFrame>& before);
+    // identify(): a frame taken, joined with the frames before it (null: none).
+    void (*join)(IdentifiedFrame& frame, std::vector<IdentifiedFrame>& before);
     // encode_protocol(): the fields the frame needs beyond those given; an
     // error refuses the frame.
     std::optional<ProtocolError> (*prepare)(EncodeStep& step);
