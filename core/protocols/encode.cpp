@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "core/protocols/specials.h"
+
 namespace lumivex::protocols {
 
 namespace {
@@ -18,10 +20,16 @@ constexpr std::array<std::string_view, 3> kErrorWords = {
     "the field %f does not fit %p",
 };
 
-const CompiledRow* row_named(std::string_view name) {
+// The row that sends frames of this name: the row of that name, or the row
+// whose special step gives frames the name; Pioneer's frames are NEC's.
+const CompiledRow* compiled_row_of(std::string_view protocol) {
+    const Special special = special_named(protocol);
+    const std::string_view name = protocol == "Pioneer" ? "NEC" : protocol;
     for (const CompiledRow& c : compiled_rows()) {
         const ProtocolRow& r = *c.row;
-        if (r.name == name && !r.follows_only && !r.preamble && r.special != Special::NecRepeat)
+        if (r.follows_only || r.preamble || r.special == Special::NecRepeat)
+            continue;
+        if (special == Special::None ? r.name == name : r.special == special)
             return &c;
     }
     return nullptr;
@@ -147,129 +155,26 @@ std::string describe(const ProtocolError& error) {
     return text;
 }
 
+const ProtocolRow* sending_row(std::string_view protocol) {
+    const CompiledRow* c = compiled_row_of(protocol);
+    return c == nullptr ? nullptr : c->row;
+}
+
 Result<std::vector<double>, ProtocolError> encode_protocol(std::string_view protocol,
                                                            const FieldValues& given) {
-    std::string_view row_name = protocol;
-    if (protocol == "Sharp")
-        row_name = "Denon";
-    else if (protocol == "MCE")
-        row_name = "RC6-6-32";
-    else if (protocol == "Pioneer")
-        row_name = "NEC";
-    const CompiledRow* c = row_named(row_name);
+    const CompiledRow* c = compiled_row_of(protocol);
     if (c == nullptr)
         return failure(ProtocolError::Code::UnknownProtocol, protocol);
     FieldValues f = given;
-    auto& v = f.value;
     // Fields a frame always carries default to 0.
     for (Field extra : {kToggle, kSubdevice, kExtension, kGenre1, kGenre2, kId})
         if (!f.has(extra))
             f.set(extra, 0);
-    const auto need = [&](Field field) -> std::optional<ProtocolError> {
-        if (f.has(field))
-            return std::nullopt;
-        return failure(ProtocolError::Code::MissingField, protocol, field_name(field));
-    };
-    // The fields into the frame's bits; the missing or too wide field otherwise.
-    const auto write = [&](std::uint64_t& bits) -> std::optional<ProtocolError> {
-        Field failed = kCommand;
-        if (write_fields(*c, f, bits, &failed))
-            return std::nullopt;
-        if (auto missing = need(failed))
-            return missing;
-        return failure(ProtocolError::Code::FieldTooWide, protocol, field_name(failed));
-    };
-    switch (c->row->special) {
-        case Special::Kaseikyo: {
-            if (auto missing = need(kAddress))
-                return *missing;
-            const std::uint32_t a = v[kAddress];
-            if (a >> 26 != 0)
-                return failure(ProtocolError::Code::FieldTooWide, protocol, "address");
-            f.set(kVendor, (a >> 8) & 0xFFFF);
-            f.set(kGenre1, (a >> 4) & 0xF);
-            f.set(kGenre2, a & 0xF);
-            f.set(kId, a >> 24);
-            f.set(kCheckX, kaseikyo_vendor_parity(v[kVendor]));
-            f.set(kCheckY, 0);
-            std::uint64_t bits = 0;
-            if (auto error = write(bits))
-                return *error;
-            f.set(kCheckY, kaseikyo_data_parity(bits));
-            break;
-        }
-        case Special::DenonSharp:
-            f.set(kCheckX, protocol == "Sharp" ? 1 : 0);
-            break;
-        case Special::DirecTv:
-            if (auto missing = need(kCommand))
-                return *missing;
-            f.set(kCheckX, directv_checksum(v[kCommand]));
-            break;
-        case Special::Rc6:
-            break;
-        case Special::Rc6Mode6:
-            if (!f.has(kVendor))
-                f.set(kVendor, protocol == "MCE" ? 0x80 : 0);
-            break;
-        case Special::Rc5x:
-            if (auto missing = need(kCommand))
-                return *missing;
-            if (v[kCommand] < 64 || v[kCommand] > 127)
-                return failure(ProtocolError::Code::FieldTooWide, protocol, "command");
-            f.set(kCommand, v[kCommand] - 64);
-            break;
-        case Special::Xmp:
-            if (!given.has(kExtension))
-                f.set(kExtension, 0x0F00);  // a device frame: fourth nibble 15
-            f.set(kCheckX, xmp_checksum(v[kSubdevice], v[kExtension], v[kAddress]));
-            break;
-        case Special::Kathrein:
-            for (auto [field, count] : {std::pair{kAddress, 4}, std::pair{kCommand, 7}}) {
-                if (auto missing = need(field))
-                    return *missing;
-                if (v[field] >> count != 0)
-                    return failure(ProtocolError::Code::FieldTooWide, protocol, field_name(field));
-                f.set(field, kathrein_symbols(v[field], count));
-            }
-            break;
-        case Special::RcCar:
-            if (auto missing = need(kCommand))
-                return *missing;
-            if (v[kCommand] >> 11 != 0)
-                return failure(ProtocolError::Code::FieldTooWide, protocol, "command");
-            f.set(kCheckX, (v[kCommand] >> 8) & 3);
-            f.set(kCheckY, v[kCommand] >> 10);
-            f.set(kCommand, v[kCommand] & 0xFF);
-            break;
-        case Special::Ortek:
-            if (!given.has(kToggle))
-                f.set(kToggle, kOrtekFirstFrame);
-            f.set(kCheckX, ortek_parity(v[kAddress], v[kToggle], v[kCommand]));
-            break;
-        case Special::Coolix: {
-            for (Field field : {kAddress, kCommand})
-                if (auto missing = need(field))
-                    return *missing;
-            if (v[kAddress] > 0xFF || v[kAddress] >> 4 != kCoolixPrefix)
-                return failure(ProtocolError::Code::FieldTooWide, protocol, "address");
-            if (v[kCommand] > 0xFFFF)
-                return failure(ProtocolError::Code::FieldTooWide, protocol, "command");
-            const std::uint32_t command = v[kCommand];
-            f.set(kAddress, reversed_byte(v[kAddress]));
-            f.set(kCommand, reversed_byte(command >> 8));
-            f.set(kExtension, reversed_byte(command & 0xFF));
-            break;
-        }
-        case Special::None:
-        case Special::Ir60Start:
-        case Special::Sirc20:
-        case Special::NecRepeat:
-        case Special::NrcStart:
-            break;
-    }
+    EncodeStep step{protocol, *c, given, f};
+    if (auto error = special_steps(c->row->special).prepare(step))
+        return *error;
     std::uint64_t bits = 0;
-    if (auto error = write(bits))
+    if (auto error = write_step_bits(step, bits))
         return *error;
     switch (c->row->coding) {
         case Coding::Pairs:

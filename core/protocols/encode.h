@@ -29,6 +29,10 @@ std::string describe(const ProtocolError& error);
 // The name a field has in texts and JSON ("address", "command", "toggle", ...).
 std::string_view field_name(Field field);
 
+// The row frames of `protocol` are sent with: the row of that name, Denon's
+// for "Sharp", RC6-6-32's for "MCE", NEC's for "Pioneer"; null when none.
+const ProtocolRow* sending_row(std::string_view protocol);
+
 // The durations (us, high first, ending with the last mark) of one frame of
 // `protocol` carrying `fields`. Names as identify() gives them, including
 // "Sharp" and "MCE"; extra fields (toggle, sub-device, ...) default to 0.

@@ -1,6 +1,5 @@
 #include "core/protocols/format_hooks.h"
 
-#include <array>
 #include <utility>
 
 #include "core/protocols/encode.h"
@@ -9,20 +8,6 @@
 namespace lumivex::protocols {
 
 namespace {
-
-constexpr double kDefaultCarrierHz = 38000;
-
-constexpr std::array<std::pair<std::string_view, double>, 9> kCarriers{{
-    {"RC5", 36000},
-    {"RC5X", 36000},
-    {"RC6", 36000},
-    {"MCE", 36000},
-    {"SIRC", 40000},
-    {"SIRC15", 40000},
-    {"SIRC20", 40000},
-    {"Kaseikyo", 36700},
-    {"RCA", 56000},
-}};
 
 // The one field beside address and command that an exchange format keeps:
 // Samsung36's subdevice, the OEM code (vendor << 8 | subdevice) of RC6 mode 6.
@@ -51,11 +36,8 @@ void set_extra(std::string_view protocol, std::uint64_t extra, FieldValues& valu
 }  // namespace
 
 double protocol_carrier_hz(std::string_view protocol) {
-    for (const auto& [name, hz] : kCarriers) {
-        if (name == protocol)
-            return hz;
-    }
-    return kDefaultCarrierHz;
+    const ProtocolRow* row = sending_row(protocol);
+    return row != nullptr ? row->carrier_hz : kDefaultCarrierHz;
 }
 
 FormatHooks format_hooks() {

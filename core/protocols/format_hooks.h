@@ -9,7 +9,7 @@ namespace lumivex::protocols {
 
 FormatHooks format_hooks();
 
-// The carrier a protocol is sent on (38 kHz unless the protocol has its own).
+// The carrier a protocol is sent on: its row's (38 kHz for a name no row sends).
 double protocol_carrier_hz(std::string_view protocol);
 
 }  // namespace lumivex::protocols

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/protocols/aircon.h"
+#include "core/protocols/specials.h"
 #include "core/protocols/tolerance.h"
 
 namespace lumivex::protocols {
@@ -439,105 +440,6 @@ std::string_view family_of(const ProtocolRow& row) {
     return row.family.empty() ? row.name : row.family;
 }
 
-// The checks and names a layout cannot say; false rejects the frame.
-bool finish_special(const ProtocolRow& row, IdentifiedFrame& frame,
-                    const std::vector<IdentifiedFrame>& before) {
-    FieldValues& f = frame.fields;
-    auto& v = f.value;
-    switch (row.special) {
-        case Special::None:
-            return true;
-        case Special::Kaseikyo:
-            if (kaseikyo_vendor_parity(v[kVendor]) != v[kCheckX] ||
-                kaseikyo_data_parity(frame.raw) != v[kCheckY])
-                return false;
-            f.set(kAddress, (v[kId] << 24) | (v[kVendor] << 8) | (v[kGenre1] << 4) | v[kGenre2]);
-            return true;
-        case Special::DenonSharp: {
-            const std::uint32_t x = v[kCheckX];
-            frame.protocol = (x == 1 || x == 2) ? "Sharp" : "Denon";
-            if (x == 2 || x == 3) {  // the twin frame, command inverted
-                f.set(kCommand, ~v[kCommand] & 0xFF);
-                frame.repeat = true;
-            }
-            return true;
-        }
-        case Special::DirecTv:
-            return directv_checksum(v[kCommand]) == v[kCheckX];
-        case Special::Rc6:
-        case Special::Rc6Mode6:
-            // bits 1..3 after the start bit, most significant first
-            f.set(kMode,
-                  static_cast<std::uint32_t>(((frame.raw >> 1) & 1) << 2 |
-                                             ((frame.raw >> 2) & 1) << 1 | ((frame.raw >> 3) & 1)));
-            if (row.special == Special::Rc6Mode6 && v[kVendor] == 0x80)
-                frame.protocol = "MCE";
-            return true;
-        case Special::Rc5x:
-            f.set(kCommand, v[kCommand] + 64);
-            return true;
-        case Special::Sirc20:
-            f.set(kExtension, v[kAddress] >> 5);
-            return true;
-        case Special::NecRepeat:
-            frame.repeat = true;
-            if (!before.empty() && before.back().protocol.starts_with("NEC")) {
-                frame.protocol = before.back().protocol;
-                frame.fields = before.back().fields;
-            }
-            return true;
-        case Special::Ir60Start:
-            frame.preamble = v[kCommand] == 0x7C;
-            return true;
-        case Special::Xmp: {
-            if (xmp_checksum(v[kSubdevice], v[kExtension], v[kAddress]) != v[kCheckX])
-                return false;
-            // The device frame's fourth nibble is 15; the frame after it is
-            // the command frame: toggle, subdevice's low nibble, command.
-            const bool after_device = !before.empty() && before.back().protocol == "XMP" &&
-                                      !before.back().fields.has(kCommand);
-            if (!after_device && ((v[kExtension] >> 8) & 0xF) == 0xF)
-                return true;
-            f.set(kToggle, v[kExtension] >> 12);
-            f.set(kCommand, v[kExtension] & 0xFF);
-            return true;
-        }
-        case Special::NrcStart:
-            if (v[kCommand] == 254 && v[kAddress] == (row.bits == 17 ? 0xFFU : 0x7FU))
-                frame.preamble = true;
-            return true;
-        case Special::Kathrein: {
-            const auto address = kathrein_bits(v[kAddress], 4);
-            const auto command = kathrein_bits(v[kCommand], 7);
-            if (!address || !command)
-                return false;
-            f.set(kAddress, *address);
-            f.set(kCommand, *command);
-            return true;
-        }
-        case Special::RcCar:
-            f.set(kCommand, v[kCommand] | v[kCheckX] << 8 | v[kCheckY] << 10);
-            return true;
-        case Special::Ortek:
-            if (ortek_parity(v[kAddress], v[kToggle], v[kCommand]) != v[kCheckX])
-                return false;
-            frame.repeat = v[kToggle] != kOrtekFirstFrame;
-            return true;
-        case Special::Coolix: {
-            // The bytes as sent: the first one is the address, the two after
-            // it the command (IRremoteESP8266's 24-bit code is both together).
-            const std::uint32_t first = reversed_byte(v[kAddress]);
-            if (first >> 4 != kCoolixPrefix)
-                return false;
-            f.set(kAddress, first);
-            f.set(kCommand, reversed_byte(v[kCommand]) << 8 | reversed_byte(v[kExtension]));
-            f.present &= ~(1U << kExtension);
-            return true;
-        }
-    }
-    return true;
-}
-
 // Air conditioners send long pulse-distance frames of their own: a lead,
 // then marks of one length and spaces of two, one bit a pair, least
 // significant bit of each byte first. Such a frame that no row names is
@@ -665,7 +567,7 @@ bool is_protocol_name(std::string_view name) {
     for (const ProtocolRow& row : protocol_rows())
         if (row.name == name)
             return true;
-    return name == "Sharp" || name == "MCE" || name == "Pioneer" || name == kPulseDistance ||
+    return special_named(name) != Special::None || name == "Pioneer" || name == kPulseDistance ||
            aircon_row(name) != nullptr;
 }
 
@@ -737,7 +639,7 @@ Identification identify(std::span<const double> levels) {
             frame.raw = parse.bits;
             frame.preamble = row.preamble;
             if (!read_fields(c, parse.bits, frame.fields) ||
-                !finish_special(row, frame, result.frames))
+                !special_steps(row.special).finish(row, frame, result.frames))
                 continue;
             if (row.follows_only)
                 frame.repeat = true;
@@ -768,15 +670,8 @@ Identification identify(std::span<const double> levels) {
                           prev.fields.value == best.fields.value &&
                           prev.fields.present == best.fields.present;
         }
-        if (best_row->special == Special::Xmp && best.fields.has(kCommand) &&
-            !result.frames.empty() && result.frames.back().protocol == "XMP" &&
-            !result.frames.back().fields.has(kCommand)) {
-            // The command frame carries the key; the device frame before it is its start.
-            IdentifiedFrame& device = result.frames.back();
-            device.preamble = true;
-            best.fields.set(kAddress, device.fields.value[kAddress]);
-            best.fields.set(kSubdevice, device.fields.value[kSubdevice]);
-        }
+        if (const auto join = special_steps(best_row->special).join)
+            join(best, result.frames);
         last_family = family_of(*best_row);
         (best_row->weak ? any_weak : any_strong) = true;
         result.frames.push_back(best);

@@ -83,6 +83,9 @@ constexpr ProtocolRow preamble(ProtocolRow row) {
 constexpr ProtocolRow family(ProtocolRow row, std::string_view f) {
     return with(row, &ProtocolRow::family, f);
 }
+constexpr ProtocolRow carrier(ProtocolRow row, double hz) {
+    return with(row, &ProtocolRow::carrier_hz, hz);
+}
 
 // Four bits per pair: one mark, sixteen spaces 136 us apart (XMP).
 constexpr ProtocolRow nibbles(std::string_view name, double mark, double space0, double step,
@@ -170,11 +173,13 @@ constexpr ProtocolRow kRows[] = {
     distance("JVC", {8400, 4200}, 526, 526, 1574, 16, "A:8 C:8"),
     follows(distance("JVC", kNoLead, 526, 526, 1574, 16, "A:8 C:8")),
     with_sync(distance("Proton", {8000, 4000}, 500, 500, 1500, 16, "A:8 | C:8"), {500, 4000}),
-    special(distance("Kaseikyo", {3456, 1728}, 432, 432, 1296, 48, "V:16 X:4 G:4 H:4 C:10 I:2 Y:8"),
-            Special::Kaseikyo),
+    carrier(special(distance("Kaseikyo", {3456, 1728}, 432, 432, 1296, 48,
+                             "V:16 X:4 G:4 H:4 C:10 I:2 Y:8"),
+                    Special::Kaseikyo),
+            36700),
     distance("Panasonic_Old", {3332, 3332}, 833, 833, 2499, 22, "A:5 C:6 ~A:5 ~C:6"),
     // RCA fields least significant bit first, as Flipper reads them.
-    distance("RCA", {4000, 4000}, 500, 1000, 2000, 24, "A:4 C:8 ~A:4 ~C:8"),
+    carrier(distance("RCA", {4000, 4000}, 500, 1000, 2000, 24, "A:4 C:8 ~A:4 ~C:8"), 56000),
     distance("Bose", {1000, 1500}, 500, 500, 1500, 16, "C:8 ~C:8"),
     // Emerson's frame carries its fields twice, the second time inverted;
     // other frames of that timing are Matsushita's 12-bit command and address.
@@ -195,9 +200,10 @@ constexpr ProtocolRow kRows[] = {
     distance("FDC", {2085, 966}, 300, 220, 715, 40, "A:8 -:16 C:8 ~C:8"),
     msb(distance("Telefunken", {600, 1500}, 600, 450, 1500, 15, "C:15")),
     // Sony SIRC: pulse width, 600 us unit.
-    width("SIRC", {2400, 600}, 600, 1200, 600, 12, "C:7 A:5"),
-    width("SIRC15", {2400, 600}, 600, 1200, 600, 15, "C:7 A:8"),
-    special(width("SIRC20", {2400, 600}, 600, 1200, 600, 20, "C:7 A:13"), Special::Sirc20),
+    carrier(width("SIRC", {2400, 600}, 600, 1200, 600, 12, "C:7 A:5"), 40000),
+    carrier(width("SIRC15", {2400, 600}, 600, 1200, 600, 15, "C:7 A:8"), 40000),
+    carrier(special(width("SIRC20", {2400, 600}, 600, 1200, 600, 20, "C:7 A:13"), Special::Sirc20),
+            40000),
     // GXB: short or long mark, the pair always 2080 us.
     msb(mixed("GXB", {520, 520}, {520, 1560}, {1560, 520}, 520, 13, "A:4 C:8 -:1")),
     mixed("F12", kNoLead, {422, 1266}, {1266, 422}, 0, 12, "A:3 S:1 C:8"),
@@ -217,23 +223,27 @@ constexpr ProtocolRow kRows[] = {
                  kKathreinMark, 26, "#0:2 A:8 C:14 #3:2"),
             Special::Kathrein),
     // Bi-phase.
-    biphase("RC5", Coding::BiPhase, 889, kNoLead, 14, "#1:1 #1:1 T:1 A:5 C:6"),
-    special(biphase("RC5X", Coding::BiPhase, 889, kNoLead, 14, "#1:1 #0:1 T:1 A:5 C:6"),
-            Special::Rc5x),
+    carrier(biphase("RC5", Coding::BiPhase, 889, kNoLead, 14, "#1:1 #1:1 T:1 A:5 C:6"), 36000),
+    carrier(special(biphase("RC5X", Coding::BiPhase, 889, kNoLead, 14, "#1:1 #0:1 T:1 A:5 C:6"),
+                    Special::Rc5x),
+            36000),
     biphase("S100", Coding::BiPhase, 889, kNoLead, 15, "#1:1 #1:1 T:1 A:5 C:7"),
     biphase("Siemens", Coding::BiPhaseInverted, 275, kNoLead, 23, "#1:1 A:11 C:10 ~C:1"),
-    special(long_bit(biphase("RC6", Coding::BiPhaseInverted, 444, {2666, 889}, 21,
-                             "#1:1 #0:3 T:1 A:8 C:8"),
-                     4),
-            Special::Rc6),
+    carrier(special(long_bit(biphase("RC6", Coding::BiPhaseInverted, 444, {2666, 889}, 21,
+                                     "#1:1 #0:3 T:1 A:8 C:8"),
+                             4),
+                    Special::Rc6),
+            36000),
     special(long_bit(biphase("RC6-6-20", Coding::BiPhaseInverted, 444, {2666, 889}, 25,
                              "#1:1 #6:3 T:1 A:8 C:12"),
                      4),
             Special::Rc6),
-    special(long_bit(biphase("RC6-6-32", Coding::BiPhaseInverted, 444, {2666, 889}, 37,
-                             "#1:1 #6:3 -:1 V:8 S:8 T:1 A:7 C:8"),
-                     4),
-            Special::Rc6Mode6),
+    // MCE remotes send this frame: the row's carrier is theirs.
+    carrier(special(long_bit(biphase("RC6-6-32", Coding::BiPhaseInverted, 444, {2666, 889}, 37,
+                                     "#1:1 #6:3 -:1 V:8 S:8 T:1 A:7 C:8"),
+                             4),
+                    Special::Rc6Mode6),
+            36000),
     preamble(biphase("Blaupunkt", Coding::BiPhaseInverted, 528, {528, 2640}, 10, "#1023:10")),
     lsb(biphase("Blaupunkt", Coding::BiPhaseInverted, 528, {528, 2640}, 10, "#1:1 C:7 A:2")),
     special(lsb(biphase("NRC17", Coding::BiPhaseInverted, 500, {500, 2500}, 17, "#1:1 C:8 A:8")),

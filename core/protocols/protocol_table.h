@@ -1,8 +1,9 @@
 // Infrared protocols as rows of a table. Most remote-control codes are one of
 // a few codings with different numbers: pulse distance, pulse width, pairs
 // carrying two bits, bi-phase of either polarity, each with an optional lead,
-// stop mark and sync pair. A row gives those numbers and a field layout; the
-// engines in identify.cpp read every row the same way, encode.cpp writes them.
+// stop mark and sync pair. A row gives those numbers, its carrier and a field
+// layout; the engines in identify.cpp read every row the same way, encode.cpp
+// writes them.
 //
 // Field layouts are short texts, read in transmission order:
 //   A:8     the next 8 bits are field A (bits read later go above earlier ones)
@@ -32,7 +33,8 @@ enum class Coding : std::uint8_t {
 };
 
 // What a row's special step does after the layout is read (checks and names
-// that a layout alone cannot say).
+// that a layout alone cannot say). Both sides of each, identify and encode,
+// are one entry of specials.cpp.
 enum class Special : std::uint8_t {
     None,
     Kaseikyo,    // vendor parity nibble and data parity byte
@@ -94,6 +96,7 @@ struct ProtocolRow {
     bool preamble = false;      // a start frame before the real ones (fields not reported)
     bool weak = false;          // no lead and no check: names a capture only when no other row does
     std::string_view family;    // rows of one protocol share it for repeats ("" = name)
+    double carrier_hz = 38000;  // the carrier the protocol is sent on
 };
 
 std::span<const ProtocolRow> protocol_rows();

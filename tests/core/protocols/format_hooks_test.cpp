@@ -91,5 +91,26 @@ TEST(ProtocolFormatHooks, AnUnknownProtocolEncodesToNothing) {
     EXPECT_FALSE(hooks.identify(noise));
 }
 
+// A frame is sent on its row's carrier under every name it is given: MCE
+// and RC6-6-32 are one RC6 mode 6 frame, Sharp is Denon's, Pioneer NEC's.
+TEST(ProtocolFormatHooks, EveryNameOfAFrameHasTheRowsCarrier) {
+    const FormatHooks hooks = protocols::format_hooks();
+    struct Case {
+        const char* protocol;
+        std::uint64_t extra;
+        double carrier_hz;
+    };
+    for (const Case& c :
+         {Case{"RC6", 0, 36000}, Case{"MCE", 0x800F, 36000}, Case{"RC6-6-32", 0x1234, 36000},
+          Case{"Denon", 0, 38000}, Case{"Sharp", 0, 38000}, Case{"NEC", 0, 38000},
+          Case{"Pioneer", 0, 38000}, Case{"SIRC20", 0, 40000}, Case{"Kaseikyo", 0, 36700},
+          Case{"RCA", 0, 56000}}) {
+        SCOPED_TRACE(c.protocol);
+        const auto encoded = hooks.encoder(ProtocolFields{c.protocol, 1, 2, c.extra});
+        ASSERT_TRUE(encoded.has_value());
+        EXPECT_EQ(encoded->carrier_hz, c.carrier_hz);
+    }
+}
+
 }  // namespace
 }  // namespace lumivex
