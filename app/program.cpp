@@ -10,6 +10,7 @@
 #include "app/added_languages.h"
 #include "app/keyboard.h"
 #include "app/main_form.h"
+#include "app/station_stores.h"
 #include "core/capture/virtual_hid_bus.h"
 #include "core/records/line_texts.h"
 #include "core/text/settings_file.h"
@@ -84,7 +85,8 @@ Program::Program(ProgramOptions options) {
 }
 
 void Program::add_line_windows() {
-    line_window = std::make_unique<LineWindow>(*Form1, language, settings_path());
+    station_stores = make_station_stores();
+    line_window = std::make_unique<LineWindow>(*Form1, *station_stores, language, settings_path());
     add_line_keys(*line_window);
     yield_window =
         std::make_unique<YieldWindow>([this] { return line_window->all_records(); }, language);
@@ -92,16 +94,18 @@ void Program::add_line_windows() {
         window->show();
         window->raise();
     };
-    line_window->show_yield = [this, show] {
+    const auto show_yield = [this, show] {
         yield_window->refresh();
         show(yield_window.get());
     };
+    QObject::connect(line_window.get(), &LineWindow::yieldRequested, yield_window.get(),
+                     show_yield);
     mainForm->may_exit = [this] { return line_window->may_exit(); };
     const LineCaptions& c = kLineCaptions;
     const TmainForm::MenuPair menus = mainForm->add_menu("Production", c.menu, 'P');
     mainForm->add_menu_item(menus, "ProductionLine", c.line_item,
                             [this, show] { show(line_window.get()); });
-    mainForm->add_menu_item(menus, "ProductionYield", c.yield_item, line_window->show_yield);
+    mainForm->add_menu_item(menus, "ProductionYield", c.yield_item, show_yield);
     QObject::connect(mainForm.get(), &TmainForm::languageApplied, line_window.get(),
                      &LineWindow::apply_language);
     QObject::connect(mainForm.get(), &TmainForm::languageApplied, yield_window.get(),

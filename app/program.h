@@ -16,6 +16,7 @@ class TmainForm;
 class TForm1;
 class TForm2;
 class LineWindow;
+class StationStores;
 class YieldWindow;
 class HidBackend;
 class SimulatedBox;
@@ -56,6 +57,8 @@ class Program {
     std::unique_ptr<TmainForm> mainForm;
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TForm2> Form2;
+    // What keeps the production line's records, made before the window.
+    std::unique_ptr<StationStores> station_stores;
     // The production-line windows beside the tester, on the main window's
     // "Production" menu.
     std::unique_ptr<LineWindow> line_window;
