@@ -219,6 +219,28 @@ TEST_F(LineWindowTest, LearningAKeyTooCloseToAnotherWarnsWithBothNames) {
     EXPECT_EQ(line().WarningLabel->text(), QString());
 }
 
+// Another window following the tester hears its events beside the line
+// window, which keeps hearing them too.
+TEST_F(LineWindowTest, ASecondListenerOfTheTesterLeavesTheLineWindowListening) {
+    std::vector<int> learned;
+    std::vector<int> cleared;
+    QObject listener;
+    QObject::connect(&tester(), &TForm1::keyLearned, &listener,
+                     [&learned](int key) { learned.push_back(key); });
+    QObject::connect(&tester(), &TForm1::keyCleared, &listener,
+                     [&cleared](int key) { cleared.push_back(key); });
+    learn(1, QStringLiteral("POWER"), remote_key(1));
+    learn(2, QStringLiteral("MUTE"), test::scaled(remote_key(1), 1.05));
+    EXPECT_EQ(learned, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(line().WarningLabel->text().contains(QStringLiteral("2 MUTE")))
+        << to_std(line().WarningLabel->text());
+    tester().Button3Click();
+    tester().PanelClick(2);
+    tester().Button5Click();
+    EXPECT_EQ(cleared, (std::vector<int>{2}));
+    EXPECT_EQ(line().WarningLabel->text(), QString());
+}
+
 // The warning goes when either key it names is cleared.
 TEST_F(LineWindowTest, ClearingAKeyOfTheWarningTakesTheWarningAway) {
     for (const int cleared : {2, 1}) {
