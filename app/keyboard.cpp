@@ -1,6 +1,5 @@
 #include "app/keyboard.h"
 
-#include <QPushButton>
 #include <QShortcut>
 
 #include "core/tester/key_table.h"
@@ -31,10 +30,7 @@ void add_tester_keys(TForm1& tester) {
 }
 
 void add_line_keys(LineWindow& line) {
-    const auto unit_done = [&line] {
-        if (line.UnitDoneButton->isEnabled())
-            line.UnitDoneClick();
-    };
+    const auto unit_done = [&line] { line.unit_done_key(); };
     add_key(&line, QKeySequence(Qt::CTRL | Qt::Key_Return), unit_done);
     add_key(&line,
             QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter)),

@@ -578,6 +578,11 @@ void LineWindow::rules_changed() {
     render();
 }
 
+void LineWindow::unit_done_key() {
+    if (UnitDoneButton->isEnabled())
+        UnitDoneClick();
+}
+
 void LineWindow::ApplyClick() {
     settings_ = settings_from_controls();
     const auto saved = write_line_settings(line_settings_path(settings_file_), settings_);

@@ -145,6 +145,8 @@ class LineWindow : public QWidget {
     void test_file_opened(const QString& path, const std::string& text);
     void SerialEditReturn();
     void UnitDoneClick();
+    // Ctrl+Enter: what the unit-done button does, when it may be pressed.
+    void unit_done_key();
     void ApplyClick();
     void ExportClick();
     void rules_changed();

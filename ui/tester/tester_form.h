@@ -110,8 +110,8 @@ class TForm1 : public QWidget {
     void edit_key_name();
     // Shows `text` on the status line.
     void show_status(const QString& text);
-    // Loads the keys of an imported key table (as a test file gives them)
-    // into the table and shows them; the mode and the other keys stay.
+    // Replaces the key table by the keys of an imported one (as a test file
+    // gives them) and shows them; the mode stays as it is.
     void import_key_table(const TestFileContent& content);
 
     // --- handlers
