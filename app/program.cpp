@@ -56,7 +56,7 @@ Program::Program(ProgramOptions options) {
     add_tester_keys(*Form1);
     Form2 = std::make_unique<TForm2>();
     mainForm->attach_windows(Form1.get(), Form2.get());
-    add_line_windows();
+    add_line_windows(options.station_stores);
     QObject::connect(mainForm.get(), &TmainForm::languageApplied, mainForm.get(),
                      [this](Language lang) { qt_translations->use(qt_language_code(lang)); });
     // Language files last: their menu comes after the other menus of our own.
@@ -84,8 +84,8 @@ Program::Program(ProgramOptions options) {
     mainForm->start_device_link(hid_backend);
 }
 
-void Program::add_line_windows() {
-    station_stores = make_station_stores();
+void Program::add_line_windows(std::shared_ptr<StationStores> stores) {
+    station_stores = stores ? std::move(stores) : make_station_stores();
     line_window = std::make_unique<LineWindow>(*Form1, *station_stores, language, settings_path());
     add_line_keys(*line_window);
     yield_window =

@@ -30,6 +30,7 @@
 #include "core/capture/frame_encoder.h"
 #include "core/capture/virtual_hid_bus.h"
 #include "core/languages/text_catalogue.h"
+#include "core/records/station_stores.h"
 #include "ui/analyser/device_link.h"
 #include "ui/analyser/wave_view.h"
 #include "ui/tester/tester_form.h"
@@ -133,6 +134,7 @@ class ProgramTest : public testing::Test {
         exit_codes.clear();
         ProgramOptions options;
         options.backend = bus;
+        options.station_stores = station_stores;
         program = std::make_unique<Program>(std::move(options));
         program->mainForm->end_process = [this](int code) { exit_codes.push_back(code); };
     }
@@ -194,6 +196,8 @@ class ProgramTest : public testing::Test {
     QString settings_file;
     MessageCollector messages;  // no test shows a modal box
     std::shared_ptr<VirtualHidBus> bus;
+    // Where the production line keeps its records; none: the real databases.
+    std::shared_ptr<StationStores> station_stores;
     std::unique_ptr<Program> program;
     std::vector<int> exit_codes;
 

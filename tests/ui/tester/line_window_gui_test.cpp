@@ -165,6 +165,50 @@ TEST_F(LineWindowTest, OpensFromItsOwnMenuBesideTheStationFile) {
     EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("等待测试\n测试仪处于学习模式"));
 }
 
+// Keeps the records in memory and notes what the line window opens.
+class NotingStores : public StationStores {
+  public:
+    RecordResult<Opened> open(const std::filesystem::path& file,
+                              const std::optional<ServerSettings>& server) override {
+        opened.push_back(file);
+        to_server = server.has_value();
+        Opened made;
+        auto store = std::make_unique<MemoryRecordStore>();
+        kept = store.get();
+        made.store = std::move(store);
+        return made;
+    }
+    Reader reader(const std::filesystem::path&, const std::optional<ServerSettings>&) override {
+        return {};
+    }
+    std::vector<std::filesystem::path> opened;
+    bool to_server = true;
+    MemoryRecordStore* kept = nullptr;
+};
+
+// The program hands the line window the stores it keeps its records in.
+TEST_F(LineWindowTest, RecordsGoToTheStoresTheProgramHandsOver) {
+    auto stores = std::make_shared<NotingStores>();
+    station_stores = stores;
+    start_program();
+    finish_startup();
+    trigger("MenuItem12");
+    trigger("ProductionLine");
+    tester().tone = [](int, int) {};
+    learn_remote(1);
+    hand_over(remote_key(1));
+    ASSERT_EQ(stores->opened.size(), 1u);
+    EXPECT_EQ(stores->opened[0], line().records_file());
+    EXPECT_FALSE(stores->to_server);
+    ASSERT_NE(stores->kept, nullptr);
+    ASSERT_EQ(stores->kept->query({}).value().size(), 1u);
+    EXPECT_EQ(stores->kept->query({}).value()[0].verdict, Verdict::Pass);
+    // The yield view reads them there too.
+    const auto all = line().all_records();
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all.value().size(), 1u);
+}
+
 TEST_F(LineWindowTest, BigVerdictShowsPassAndFailWithTheKeyName) {
     learn(3, QStringLiteral("VOL+"), remote_key(3));
     tester().Button4Click();
