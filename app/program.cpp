@@ -10,6 +10,7 @@
 #include "app/added_languages.h"
 #include "app/keyboard.h"
 #include "app/main_form.h"
+#include "app/station_stores.h"
 #include "core/capture/virtual_hid_bus.h"
 #include "core/records/line_texts.h"
 #include "core/text/settings_file.h"
@@ -55,7 +56,7 @@ Program::Program(ProgramOptions options) {
     add_tester_keys(*Form1);
     Form2 = std::make_unique<TForm2>();
     mainForm->attach_windows(Form1.get(), Form2.get());
-    add_line_windows();
+    add_line_windows(options.station_stores);
     QObject::connect(mainForm.get(), &TmainForm::languageApplied, mainForm.get(),
                      [this](Language lang) { qt_translations->use(qt_language_code(lang)); });
     // Language files last: their menu comes after the other menus of our own.
@@ -83,8 +84,9 @@ Program::Program(ProgramOptions options) {
     mainForm->start_device_link(hid_backend);
 }
 
-void Program::add_line_windows() {
-    line_window = std::make_unique<LineWindow>(*Form1, language, settings_path());
+void Program::add_line_windows(std::shared_ptr<StationStores> stores) {
+    station_stores = stores ? std::move(stores) : make_station_stores();
+    line_window = std::make_unique<LineWindow>(*Form1, *station_stores, language, settings_path());
     add_line_keys(*line_window);
     yield_window =
         std::make_unique<YieldWindow>([this] { return line_window->all_records(); }, language);
@@ -92,16 +94,18 @@ void Program::add_line_windows() {
         window->show();
         window->raise();
     };
-    line_window->show_yield = [this, show] {
+    const auto show_yield = [this, show] {
         yield_window->refresh();
         show(yield_window.get());
     };
+    QObject::connect(line_window.get(), &LineWindow::yieldRequested, yield_window.get(),
+                     show_yield);
     mainForm->may_exit = [this] { return line_window->may_exit(); };
     const LineCaptions& c = kLineCaptions;
     const TmainForm::MenuPair menus = mainForm->add_menu("Production", c.menu, 'P');
     mainForm->add_menu_item(menus, "ProductionLine", c.line_item,
                             [this, show] { show(line_window.get()); });
-    mainForm->add_menu_item(menus, "ProductionYield", c.yield_item, line_window->show_yield);
+    mainForm->add_menu_item(menus, "ProductionYield", c.yield_item, show_yield);
     QObject::connect(mainForm.get(), &TmainForm::languageApplied, line_window.get(),
                      &LineWindow::apply_language);
     QObject::connect(mainForm.get(), &TmainForm::languageApplied, yield_window.get(),

@@ -16,6 +16,7 @@ class TmainForm;
 class TForm1;
 class TForm2;
 class LineWindow;
+class StationStores;
 class YieldWindow;
 class HidBackend;
 class SimulatedBox;
@@ -34,6 +35,9 @@ struct ProgramOptions {
     // into a virtual bus); a demo or replay box is plugged into it when it is
     // a virtual bus.
     std::shared_ptr<HidBackend> backend;
+    // When set, the production line keeps its records in what this opens
+    // (tests); otherwise in the databases the program was built with.
+    std::shared_ptr<StationStores> station_stores;
 };
 
 // The language of Qt's own texts for the interface language: "zh_CN" for
@@ -56,6 +60,8 @@ class Program {
     std::unique_ptr<TmainForm> mainForm;
     std::unique_ptr<TForm1> Form1;
     std::unique_ptr<TForm2> Form2;
+    // What keeps the production line's records, made before the window.
+    std::shared_ptr<StationStores> station_stores;
     // The production-line windows beside the tester, on the main window's
     // "Production" menu.
     std::unique_ptr<LineWindow> line_window;
@@ -69,7 +75,7 @@ class Program {
     std::unique_ptr<QtTranslations> qt_translations;
 
   private:
-    void add_line_windows();
+    void add_line_windows(std::shared_ptr<StationStores> stores);
     void add_pause_item();
 };
 

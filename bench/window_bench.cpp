@@ -218,9 +218,10 @@ void BM_OpenTestFile(benchmark::State& state) {
     }
     int learned = 0;
     for (int k = 1; k <= kKeyCount; ++k)
-        learned += p.tester().tester.table.key(k).key_learned;
+        learned += p.tester().tester_state().table.key(k).key_learned;
     if (learned != kKeyCount || p.store().tester_mode != TesterMode::Test ||
-        p.tester().Label3->text() != qs(kTestFileImported.in(Language::English)))
+        p.tester().findChild<QLabel*>(QStringLiteral("Label3"))->text() !=
+            qs(kTestFileImported.in(Language::English)))
         state.SkipWithError("the test file did not load 80 keys");
 }
 BENCHMARK(BM_OpenTestFile)->Unit(benchmark::kMicrosecond);

@@ -8,6 +8,7 @@
 
 #include "adapters/postgres/postgres_store.h"
 #include "adapters/sqlite/sqlite_store.h"
+#include "core/records/line_settings.h"
 #include "core/records/record_csv.h"
 #include "core/records/record_sql.h"
 #include "core/text/settings_file.h"

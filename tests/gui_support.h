@@ -4,8 +4,16 @@
 #include <gtest/gtest.h>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -22,10 +30,68 @@
 #include "core/capture/frame_encoder.h"
 #include "core/capture/virtual_hid_bus.h"
 #include "core/languages/text_catalogue.h"
+#include "core/records/station_stores.h"
 #include "ui/analyser/device_link.h"
 #include "ui/analyser/wave_view.h"
+#include "ui/tester/tester_form.h"
 #include "ui/widgets/file_dialog.h"
 #include "ui/widgets/message_box.h"
+
+namespace lumivex {
+
+// A control of `window` by its object name; a test fails when there is none.
+template <class T>
+T* control(const QObject& window, const QString& name) {
+    T* found = dynamic_cast<T*>(window.findChild<QObject*>(name));
+    if (found == nullptr)
+        ADD_FAILURE() << "no control " << name.toStdString();
+    return found;
+}
+
+// The tester window's controls, found by their names: the window keeps them
+// to itself, and the tests read them back.
+struct TesterControls {
+    explicit TesterControls(const TForm1& f) : form(f) {}
+    KeyPanel* Panel(int k) const {
+        return control<KeyPanel>(form, QStringLiteral("Panel%1").arg(k));
+    }
+
+    const TForm1& form;
+    QScrollArea* Scroll = control<QScrollArea>(form, QStringLiteral("Scroll"));
+    QWidget* Canvas = control<QWidget>(form, QStringLiteral("Canvas"));
+    QWidget* Panel999 = control<QWidget>(form, QStringLiteral("Panel999"));
+    QLabel* Label5 = control<QLabel>(form, QStringLiteral("Label5"));
+    QPlainTextEdit* Memo1 = control<QPlainTextEdit>(form, QStringLiteral("Memo1"));
+    QGroupBox* GroupBox1 = control<QGroupBox>(form, QStringLiteral("GroupBox1"));
+    QGroupBox* GroupBox3 = control<QGroupBox>(form, QStringLiteral("GroupBox3"));
+    QLabel* Label111 = control<QLabel>(form, QStringLiteral("Label111"));
+    QLineEdit* Edit2 = control<QLineEdit>(form, QStringLiteral("Edit2"));
+    QLabel* Label1 = control<QLabel>(form, QStringLiteral("Label1"));
+    QComboBox* ComboBox1 = control<QComboBox>(form, QStringLiteral("ComboBox1"));
+    QLabel* Label2 = control<QLabel>(form, QStringLiteral("Label2"));
+    QLineEdit* Edit1 = control<QLineEdit>(form, QStringLiteral("Edit1"));
+    QCheckBox* CheckBox1 = control<QCheckBox>(form, QStringLiteral("CheckBox1"));
+    QPushButton* Button5 = control<QPushButton>(form, QStringLiteral("Button5"));
+    QGroupBox* GroupBox2 = control<QGroupBox>(form, QStringLiteral("GroupBox2"));
+    QPushButton* Button1 = control<QPushButton>(form, QStringLiteral("Button1"));
+    QPushButton* Button2 = control<QPushButton>(form, QStringLiteral("Button2"));
+    QPushButton* Button3 = control<QPushButton>(form, QStringLiteral("Button3"));
+    QPushButton* Button4 = control<QPushButton>(form, QStringLiteral("Button4"));
+    QPlainTextEdit* Memo2 = control<QPlainTextEdit>(form, QStringLiteral("Memo2"));
+    QLabel* Label8 = control<QLabel>(form, QStringLiteral("Label8"));
+    QLabel* Label7 = control<QLabel>(form, QStringLiteral("Label7"));
+    QLabel* Label3 = control<QLabel>(form, QStringLiteral("Label3"));
+    QTimer* Timer1 = control<QTimer>(form, QStringLiteral("Timer1"));
+    QTimer* Timer2 = control<QTimer>(form, QStringLiteral("Timer2"));
+    FileDialog* OpenDialog1 = control<FileDialog>(form, QStringLiteral("OpenDialog1"));
+    FileDialog* SaveDialog1 = control<FileDialog>(form, QStringLiteral("SaveDialog1"));
+};
+
+inline TesterControls controls(const TForm1& tester) {
+    return TesterControls(tester);
+}
+
+}  // namespace lumivex
 
 namespace lumivex::test {
 
@@ -68,6 +134,7 @@ class ProgramTest : public testing::Test {
         exit_codes.clear();
         ProgramOptions options;
         options.backend = bus;
+        options.station_stores = station_stores;
         program = std::make_unique<Program>(std::move(options));
         program->mainForm->end_process = [this](int code) { exit_codes.push_back(code); };
     }
@@ -129,6 +196,8 @@ class ProgramTest : public testing::Test {
     QString settings_file;
     MessageCollector messages;  // no test shows a modal box
     std::shared_ptr<VirtualHidBus> bus;
+    // Where the production line keeps its records; none: the real databases.
+    std::shared_ptr<StationStores> station_stores;
     std::unique_ptr<Program> program;
     std::vector<int> exit_codes;
 

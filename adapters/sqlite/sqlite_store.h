@@ -37,11 +37,6 @@ struct SqliteOptions {
     int busy_timeout_ms = 2000;
 };
 
-// The station's records file: "records.sqlite" beside the settings file.
-inline std::filesystem::path station_records_path(const std::filesystem::path& settings_file) {
-    return settings_file.parent_path() / "records.sqlite";
-}
-
 class SqliteRecordStore : public RecordStore {
   public:
     static RecordResult<std::unique_ptr<SqliteRecordStore>> open(const std::filesystem::path& path,

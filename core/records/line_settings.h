@@ -56,6 +56,11 @@ struct LineSettings {
 // "line.json" in the folder of the settings file.
 std::filesystem::path line_settings_path(const std::filesystem::path& settings_file);
 
+// The station's records file: "records.sqlite" beside the settings file.
+inline std::filesystem::path station_records_path(const std::filesystem::path& settings_file) {
+    return settings_file.parent_path() / "records.sqlite";
+}
+
 // Missing fields keep their defaults; unknown fields are ignored.
 Result<LineSettings, LineSettingsError> parse_line_settings(std::string_view text);
 std::string line_settings_text(const LineSettings& settings);

@@ -152,14 +152,14 @@ TEST_F(MainWindow, TheTesterKeysAreChosenFromTheKeyboard) {
     TForm1& tester = *program->Form1;
     tester.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&tester));
-    const int first = tester.tester.table.selected_key;
+    const int first = tester.tester_state().table.selected_key;
     QTest::keyClick(&tester, Qt::Key_PageDown, Qt::ControlModifier);
     const int next = first % kKeyCount + 1;
-    EXPECT_EQ(tester.tester.table.selected_key, next);
-    EXPECT_TRUE(tester.Edit1->hasFocus());
+    EXPECT_EQ(tester.tester_state().table.selected_key, next);
+    EXPECT_TRUE(controls(tester).Edit1->hasFocus());
     QTest::keyClick(&tester, Qt::Key_PageUp, Qt::ControlModifier);
     QTest::keyClick(&tester, Qt::Key_PageUp, Qt::ControlModifier);
-    EXPECT_EQ(tester.tester.table.selected_key, (first + kKeyCount - 2) % kKeyCount + 1);
+    EXPECT_EQ(tester.tester_state().table.selected_key, (first + kKeyCount - 2) % kKeyCount + 1);
 }
 
 TEST_F(MainWindow, ExitWritesTheSettingsOnceAndEndsWithoutTheCloseHandler) {

@@ -116,7 +116,7 @@ void SignalExchange::show_message(const std::string& text) {
 
 void SignalExchange::show_tester_message(const std::string& text) {
     if (tester_ != nullptr)
-        tester_->Label3->setText(qs(text));
+        tester_->show_status(qs(text));
     // The key table is exchanged from the main window's menu too: with the
     // tester window closed its status line is seen by nobody.
     if (tester_ == nullptr || !tester_->isVisible())
@@ -344,9 +344,7 @@ void SignalExchange::import_key_table_file(const QString& path) {
         return;
     }
     // Everything is read: only now does the table change.
-    load_test_file(tester_->tester.table, *content);
-    for (int k = 1; k <= kKeyCount; ++k)
-        tester_->show_key(k);
+    tester_->import_key_table(*content);
     const std::string loaded = std::to_string(content->records.size());
     show_tester_message(
         signals->size() > content->records.size()
@@ -359,7 +357,7 @@ void SignalExchange::export_key_table(std::string_view format_name) {
     if (tester_ == nullptr || format == nullptr || format->write == nullptr)
         return;
     const Language lang = language_.language();
-    const SignalList signals = key_table_signals(tester_->tester.table);
+    const SignalList signals = key_table_signals(tester_->learned_keys());
     if (signals.empty()) {
         show_tester_message(std::string(kNoLearnedKey.in(lang)));
         return;

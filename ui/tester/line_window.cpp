@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -22,7 +21,6 @@
 #include <algorithm>
 #include <fstream>
 
-#include "adapters/sqlite/line_store.h"
 #include "core/records/line_texts.h"
 #include "core/records/record_csv.h"
 #include "core/records/sha256.h"
@@ -34,9 +32,6 @@
 #include "ui/widgets/message_box.h"
 #include "ui/widgets/qt_text.h"
 
-#include "adapters/postgres/postgres_store.h"
-#include "adapters/sqlite/sqlite_store.h"
-
 namespace lumivex {
 
 namespace {
@@ -47,7 +42,6 @@ constexpr int kUnitHeight = 100;  // two lines of at least 36 pixels, ~10 mm
 constexpr int kExportFlushRows = 256;
 constexpr int kServerCheckMs = 1000;
 constexpr int kStoreRetryMs = 3000;
-constexpr std::chrono::milliseconds kSenderIdleCheck{5000};
 constexpr std::string_view kCsvFilter = "CSV (*.csv)|*.csv";
 const QColor kPassColour(0, 150, 0);
 const QColor kFailColour(210, 0, 0);
@@ -107,10 +101,11 @@ QColor LineWindow::not_recorded_colour() {
     return kNotRecordedColour;
 }
 
-LineWindow::LineWindow(TForm1& tester, const UiLanguage& language,
+LineWindow::LineWindow(TForm1& tester, StationStores& stores, const UiLanguage& language,
                        std::filesystem::path settings_file, QWidget* parent)
     : QWidget(parent, Qt::Window),
       tester_(tester),
+      stores_(stores),
       language_(language),
       settings_file_(std::move(settings_file)) {
     setObjectName(QStringLiteral("LineWindow"));
@@ -139,16 +134,12 @@ LineWindow::LineWindow(TForm1& tester, const UiLanguage& language,
         (settings_.target == RecordsTarget::Server &&
          std::filesystem::exists(records_file_, ignored)))
         open_store();
-    tester_.on_judged = [this](const JudgedCapture& capture) { return judged(capture); };
-    tester_.on_mode_changed = [this] { render(); };
-    tester_.on_learned = [this](int key) { learned(key); };
-    tester_.on_cleared = [this](int key) { cleared(key); };
-    tester_.on_test_file_opened = [this](const QString& path, const std::string& text) {
-        test_file_opened(path, text);
-    };
-    tester_.on_test_file_saved = [this](const QString& path, const std::string& text) {
-        test_file_opened(path, text);
-    };
+    tester_.set_judge_handler([this](const JudgedCapture& capture) { return judged(capture); });
+    connect(&tester_, &TForm1::modeChanged, this, &LineWindow::render);
+    connect(&tester_, &TForm1::keyLearned, this, &LineWindow::learned);
+    connect(&tester_, &TForm1::keyCleared, this, &LineWindow::cleared);
+    connect(&tester_, &TForm1::testFileOpened, this, &LineWindow::test_file_opened);
+    connect(&tester_, &TForm1::testFileSaved, this, &LineWindow::test_file_opened);
     apply_language(language_.language());
 }
 
@@ -156,12 +147,8 @@ LineWindow::~LineWindow() {
     // However the window goes, records still waiting are kept for the next
     // start (may_exit has said so at Exit).
     (void)session.spill();
-    tester_.on_judged = nullptr;
-    tester_.on_learned = nullptr;
-    tester_.on_cleared = nullptr;
-    tester_.on_test_file_opened = nullptr;
-    tester_.on_mode_changed = nullptr;
-    tester_.on_test_file_saved = nullptr;
+    tester_.set_judge_handler(nullptr);
+    disconnect(&tester_, nullptr, this, nullptr);
 }
 
 void LineWindow::build_controls() {
@@ -310,10 +297,7 @@ void LineWindow::build_controls() {
     connect(UnitDoneButton, &QPushButton::clicked, this, &LineWindow::UnitDoneClick);
     connect(ApplyButton, &QPushButton::clicked, this, &LineWindow::ApplyClick);
     connect(ExportButton, &QPushButton::clicked, this, &LineWindow::ExportClick);
-    connect(YieldButton, &QPushButton::clicked, this, [this] {
-        if (show_yield)
-            show_yield();
-    });
+    connect(YieldButton, &QPushButton::clicked, this, &LineWindow::yieldRequested);
     for (QCheckBox* check : {SerialRequiredCheck, SequenceCheck})
         connect(check, &QCheckBox::toggled, this, &LineWindow::rules_changed);
 }
@@ -397,40 +381,21 @@ RecordResult<std::unique_ptr<RecordStore>> LineWindow::open_local() {
     sender_.reset();
     server_error_.reset();
     ServerTimer->stop();
-#ifdef LUMIVEX_HAVE_DATABASES
-    const bool to_server = settings_.target == RecordsTarget::Server;
-    SqliteOptions options;
-    options.queue_for_server = to_server;
-    std::error_code ignored;
-    std::filesystem::create_directories(records_file_.parent_path(), ignored);
-    auto local = SqliteRecordStore::open(records_file_, options);
-    if (!local)
-        return local.failure();
-    if (to_server) {
-        const ServerSettings server = settings_.server;
-        RetryPolicy policy;
-        policy.hold_connection = server.through_pooler;
-        auto line = LineRecordStore::open(
-            records_file_,
-            [server]() -> RecordResult<std::unique_ptr<RecordStore>> {
-                auto connected = PostgresRecordStore::connect(server);
-                if (!connected)
-                    return connected.failure();
-                return std::unique_ptr<RecordStore>(std::move(connected.value()));
-            },
-            policy);
-        if (line) {
-            sender_ = std::make_shared<RecordSender>(std::move(line.value()), kSenderIdleCheck);
-            sender_->notify();
-            ServerTimer->start();
-        } else {
-            server_error_ = line.failure();
-        }
-    }
-    return std::unique_ptr<RecordStore>(std::move(local.value()));
-#else
-    return std::unique_ptr<RecordStore>(std::make_unique<MemoryRecordStore>());
-#endif
+    auto opened = stores_.open(records_file_, server());
+    if (!opened)
+        return opened.failure();
+    server_error_ = opened->server_error;
+    sender_ = std::move(opened->sender);
+    if (sender_)
+        ServerTimer->start();
+    opened_store_ = opened->store.get();
+    return std::move(opened->store);
+}
+
+std::optional<ServerSettings> LineWindow::server() const {
+    if (settings_.target == RecordsTarget::Server)
+        return settings_.server;
+    return std::nullopt;
 }
 
 void LineWindow::keep_retrying() {
@@ -442,6 +407,7 @@ void LineWindow::keep_retrying() {
 
 void LineWindow::use_store(std::unique_ptr<RecordStore> store) {
     store_opened_ = true;
+    opened_store_ = nullptr;
     sender_.reset();
     server_error_.reset();
     session.set_opener(nullptr);
@@ -476,46 +442,23 @@ void LineWindow::after_commit() {
 
 LineWindow::RecordsReader LineWindow::default_reader() {
     ensure_store();  // the station's file exists from here on
-#ifdef LUMIVEX_HAVE_DATABASES
-    auto* station_file = dynamic_cast<SqliteRecordStore*>(session.store());
-    if (session.store() != nullptr && station_file == nullptr) {
+    if (session.store() != nullptr && session.store() != opened_store_) {
         // A store put here by use_store: only it knows its records, and only
         // this thread may use it. Such stores live in memory and answer at once.
         auto read = session.store()->query({});
         return [read = std::move(read)](TaskProgress&) { return read; };
     }
-    const bool to_server = settings_.target == RecordsTarget::Server;
-    return [to_server, server = settings_.server,
-            file = station_file != nullptr ? station_file->path() : records_file_](
-               TaskProgress& progress) -> RecordResult<std::vector<Record>> {
-        if (to_server) {
-            if (auto line = PostgresRecordStore::connect(server)) {
-                auto read = line.value()->query({});
-                if (!read) {
-                    RecordError error = read.failure();
-                    error.reading = true;  // nothing waits on the station because of it
-                    return error;
-                }
-                return read;
-            }
-        }
-        if (progress.cancelled)
-            return RecordError{RecordError::Code::Cancelled, {}, 0, {}, {}};
-        SqliteOptions reading;
-        reading.read_only = true;
-        auto local = SqliteRecordStore::open(file, reading);
-        if (!local)
-            return local.failure();
-        return local.value()->query({});
-    };
-#else
+    if (StationStores::Reader reader = stores_.reader(records_file_, server()))
+        return [reader = std::move(reader)](TaskProgress& progress) {
+            return reader(progress.cancelled);
+        };
+    // The records are only in the open store.
     if (session.store() == nullptr)
         return [](TaskProgress&) -> RecordResult<std::vector<Record>> {
             return RecordError{RecordError::Code::StorageFailed, {}, 0, {}, {}};
         };
     auto read = session.store()->query({});
     return [read = std::move(read)](TaskProgress&) { return read; };
-#endif
 }
 
 RecordResult<std::vector<Record>> LineWindow::all_records() {
@@ -534,7 +477,7 @@ RecordResult<std::vector<Record>> LineWindow::all_records() {
 // --- what the tester reports
 
 bool LineWindow::judged(const JudgedCapture& capture) {
-    const KeyTable& table = tester_.tester.table;
+    const KeyTable& table = tester_.learned_keys();
     if (test_file_changed_) {
         session.context.test_file_sha256 = sha256_hex(test_file_text(table));
         test_file_changed_ = false;
@@ -561,9 +504,9 @@ void LineWindow::learned(int key) {
     test_file_changed_ = true;
     warning_key_.reset();
     warning_close_.clear();
-    const auto tolerance = parse_tolerance(to_std(tester_.ComboBox1->currentText()));
-    if (tolerance && !compares_no_levels(tester_.tester.table.key(key))) {
-        warning_close_ = keys_too_close(tester_.tester.table, key, *tolerance);
+    const auto tolerance = tester_.tolerance();
+    if (tolerance && !compares_no_levels(tester_.learned_keys().key(key))) {
+        warning_close_ = keys_too_close(tester_.learned_keys(), key, *tolerance);
         if (!warning_close_.empty()) {
             warning_key_ = key;
             warning_tolerance_ = *tolerance;
@@ -599,7 +542,7 @@ void LineWindow::test_file_opened(const QString& path, const std::string& text) 
 void LineWindow::SerialEditReturn() {
     ensure_store();
     auto scanned =
-        session.scan_serial(to_std(SerialEdit->text()), tester_.tester.table, now_stamp());
+        session.scan_serial(to_std(SerialEdit->text()), tester_.learned_keys(), now_stamp());
     // The edit is emptied either way: a scanner's next code must not be
     // appended to a refused one.
     SerialEdit->clear();
@@ -617,7 +560,7 @@ void LineWindow::SerialEditReturn() {
 
 void LineWindow::UnitDoneClick() {
     ensure_store();
-    if (auto unit = session.finish_unit(tester_.tester.table, now_stamp())) {
+    if (auto unit = session.finish_unit(tester_.learned_keys(), now_stamp())) {
         last_unit_ = std::move(unit);
         after_commit();
         keep_retrying();
@@ -633,6 +576,11 @@ void LineWindow::rules_changed() {
     const auto saved = write_line_settings(line_settings_path(settings_file_), settings_);
     status_ = saved ? QString() : qs(describe(saved.failure(), language()));
     render();
+}
+
+void LineWindow::unit_done_key() {
+    if (UnitDoneButton->isEnabled())
+        UnitDoneClick();
 }
 
 void LineWindow::ApplyClick() {
@@ -811,7 +759,7 @@ void LineWindow::set_verdict(const QString& text, const QColor& colour) {
 void LineWindow::render() {
     const Language lang = language();
     const LineCaptions& c = kLineCaptions;
-    const KeyTable& table = tester_.tester.table;
+    const KeyTable& table = tester_.learned_keys();
     const auto word = [lang](const Wording& w) { return qs(w.in(lang)); };
     QStringList explain;
     const TesterMode mode = tester_.tester_mode();

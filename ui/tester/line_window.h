@@ -3,8 +3,8 @@
 // the key's name), why a capture passed no key, the learn-time warning, the
 // unit's serial number (typed, or scanned by a barcode scanner that ends with
 // Enter), sequence mode with the unit's keys, the station's settings and the
-// state of the records. It follows the tester through TForm1's hooks; every
-// record is committed before its verdict is shown.
+// state of the records. It follows the tester through TForm1's signals and
+// its judge handler; every record is committed before its verdict is shown.
 #pragma once
 
 #include <QPointer>
@@ -17,6 +17,7 @@
 
 #include "core/records/line_session.h"
 #include "core/records/line_settings.h"
+#include "core/records/station_stores.h"
 #include "core/text/words.h"
 
 class QCheckBox;
@@ -33,7 +34,6 @@ namespace lumivex {
 
 class FileDialog;
 class FitLabel;
-class RecordSender;
 struct TaskProgress;
 class TForm1;
 struct JudgedCapture;
@@ -45,8 +45,9 @@ class LineWindow : public QWidget {
     // when the first record or query needs it (a program that tests nothing
     // creates no records file), and at once when records wait from the last
     // run: a queue for the server (sent now) or a spill file (taken in).
-    LineWindow(TForm1& tester, const UiLanguage& language, std::filesystem::path settings_file,
-               QWidget* parent = nullptr);
+    // The records are kept in what `stores` opens.
+    LineWindow(TForm1& tester, StationStores& stores, const UiLanguage& language,
+               std::filesystem::path settings_file, QWidget* parent = nullptr);
     ~LineWindow() override;
 
     // --- controls
@@ -123,9 +124,6 @@ class LineWindow : public QWidget {
     using RecordsReader = std::function<RecordResult<std::vector<Record>>(TaskProgress& progress)>;
     void set_records_reader(RecordsReader reader) { records_reader_ = std::move(reader); }
 
-    // What the yield button runs.
-    std::function<void()> show_yield;
-
     // Before the program ends: records still waiting are written, or kept
     // in the spill file beside the database for the next start, and the
     // operator is told how many; when neither works the operator chooses.
@@ -147,10 +145,16 @@ class LineWindow : public QWidget {
     void test_file_opened(const QString& path, const std::string& text);
     void SerialEditReturn();
     void UnitDoneClick();
+    // Ctrl+Enter: what the unit-done button does, when it may be pressed.
+    void unit_done_key();
     void ApplyClick();
     void ExportClick();
     void rules_changed();
     void apply_language(Language language);
+
+  Q_SIGNALS:
+    // The yield button was pressed.
+    void yieldRequested();
 
   protected:
     // Shown, the window opens the store to tell its state at once.
@@ -175,6 +179,8 @@ class LineWindow : public QWidget {
     void apply_settings();
     void open_store();
     RecordResult<std::unique_ptr<RecordStore>> open_local();
+    // The line's server when the records go there.
+    std::optional<ServerSettings> server() const;
     void ensure_store();
     void keep_retrying();
     void after_commit();
@@ -185,14 +191,17 @@ class LineWindow : public QWidget {
     Language language() const { return language_.language(); }
 
     TForm1& tester_;
+    StationStores& stores_;
     const UiLanguage& language_;
     std::filesystem::path settings_file_;
     LineSettings settings_;
     std::optional<LineSettingsError> settings_error_;
     std::filesystem::path records_file_;
-    // Shared only so that a build without the databases never needs its destructor.
-    std::shared_ptr<RecordSender> sender_;
+    std::unique_ptr<StationStores::Sender> sender_;
     bool store_opened_ = false;
+    // The store the station's stores opened last (others are put here by
+    // use_store); only compared, never used.
+    const RecordStore* opened_store_ = nullptr;
     std::optional<RecordError> server_error_;
     std::optional<RecordError> spill_error_;
     bool test_file_changed_ = false;

@@ -378,8 +378,7 @@ void TForm1::Button5Click() {
     clear_key(key);
     show_key(tester.table.selected_key);
     stop_flashing();
-    if (on_cleared)
-        on_cleared(tester.table.selected_key);
+    Q_EMIT keyCleared(tester.table.selected_key);
 }
 
 bool TForm1::Edit2KeyPress(QChar typed) const {
@@ -450,8 +449,7 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::mode_changed() {
-    if (on_mode_changed)
-        on_mode_changed();
+    Q_EMIT modeChanged();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -466,8 +464,7 @@ void TForm1::Timer1Timer() {
         learn_key(key, store_.tester_levels, store_.tester_level_count);
         show_key(tester.table.selected_key);
         stop_flashing();
-        if (on_learned)
-            on_learned(tester.table.selected_key);
+        Q_EMIT keyLearned(tester.table.selected_key);
     }
     if (!flashing_ && store_.tester_mode == TesterMode::Test)
         judge_capture();
@@ -487,8 +484,9 @@ void TForm1::judge_capture() {
     // The capture's record is kept before anything of its verdict shows or
     // sounds; a pass that could not be recorded gets no pass tone.
     const bool recorded =
-        on_judged ? on_judged({store_.tester_levels, store_.tester_level_count, *tolerance, lines})
-                  : true;
+        judge_handler_
+            ? judge_handler_({store_.tester_levels, store_.tester_level_count, *tolerance, lines})
+            : true;
     for (const ReportLine& line : lines) {
         Memo2->appendPlainText(qs(line.text));
         if (line.key == 0)
@@ -512,8 +510,7 @@ void TForm1::Button2Click() {
         return;
     }
     Label3->setText(qs(kTestFileSaved.in(lang)));
-    if (on_test_file_saved)
-        on_test_file_saved(SaveDialog1->FileName, text);
+    Q_EMIT testFileSaved(SaveDialog1->FileName, text);
 }
 
 void TForm1::Button1Click() {
@@ -536,8 +533,7 @@ void TForm1::open_test_file_at(const QString& path) {
         return;
     }
     show_all_keys();
-    if (on_test_file_opened)
-        on_test_file_opened(path, *text);
+    Q_EMIT testFileOpened(path, *text);
     if (*imported) {
         Label7->setText(qs(kTestModeTitle.in(lang)));
         Label3->setText(qs(kTestFileImported.in(lang)));
@@ -566,6 +562,25 @@ void TForm1::apply_settings(const QString& pass_range, const QString& sound_line
 
 QString TForm1::pass_range_text() const {
     return ComboBox1->currentText();
+}
+
+std::optional<double> TForm1::tolerance() const {
+    return parse_tolerance(to_std(ComboBox1->currentText()));
+}
+
+void TForm1::edit_key_name() {
+    Edit1->setFocus(Qt::ShortcutFocusReason);
+    Edit1->selectAll();
+}
+
+void TForm1::show_status(const QString& text) {
+    Label3->setText(text);
+}
+
+void TForm1::import_key_table(const TestFileContent& content) {
+    load_test_file(tester.table, content);
+    for (int k = 1; k <= kKeyCount; ++k)
+        show_key(k);
 }
 
 TesterSettings TForm1::settings_to_save() {

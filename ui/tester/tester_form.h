@@ -8,10 +8,12 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "core/capture/channel_store.h"
 #include "core/tester/judging.h"
+#include "core/tester/test_file.h"
 #include "core/text/words.h"
 #include "ui/analyser/settings_keeper.h"
 
@@ -66,14 +68,94 @@ class TForm1 : public QWidget {
   public:
     TForm1(ChannelStore& store, UiLanguage& language, QWidget* parent = nullptr);
 
-    // The window's controls sit on a canvas of its full size inside a
-    // scroll area, so that a screen smaller than the window reaches them all.
-    QScrollArea* Scroll = nullptr;
-    QWidget* Canvas = nullptr;
+    // The controls sit on a canvas of this size inside a scroll area.
     static constexpr QSize kCanvasSize{997, 697};
     // The window's size on a screen whose free area is `available`: the
     // canvas, or as much of it as fits, with room for the scroll bars.
     static QSize fitted_size(const QSize& available);
+
+    // Sounds the pass tone; play_tone unless a test puts its own here.
+    std::function<void(int frequency, int duration_ms)> tone;
+
+    // Keeps the record of a capture that has been judged, before its report
+    // lines are written and its tones sound, and answers whether that
+    // worked: a pass that was not recorded gets no pass tone. One handler
+    // only, since its answer decides; none set counts as recorded.
+    using JudgeHandler = std::function<bool(const JudgedCapture&)>;
+    void set_judge_handler(JudgeHandler handler) { judge_handler_ = std::move(handler); }
+    TesterMode tester_mode() const { return store_.tester_mode; }
+
+    // --- what the other windows ask of the tester
+    // A capture was stored in the hand-off area: it is learned or judged at
+    // the next tick of Timer1.
+    void capture_handed_over();
+    // The settings file's pass range text and sound line ("SOUND=ON" or
+    // "SOUND=OFF"; anything else leaves the sound switch as it is).
+    void apply_settings(const QString& pass_range, const QString& sound_line);
+    // The values the settings file keeps; an empty pass range box is set to
+    // the default first.
+    TesterSettings settings_to_save();
+    // Every caption the language switch sets.
+    void apply_language(Language language);
+    // The learned keys and the pass range box's text, for comparisons.
+    const KeyTable& learned_keys() const { return tester.table; }
+    QString pass_range_text() const;
+    // The judging state: the key table and the report's numbering.
+    const TesterState& tester_state() const { return tester; }
+    // The pass range box's tolerance; nothing when its text is unreadable.
+    std::optional<double> tolerance() const;
+    // The key selected (1..80, 0 before any).
+    int selected_key() const { return tester.table.selected_key; }
+    // Puts the cursor into the key name field with its text selected.
+    void edit_key_name();
+    // Shows `text` on the status line.
+    void show_status(const QString& text);
+    // Replaces the key table by the keys of an imported one (as a test file
+    // gives them) and shows them; the mode stays as it is.
+    void import_key_table(const TestFileContent& content);
+
+    // --- handlers
+    void FormCreate();
+    void PanelClick(int k);  // Panel1Click .. Panel80Click
+    void Timer1Timer();
+    void Timer2Timer();
+    void Button1Click();                    // open test file
+    void Button2Click();                    // save test file
+    void Button3Click();                    // learn mode
+    void Button4Click();                    // test mode
+    void Button5Click();                    // clear the flashing key
+    bool Edit2KeyPress(QChar typed) const;  // true: the character is discarded
+    // What the open button does with the chosen test file.
+    void open_test_file_at(const QString& path);
+
+    void clear_all_key();
+    void compare_color();
+    void display_data();
+    void display_bit();
+
+    // Shows key k's name and colour on its panel.
+    void show_key(int k);
+
+  Q_SIGNALS:
+    // A key was learned, or cleared.
+    void keyLearned(int key);
+    void keyCleared(int key);
+    // A test file was opened (its path and text as read), or the key table
+    // written to one.
+    void testFileOpened(const QString& path, const std::string& text);
+    void testFileSaved(const QString& path, const std::string& text);
+    // The tester's mode may have changed (learn, test, shown).
+    void modeChanged();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    // The window's controls sit on a canvas of its full size inside a
+    // scroll area, so that a screen smaller than the window reaches them all.
+    QScrollArea* Scroll = nullptr;
+    QWidget* Canvas = nullptr;
 
     // --- controls, by their names in the window
     QWidget* Panel999 = nullptr;
@@ -105,69 +187,6 @@ class TForm1 : public QWidget {
     FileDialog* OpenDialog1 = nullptr;
     FileDialog* SaveDialog1 = nullptr;
 
-    // The key table and the judging state.
-    TesterState tester;
-
-    // Sounds the pass tone; play_tone unless a test puts its own here.
-    std::function<void(int frequency, int duration_ms)> tone;
-
-    // Run when a capture has been judged, before its report lines are
-    // written and its tones sound: it keeps the capture's record and answers
-    // whether that worked. Also run after a key is learned or cleared, and
-    // after a test file is opened (its path and text as read).
-    std::function<bool(const JudgedCapture&)> on_judged;
-    std::function<void(int key)> on_learned;
-    std::function<void(int key)> on_cleared;
-    std::function<void(const QString& path, const std::string& text)> on_test_file_opened;
-    // Run when the tester's mode may have changed (learn, test, shown).
-    std::function<void()> on_mode_changed;
-    TesterMode tester_mode() const { return store_.tester_mode; }
-    // The key table was written to a test file (the same as opening it).
-    std::function<void(const QString& path, const std::string& text)> on_test_file_saved;
-
-    // --- what the other windows ask of the tester
-    // A capture was stored in the hand-off area: it is learned or judged at
-    // the next tick of Timer1.
-    void capture_handed_over();
-    // The settings file's pass range text and sound line ("SOUND=ON" or
-    // "SOUND=OFF"; anything else leaves the sound switch as it is).
-    void apply_settings(const QString& pass_range, const QString& sound_line);
-    // The values the settings file keeps; an empty pass range box is set to
-    // the default first.
-    TesterSettings settings_to_save();
-    // Every caption the language switch sets.
-    void apply_language(Language language);
-    // The learned keys and the pass range box's text, for comparisons.
-    const KeyTable& learned_keys() const { return tester.table; }
-    QString pass_range_text() const;
-
-    // --- handlers
-    void FormCreate();
-    void PanelClick(int k);  // Panel1Click .. Panel80Click
-    void Timer1Timer();
-    void Timer2Timer();
-    void Button1Click();                    // open test file
-    void Button2Click();                    // save test file
-    void Button3Click();                    // learn mode
-    void Button4Click();                    // test mode
-    void Button5Click();                    // clear the flashing key
-    bool Edit2KeyPress(QChar typed) const;  // true: the character is discarded
-    // What the open button does with the chosen test file.
-    void open_test_file_at(const QString& path);
-
-    void clear_all_key();
-    void compare_color();
-    void display_data();
-    void display_bit();
-
-    // Shows key k's name and colour on its panel.
-    void show_key(int k);
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-  private:
     void mode_changed();
     void build_controls();
     void show_all_keys();
@@ -177,6 +196,9 @@ class TForm1 : public QWidget {
 
     ChannelStore& store_;
     UiLanguage& language_;
+    JudgeHandler judge_handler_;
+    // The key table and the judging state.
+    TesterState tester;
     // The selected key flashes (Timer2 runs): its name and limit can be set
     // and the next capture is learned into it.
     bool flashing_ = false;

@@ -198,14 +198,16 @@ TEST_F(DecodedView, LearnedKeyTooltipNamesProtocolAddressAndCommand) {
     tester.Button3Click();
     tester.PanelClick(4);
     tester.Timer2Timer();
-    EXPECT_EQ(tester.Panel(4)->toolTip(), QString());
+    EXPECT_EQ(controls(tester).Panel(4)->toolTip(), QString());
     capture(test::nec_like({0x04, 0xFB, 0x08, 0xF7}));
-    QTRY_VERIFY(!tester.Timer1->isActive());
-    ASSERT_EQ(tester.tester.table.key(4).key_learned, 1);
-    EXPECT_EQ(tester.Panel(4)->toolTip(), QStringLiteral("NEC address 0x04 (4) command 0x08 (8)"));
-    EXPECT_EQ(tester.Panel(4)->text(), QStringLiteral("4"));
+    QTRY_VERIFY(!controls(tester).Timer1->isActive());
+    ASSERT_EQ(tester.tester_state().table.key(4).key_learned, 1);
+    EXPECT_EQ(controls(tester).Panel(4)->toolTip(),
+              QStringLiteral("NEC address 0x04 (4) command 0x08 (8)"));
+    EXPECT_EQ(controls(tester).Panel(4)->text(), QStringLiteral("4"));
     trigger("MenuItem22");
-    EXPECT_EQ(tester.Panel(4)->toolTip(), QStringLiteral("NEC 地址 0x04 (4) 命令 0x08 (8)"));
+    EXPECT_EQ(controls(tester).Panel(4)->toolTip(),
+              QStringLiteral("NEC 地址 0x04 (4) 命令 0x08 (8)"));
 }
 
 }  // namespace

@@ -50,17 +50,17 @@ TEST_F(ReceiveReport, AfterTheTesterCommandCapturesAreHandedToTheTester) {
     const std::vector<double> levels{9000, 4500, 560, 1690};
     capture(levels);
     EXPECT_EQ(store().tester_level_count, 0);
-    EXPECT_FALSE(program->Form1->Timer1->isActive());
+    EXPECT_FALSE(controls(*program->Form1).Timer1->isActive());
 
     trigger("MenuItem12");
     capture(levels);
     EXPECT_EQ(store().tester_level_count, 4);
     EXPECT_EQ(store().tester_levels[0], 9000.0);
     EXPECT_EQ(store().tester_levels[3], 1690.0);
-    EXPECT_TRUE(program->Form1->Timer1->isActive());
-    EXPECT_EQ(program->Form1->Timer1->interval(), 100);
+    EXPECT_TRUE(controls(*program->Form1).Timer1->isActive());
+    EXPECT_EQ(controls(*program->Form1).Timer1->interval(), 100);
     // The tester takes the capture at the timer's single tick.
-    QTRY_VERIFY_WITH_TIMEOUT(!program->Form1->Timer1->isActive(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!controls(*program->Form1).Timer1->isActive(), 2000);
     EXPECT_EQ(store().channel(1).channel_text, "1H_9000 2L_4500 3H_560 4L_1690 ");
 }
 

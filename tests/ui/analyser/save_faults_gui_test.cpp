@@ -191,34 +191,35 @@ TEST_F(TestFileSaveFaults, TheOldFileStaysTheLabelSaysWhyAndTheTableStays) {
     write(path(QStringLiteral("keys.txt")), QByteArray::fromStdString(keys));
     FileDialog::answer_next(path(QStringLiteral("keys.txt")));
     form.Button1Click();
-    ASSERT_EQ(form.Label3->text(), qs(kTestFileImported.en));
-    const std::string table_before = test_file_text(form.tester.table);
+    ASSERT_EQ(controls(form).Label3->text(), qs(kTestFileImported.en));
+    const std::string table_before = test_file_text(form.tester_state().table);
     ASSERT_EQ(table_before, keys);
     const TesterMode mode_before = store().tester_mode;
 
     for (Fault fault : kFaults) {
         SCOPED_TRACE(fault_name(fault));
-        form.Label3->clear();
+        controls(form).Label3->clear();
         answer_save_dialog(fault);
         const auto tree_before = fault == Fault::FolderGone ? decltype(tree()){} : tree();
         auto injected = inject(fault);
         form.Button2Click();
         expect_struck(injected.get());
-        EXPECT_TRUE(form.Label3->text().startsWith(QStringLiteral("The test file was not saved: ")))
-            << to_std(form.Label3->text());
+        EXPECT_TRUE(controls(form).Label3->text().startsWith(
+            QStringLiteral("The test file was not saved: ")))
+            << to_std(controls(form).Label3->text());
         if (fault == Fault::FolderGone) {
             EXPECT_FALSE(QDir(path(QStringLiteral("out"))).exists());
         } else {
             EXPECT_EQ(tree(), tree_before);
         }
-        EXPECT_EQ(test_file_text(form.tester.table), table_before);
+        EXPECT_EQ(test_file_text(form.tester_state().table), table_before);
         EXPECT_EQ(store().tester_mode, mode_before);
         QDir(path(QStringLiteral("out"))).removeRecursively();
         QFile::remove(path(QStringLiteral("plain")));
     }
     FileDialog::answer_next(path(QStringLiteral("again.txt")));
     form.Button2Click();
-    EXPECT_EQ(form.Label3->text(), qs(kTestFileSaved.en));
+    EXPECT_EQ(controls(form).Label3->text(), qs(kTestFileSaved.en));
     EXPECT_EQ(read(path(QStringLiteral("again.txt"))).toStdString(), keys);
 }
 
@@ -235,13 +236,13 @@ class SettingsSaveFaults : public SaveFaults {
         ASSERT_TRUE(QFile::exists(path(QStringLiteral("cfg/IR_SET.txt"))));
         messages.clear();
         // Settings of the user's that Exit writes.
-        program->Form1->ComboBox1->setEditText(QStringLiteral("35%"));
-        program->Form1->CheckBox1->setChecked(false);
+        controls(*program->Form1).ComboBox1->setEditText(QStringLiteral("35%"));
+        controls(*program->Form1).CheckBox1->setChecked(false);
         main_form().Edit1->setText(QStringLiteral("25"));
     }
     std::tuple<Language, QString, bool, QString> in_memory() {
-        return {program->language.ui_english, program->Form1->ComboBox1->currentText(),
-                program->Form1->CheckBox1->isChecked(), main_form().Edit1->text()};
+        return {program->language.ui_english, controls(*program->Form1).ComboBox1->currentText(),
+                controls(*program->Form1).CheckBox1->isChecked(), main_form().Edit1->text()};
     }
 };
 

@@ -24,8 +24,8 @@ TEST_F(Settings, FirstStartWithoutAFileComesUpEnglishAndWritesTheDefaults) {
     finish_startup();
     EXPECT_EQ(program->language.ui_english, Language::English);
     EXPECT_EQ(main_form().active_menu(), main_form().MainMenu2);
-    EXPECT_EQ(program->Form1->ComboBox1->currentText(), QStringLiteral("20%"));
-    EXPECT_TRUE(program->Form1->CheckBox1->isChecked());
+    EXPECT_EQ(controls(*program->Form1).ComboBox1->currentText(), QStringLiteral("20%"));
+    EXPECT_TRUE(controls(*program->Form1).CheckBox1->isChecked());
     EXPECT_EQ(main_form().Edit1->text(), QStringLiteral("20"));
 }
 
@@ -56,8 +56,9 @@ TEST_F(Settings, FilesAreAppliedAtTheStartUpTick) {
         EXPECT_EQ(file_value(program->language.ui_english), c.ui_english);
         EXPECT_EQ(main_form().active_menu(),
                   c.ui_english == 1 ? main_form().MainMenu2 : main_form().MainMenu1);
-        EXPECT_EQ(program->Form1->ComboBox1->currentText(), QString::fromUtf8(c.pass_range));
-        EXPECT_EQ(program->Form1->CheckBox1->isChecked(), c.sound);
+        EXPECT_EQ(controls(*program->Form1).ComboBox1->currentText(),
+                  QString::fromUtf8(c.pass_range));
+        EXPECT_EQ(controls(*program->Form1).CheckBox1->isChecked(), c.sound);
         EXPECT_EQ(main_form().Edit1->text(), QString::fromUtf8(c.coefficient));
     }
 }
@@ -67,7 +68,7 @@ TEST_F(Settings, AnEmptyPassRangeIsSavedAsTwentyPercent) {
     finish_startup();
     main_form().close();
     EXPECT_EQ(settings_text(), kDefaults);
-    EXPECT_EQ(program->Form1->ComboBox1->currentText(), QStringLiteral("20%"));
+    EXPECT_EQ(controls(*program->Form1).ComboBox1->currentText(), QStringLiteral("20%"));
 }
 
 TEST_F(Settings, ADamagedFirstLineReplacesTheFileWithTheDefaults) {
@@ -81,15 +82,15 @@ TEST_F(Settings, ADamagedFirstLineReplacesTheFileWithTheDefaults) {
     ASSERT_EQ(messages.messages().size(), 1);
     EXPECT_TRUE(messages.messages()[0].contains(QStringLiteral("IR_SET.txt.bad")));
     finish_startup();
-    EXPECT_EQ(program->Form1->ComboBox1->currentText(), QStringLiteral("20%"));
-    EXPECT_TRUE(program->Form1->CheckBox1->isChecked());
+    EXPECT_EQ(controls(*program->Form1).ComboBox1->currentText(), QStringLiteral("20%"));
+    EXPECT_TRUE(controls(*program->Form1).CheckBox1->isChecked());
     EXPECT_EQ(main_form().Edit1->text(), QStringLiteral("20"));
 }
 
 TEST_F(Settings, ExitAndCloseEachWriteTheCurrentSettingsOnce) {
     finish_startup();
-    program->Form1->ComboBox1->setEditText(QStringLiteral("15%"));
-    program->Form1->CheckBox1->setChecked(false);
+    controls(*program->Form1).ComboBox1->setEditText(QStringLiteral("15%"));
+    controls(*program->Form1).CheckBox1->setChecked(false);
     main_form().Edit1->setText(QStringLiteral("25"));
     QSignalSpy written(&main_form(), &TmainForm::settingsWritten);
     trigger("MenuItem4");
@@ -131,7 +132,7 @@ TEST_F(Settings, AFileThatCannotBeWrittenGivesAMessageAndTheProgramGoesOn) {
     EXPECT_EQ(messages.messages().size(), 1);
     finish_startup();
     EXPECT_EQ(program->language.ui_english, Language::English);
-    EXPECT_EQ(program->Form1->ComboBox1->currentText(), QStringLiteral("20%"));
+    EXPECT_EQ(controls(*program->Form1).ComboBox1->currentText(), QStringLiteral("20%"));
     trigger("MenuItem4");
     EXPECT_EQ(exit_codes, std::vector<int>{0});
     EXPECT_EQ(messages.messages().size(), 2);

@@ -218,8 +218,8 @@ TEST_F(WaveFileCommands, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
 
     trigger("N9");
     program->Form1->open_test_file_at(pipe);
-    EXPECT_TRUE(program->Form1->Label3->text().contains(reason))
-        << to_std(program->Form1->Label3->text());
+    EXPECT_TRUE(controls(*program->Form1).Label3->text().contains(reason))
+        << to_std(controls(*program->Form1).Label3->text());
 }
 #endif
 

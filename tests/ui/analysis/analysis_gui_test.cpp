@@ -110,7 +110,7 @@ TEST_F(Analysis, EverythingOffGivesThePictureOfAProgramThatNeverTurnedItOn) {
     // Another program with the same captures and zoom, no overlay ever on.
     const QImage untouched = canvas().copy();
     {
-        Program other(ProgramOptions{{}, {}, bus});
+        Program other(ProgramOptions{{}, {}, bus, {}});
         other.mainForm->end_process = [](int) {};
         for (int ch : {1, 2}) {
             other.mainForm->menu_item(ch == 1 ? "N11" : "N21")->trigger();
@@ -202,9 +202,8 @@ TEST_F(Analysis, ChoosingACompareRowScrollsThePictureToItsLevel) {
 
 TEST_F(Analysis, ALearnedKeyIsDrawnInsideTheBandAndComparedLevelByLevel) {
     capture_into(1, worn);
-    KeyTable& keys = program->Form1->tester.table;
-    learn_key(keys.key(7), reference, static_cast<int>(reference.size()));
-    keys.key(7).name = "POWER";
+    const int count = static_cast<int>(reference.size());
+    program->Form1->import_key_table({{{7, "POWER", count, 0, reference}}, false});
     main_form().compare_window->show();
     QComboBox* b = main_form().compare_window->compared;
     ASSERT_EQ(b->count(), 5);

@@ -307,16 +307,16 @@ class KeyTableFiles : public SignalFiles {
     TForm1& tester() { return *program->Form1; }
     void learn(int k, const char* name, const std::vector<double>& levels) {
         tester().PanelClick(k);
-        tester().Edit1->setText(QString::fromUtf8(name));
+        controls(tester()).Edit1->setText(QString::fromUtf8(name));
         tester().Timer2Timer();
         capture(levels);
-        QTRY_VERIFY(!tester().Timer1->isActive());
-        ASSERT_EQ(tester().tester.table.key(k).key_learned, 1);
+        QTRY_VERIFY(!controls(tester()).Timer1->isActive());
+        ASSERT_EQ(tester().tester_state().table.key(k).key_learned, 1);
     }
     std::vector<std::tuple<int, std::string, std::vector<double>>> learned() {
         std::vector<std::tuple<int, std::string, std::vector<double>>> keys;
         for (int k = 1; k <= kKeyCount; ++k) {
-            const Key& key = tester().tester.table.key(k);
+            const Key& key = tester().tester_state().table.key(k);
             if (key.key_learned == 1)
                 keys.emplace_back(k, key.name,
                                   std::vector<double>(key.levels().begin(), key.levels().end()));
@@ -331,7 +331,8 @@ TEST_F(KeyTableFiles, ExportedTableImportsAsTheSameKeysInOrder) {
         const QString file = path(QStringLiteral("remote") + qs(find_format(format)->file_suffix));
         FileDialog::answer_next(file);
         trigger("SignalExportKeyTable_" + std::string(format));
-        EXPECT_TRUE(tester().Label3->text().startsWith(QStringLiteral("Key table exported")));
+        EXPECT_TRUE(
+            controls(tester()).Label3->text().startsWith(QStringLiteral("Key table exported")));
 
         tester().clear_all_key();
         ASSERT_TRUE(learned().empty());
@@ -342,11 +343,11 @@ TEST_F(KeyTableFiles, ExportedTableImportsAsTheSameKeysInOrder) {
         EXPECT_EQ(std::get<0>(keys[0]), 1);
         EXPECT_EQ(std::get<1>(keys[0]), "POWER");
         EXPECT_EQ(std::get<1>(keys[1]), "VOL+");
-        EXPECT_EQ(tester().Panel(2)->text(), QStringLiteral("VOL+"));
-        EXPECT_EQ(tester().Panel(1)->toolTip(),
+        EXPECT_EQ(controls(tester()).Panel(2)->text(), QStringLiteral("VOL+"));
+        EXPECT_EQ(controls(tester()).Panel(1)->toolTip(),
                   QStringLiteral("NEC address 0x04 (4) command 0x08 (8)"));
-        EXPECT_EQ(tester().Label3->text(), QStringLiteral("2 keys imported"));
-        EXPECT_EQ(tester().Panel(2)->toolTip(),
+        EXPECT_EQ(controls(tester()).Label3->text(), QStringLiteral("2 keys imported"));
+        EXPECT_EQ(controls(tester()).Panel(2)->toolTip(),
                   QStringLiteral("NEC address 0x04 (4) command 0x02 (2)"));
         // Both keys share NEC: LIRC gets a parametric remote, which gives back
         // the protocol's timing; Flipper keeps the learned levels (whole µs).
@@ -371,7 +372,7 @@ TEST_F(KeyTableFiles, WithTheTesterClosedTheMainWindowSaysWhatTheExchangeDid) {
     FileDialog::answer_next(file);
     trigger("SignalImportKeyTable");
     EXPECT_EQ(main_form().Label16->text(), QStringLiteral("2 keys imported"));
-    EXPECT_EQ(tester().Label3->text(), QStringLiteral("2 keys imported"));
+    EXPECT_EQ(controls(tester()).Label3->text(), QStringLiteral("2 keys imported"));
     // With the tester in sight only its status line tells.
     tester().show();
     main_form().Label16->clear();
@@ -388,12 +389,13 @@ TEST_F(KeyTableFiles, ARefusedFileChangesNothing) {
     FileDialog::answer_next(bad);
     trigger("SignalImportKeyTable");
     EXPECT_EQ(learned(), before);
-    EXPECT_TRUE(tester().Label3->text().startsWith(QStringLiteral("Cannot read bad.conf: line 3")))
-        << to_std(tester().Label3->text());
+    EXPECT_TRUE(controls(tester()).Label3->text().startsWith(
+        QStringLiteral("Cannot read bad.conf: line 3")))
+        << to_std(controls(tester()).Label3->text());
     // Nothing learned: nothing to export, no dialog.
     tester().clear_all_key();
     trigger("SignalExportKeyTable_flipper");
-    EXPECT_EQ(tester().Label3->text(), QStringLiteral("No key has been learned"));
+    EXPECT_EQ(controls(tester()).Label3->text(), QStringLiteral("No key has been learned"));
 }
 
 }  // namespace

@@ -250,10 +250,10 @@ TEST_F(AddedLanguageSwitch, CaptionsAreAsWideAsTheirTextInEveryLanguage) {
         QLabel* label;
         QWidget* next;  // the edit box after it, if any
     };
-    const std::vector<Caption> captions = {{tester.Label5, nullptr},
-                                           {tester.Label111, tester.Edit2},
-                                           {tester.Label1, tester.ComboBox1},
-                                           {tester.Label2, tester.Edit1},
+    const std::vector<Caption> captions = {{controls(tester).Label5, nullptr},
+                                           {controls(tester).Label111, controls(tester).Edit2},
+                                           {controls(tester).Label1, controls(tester).ComboBox1},
+                                           {controls(tester).Label2, controls(tester).Edit1},
                                            {main_form().Label3, nullptr}};
     for (const char* item : {"English1", "AddedLanguage1", "MenuItem22"}) {
         trigger(item);
@@ -268,9 +268,9 @@ TEST_F(AddedLanguageSwitch, CaptionsAreAsWideAsTheirTextInEveryLanguage) {
         }
     }
     trigger("English1");
-    EXPECT_EQ(tester.Label5->text(), QStringLiteral("The remote data storage:"));
-    EXPECT_EQ(tester.Label7->geometry(), QRect(325, 616, 324, 25));
-    EXPECT_EQ(tester.Label3->geometry(), QRect(327, 640, 634, 16));
+    EXPECT_EQ(controls(tester).Label5->text(), QStringLiteral("The remote data storage:"));
+    EXPECT_EQ(controls(tester).Label7->geometry(), QRect(325, 616, 324, 25));
+    EXPECT_EQ(controls(tester).Label3->geometry(), QRect(327, 640, 634, 16));
 }
 
 }  // namespace

@@ -65,13 +65,13 @@ TEST_F(LanguageSwitch, ChineseOnTheChineseBarDoesNothing) {
 TEST_F(LanguageSwitch, InTestModeASwitchShowsTheLearnModeTitleAndStaysInTestMode) {
     finish_startup();
     trigger("MenuItem12");
-    QTest::mouseClick(program->Form1->Button4, Qt::LeftButton);
+    QTest::mouseClick(controls(*program->Form1).Button4, Qt::LeftButton);
     ASSERT_EQ(store().tester_mode, TesterMode::Test);
-    EXPECT_EQ(program->Form1->Label7->text(),
+    EXPECT_EQ(controls(*program->Form1).Label7->text(),
               QStringLiteral("Infrared remote controller test mode"));
     trigger("MenuItem22");
-    EXPECT_EQ(program->Form1->Label7->text(), QStringLiteral("遥控器学习模式"));
-    EXPECT_EQ(program->Form1->Label3->text(),
+    EXPECT_EQ(controls(*program->Form1).Label7->text(), QStringLiteral("遥控器学习模式"));
+    EXPECT_EQ(controls(*program->Form1).Label3->text(),
               QStringLiteral("请用鼠标左键选择要学习的键,或打开已保存的文件."));
     EXPECT_EQ(store().tester_mode, TesterMode::Test);
 }
@@ -79,16 +79,16 @@ TEST_F(LanguageSwitch, InTestModeASwitchShowsTheLearnModeTitleAndStaysInTestMode
 TEST_F(LanguageSwitch, TheTestReportKeepsTheLanguageItWasWrittenIn) {
     finish_startup();
     trigger("MenuItem12");
-    QTest::mouseClick(program->Form1->Button4, Qt::LeftButton);
+    QTest::mouseClick(controls(*program->Form1).Button4, Qt::LeftButton);
     const std::vector<double> levels{9000, 4500, 560, 1690};
     capture(levels);
-    QTRY_VERIFY_WITH_TIMEOUT(!program->Form1->Timer1->isActive(), 2000);
-    EXPECT_EQ(program->Form1->Memo2->toPlainText(), QStringLiteral("1:  None "));
+    QTRY_VERIFY_WITH_TIMEOUT(!controls(*program->Form1).Timer1->isActive(), 2000);
+    EXPECT_EQ(controls(*program->Form1).Memo2->toPlainText(), QStringLiteral("1:  None "));
     trigger("MenuItem22");
-    EXPECT_EQ(program->Form1->Memo2->toPlainText(), QStringLiteral("1:  None "));
+    EXPECT_EQ(controls(*program->Form1).Memo2->toPlainText(), QStringLiteral("1:  None "));
     capture(levels);
-    QTRY_VERIFY_WITH_TIMEOUT(!program->Form1->Timer1->isActive(), 2000);
-    EXPECT_EQ(program->Form1->Memo2->toPlainText(), QStringLiteral("1:  None \n2:  无 "));
+    QTRY_VERIFY_WITH_TIMEOUT(!controls(*program->Form1).Timer1->isActive(), 2000);
+    EXPECT_EQ(controls(*program->Form1).Memo2->toPlainText(), QStringLiteral("1:  None \n2:  无 "));
 }
 
 TEST_F(LanguageSwitch, MemoTextKeepsTheLanguageItWasWrittenIn) {

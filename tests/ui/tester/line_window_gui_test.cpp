@@ -71,15 +71,15 @@ class LineWindowTest : public test::ProgramTest {
     // A capture from the box, handled at the tester's next Timer1 tick.
     void hand_over(const std::vector<double>& levels) {
         capture(levels);
-        QTRY_VERIFY(!tester().Timer1->isActive());
+        QTRY_VERIFY(!controls(tester()).Timer1->isActive());
     }
     void learn(int k, const QString& name, const std::vector<double>& levels) {
         tester().Button3Click();
         tester().PanelClick(k);
-        tester().Edit1->setText(name);
+        controls(tester()).Edit1->setText(name);
         tester().Timer2Timer();
         hand_over(levels);
-        ASSERT_EQ(tester().tester.table.key(k).key_learned, 1);
+        ASSERT_EQ(tester().tester_state().table.key(k).key_learned, 1);
     }
     void learn_remote(int keys) {
         for (int k = 1; k <= keys; ++k)
@@ -110,7 +110,7 @@ class LineWindowTest : public test::ProgramTest {
             items << line().UnitKeysList->item(i)->text();
         return items;
     }
-    int report_lines() { return tester().Memo2->document()->blockCount(); }
+    int report_lines() { return controls(tester()).Memo2->document()->blockCount(); }
 
     // The program started again with the line window open, `prepare` run
     // before (files the start finds).
@@ -165,6 +165,50 @@ TEST_F(LineWindowTest, OpensFromItsOwnMenuBesideTheStationFile) {
     EXPECT_EQ(line().VerdictLabel->text(), QStringLiteral("等待测试\n测试仪处于学习模式"));
 }
 
+// Keeps the records in memory and notes what the line window opens.
+class NotingStores : public StationStores {
+  public:
+    RecordResult<Opened> open(const std::filesystem::path& file,
+                              const std::optional<ServerSettings>& server) override {
+        opened.push_back(file);
+        to_server = server.has_value();
+        Opened made;
+        auto store = std::make_unique<MemoryRecordStore>();
+        kept = store.get();
+        made.store = std::move(store);
+        return made;
+    }
+    Reader reader(const std::filesystem::path&, const std::optional<ServerSettings>&) override {
+        return {};
+    }
+    std::vector<std::filesystem::path> opened;
+    bool to_server = true;
+    MemoryRecordStore* kept = nullptr;
+};
+
+// The program hands the line window the stores it keeps its records in.
+TEST_F(LineWindowTest, RecordsGoToTheStoresTheProgramHandsOver) {
+    auto stores = std::make_shared<NotingStores>();
+    station_stores = stores;
+    start_program();
+    finish_startup();
+    trigger("MenuItem12");
+    trigger("ProductionLine");
+    tester().tone = [](int, int) {};
+    learn_remote(1);
+    hand_over(remote_key(1));
+    ASSERT_EQ(stores->opened.size(), 1u);
+    EXPECT_EQ(stores->opened[0], line().records_file());
+    EXPECT_FALSE(stores->to_server);
+    ASSERT_NE(stores->kept, nullptr);
+    ASSERT_EQ(stores->kept->query({}).value().size(), 1u);
+    EXPECT_EQ(stores->kept->query({}).value()[0].verdict, Verdict::Pass);
+    // The yield view reads them there too.
+    const auto all = line().all_records();
+    ASSERT_TRUE(all);
+    EXPECT_EQ(all.value().size(), 1u);
+}
+
 TEST_F(LineWindowTest, BigVerdictShowsPassAndFailWithTheKeyName) {
     learn(3, QStringLiteral("VOL+"), remote_key(3));
     tester().Button4Click();
@@ -185,8 +229,8 @@ TEST_F(LineWindowTest, BigVerdictShowsPassAndFailWithTheKeyName) {
     EXPECT_GT(pixels_of(shown, LineWindow::fail_colour()), shown.width() * shown.height() / 2);
     EXPECT_EQ(pixels_of(shown, LineWindow::pass_colour()), 0);
     // The tester's own report is written as before; the explanation is beside it.
-    EXPECT_TRUE(tester().Memo2->toPlainText().contains(QStringLiteral("None")));
-    EXPECT_FALSE(tester().Memo2->toPlainText().contains(QStringLiteral("Closest")));
+    EXPECT_TRUE(controls(tester()).Memo2->toPlainText().contains(QStringLiteral("None")));
+    EXPECT_FALSE(controls(tester()).Memo2->toPlainText().contains(QStringLiteral("Closest")));
     const QString why = line().ExplainLabel->text();
     EXPECT_TRUE(why.contains(QStringLiteral("Closest key: 3 VOL+"))) << to_std(why);
     EXPECT_TRUE(why.contains(QStringLiteral("level 4: learned 560 µs, measured 1680 µs, +200.0%")))
@@ -219,6 +263,28 @@ TEST_F(LineWindowTest, LearningAKeyTooCloseToAnotherWarnsWithBothNames) {
     EXPECT_EQ(line().WarningLabel->text(), QString());
 }
 
+// Another window following the tester hears its events beside the line
+// window, which keeps hearing them too.
+TEST_F(LineWindowTest, ASecondListenerOfTheTesterLeavesTheLineWindowListening) {
+    std::vector<int> learned;
+    std::vector<int> cleared;
+    QObject listener;
+    QObject::connect(&tester(), &TForm1::keyLearned, &listener,
+                     [&learned](int key) { learned.push_back(key); });
+    QObject::connect(&tester(), &TForm1::keyCleared, &listener,
+                     [&cleared](int key) { cleared.push_back(key); });
+    learn(1, QStringLiteral("POWER"), remote_key(1));
+    learn(2, QStringLiteral("MUTE"), test::scaled(remote_key(1), 1.05));
+    EXPECT_EQ(learned, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(line().WarningLabel->text().contains(QStringLiteral("2 MUTE")))
+        << to_std(line().WarningLabel->text());
+    tester().Button3Click();
+    tester().PanelClick(2);
+    tester().Button5Click();
+    EXPECT_EQ(cleared, (std::vector<int>{2}));
+    EXPECT_EQ(line().WarningLabel->text(), QString());
+}
+
 // The warning goes when either key it names is cleared.
 TEST_F(LineWindowTest, ClearingAKeyOfTheWarningTakesTheWarningAway) {
     for (const int cleared : {2, 1}) {
@@ -229,7 +295,7 @@ TEST_F(LineWindowTest, ClearingAKeyOfTheWarningTakesTheWarningAway) {
         tester().Button3Click();
         tester().PanelClick(cleared);
         tester().Button5Click();
-        ASSERT_EQ(tester().tester.table.key(cleared).key_learned, 0);
+        ASSERT_EQ(tester().tester_state().table.key(cleared).key_learned, 0);
         EXPECT_EQ(line().WarningLabel->text(), QString());
     }
     // A warning that names another key too stays, without the cleared one.
@@ -482,20 +548,21 @@ TEST_F(LineWindowTest, AKeyThatComparesNoLevelsIsFlaggedWhenLearnedAndNamedWhenI
     tester().Button3Click();
     tester().PanelClick(5);
     hand_over(remote_key(5));
-    ASSERT_EQ(tester().tester.table.key(5).key_learned, 1);
-    ASSERT_EQ(tester().tester.table.key(5).key_level_limit, 0);
+    ASSERT_EQ(tester().tester_state().table.key(5).key_learned, 1);
+    ASSERT_EQ(tester().tester_state().table.key(5).key_level_limit, 0);
     EXPECT_EQ(line().WarningLabel->text(),
               QStringLiteral("Warning: these keys compare no levels (level limit 0) and can never "
                              "pass: 5. Set the level limit and learn them again."));
 
     // Its panel carries the mark and says why.
-    KeyPanel* panel = tester().Panel(5);
+    KeyPanel* panel = controls(tester()).Panel(5);
     EXPECT_TRUE(panel->suspect());
-    EXPECT_FALSE(tester().Panel(1)->suspect());
+    EXPECT_FALSE(controls(tester()).Panel(1)->suspect());
     const QImage marked = panel->grab().toImage();
     const QPoint inside = panel->suspect_mark().topRight() + QPoint(-2, 2);
     EXPECT_EQ(marked.pixelColor(inside), KeyPanel::suspect_colour());
-    EXPECT_NE(tester().Panel(1)->grab().toImage().pixelColor(inside), KeyPanel::suspect_colour());
+    EXPECT_NE(controls(tester()).Panel(1)->grab().toImage().pixelColor(inside),
+              KeyPanel::suspect_colour());
     EXPECT_TRUE(panel->toolTip().startsWith(QStringLiteral("Level limit 0")))
         << to_std(panel->toolTip());
 
@@ -512,8 +579,9 @@ TEST_F(LineWindowTest, AKeyThatComparesNoLevelsIsFlaggedWhenLearnedAndNamedWhenI
     // Learned again with a limit, the key passes and the warning is gone.
     tester().Button3Click();
     tester().PanelClick(5);
-    EXPECT_EQ(tester().Edit2->text(), QStringLiteral("0"));  // the box shows the key's limit
-    tester().Edit2->setText(QStringLiteral("72"));
+    EXPECT_EQ(controls(tester()).Edit2->text(),
+              QStringLiteral("0"));  // the box shows the key's limit
+    controls(tester()).Edit2->setText(QStringLiteral("72"));
     tester().Timer2Timer();
     hand_over(remote_key(5));
     EXPECT_EQ(line().WarningLabel->text(), QString());
@@ -534,9 +602,9 @@ TEST_F(LineWindowTest, ATestFileWithKeysOfLimitZeroIsFlaggedWhenOpened) {
     }
     FileDialog::answer_next(file);
     tester().Button1Click();
-    ASSERT_EQ(tester().tester.table.key(1).key_learned, 1);
-    EXPECT_TRUE(tester().Panel(1)->suspect());
-    EXPECT_FALSE(tester().Panel(2)->suspect());
+    ASSERT_EQ(tester().tester_state().table.key(1).key_learned, 1);
+    EXPECT_TRUE(controls(tester()).Panel(1)->suspect());
+    EXPECT_FALSE(controls(tester()).Panel(2)->suspect());
     EXPECT_EQ(line().WarningLabel->text(),
               QStringLiteral("Warning: these keys compare no levels (level limit 0) and can never "
                              "pass: 1 POWER. Set the level limit and learn them again."));
@@ -620,8 +688,8 @@ TEST_F(LineWindowTest, APassIsRecordedBeforeItsReportLineAndToneCome) {
     std::vector<std::size_t> at_tone;
     std::vector<std::size_t> at_report;
     tester().tone = [&](int, int) { at_tone.push_back(kept_records().size()); };
-    QObject::connect(tester().Memo2, &QPlainTextEdit::textChanged, &line(), [&] {
-        if (!tester().Memo2->toPlainText().isEmpty())
+    QObject::connect(controls(tester()).Memo2, &QPlainTextEdit::textChanged, &line(), [&] {
+        if (!controls(tester()).Memo2->toPlainText().isEmpty())
             at_report.push_back(kept_records().size());
     });
     hand_over(remote_key(1));
@@ -643,10 +711,10 @@ TEST_F(LineWindowTest, AScannerReachesTheSerialFieldFromAnyWidget) {
     EXPECT_EQ(line().StationEdit->text(), QStringLiteral("L3-S2"));
     scan_into(line().UnitKeysList, QStringLiteral("SN-101"));
     EXPECT_EQ(line().SerialLabel->text(), QStringLiteral("Serial: SN-101"));
-    const QString memo = tester().Memo1->toPlainText();
-    scan_into(tester().Memo1, QStringLiteral("SN-102"));
+    const QString memo = controls(tester()).Memo1->toPlainText();
+    scan_into(controls(tester()).Memo1, QStringLiteral("SN-102"));
     EXPECT_EQ(line().SerialLabel->text(), QStringLiteral("Serial: SN-102"));
-    EXPECT_EQ(tester().Memo1->toPlainText(), memo);
+    EXPECT_EQ(controls(tester()).Memo1->toPlainText(), memo);
 
     // Typed by hand (far apart), the keys reach their widget.
     line().StationEdit->clear();

@@ -44,31 +44,31 @@ class TesterWindow : public test::ProgramTest {
     }
 
     TForm1& form() { return *program->Form1; }
-    const Key& key(int k) { return form().tester.table.key(k); }
-    QColor colour(int k) { return form().Panel(k)->colour(); }
+    const Key& key(int k) { return form().tester_state().table.key(k); }
+    QColor colour(int k) { return controls(form()).Panel(k)->colour(); }
 
-    void click(int k) { QTest::mouseClick(form().Panel(k), Qt::LeftButton); }
+    void click(int k) { QTest::mouseClick(controls(form()).Panel(k), Qt::LeftButton); }
 
     // A capture from the box, handled at the tester's next Timer1 tick.
     void hand_over(const std::vector<double>& levels) {
         capture(levels);
-        ASSERT_TRUE(form().Timer1->isActive());
-        QTRY_VERIFY(!form().Timer1->isActive());
+        ASSERT_TRUE(controls(form()).Timer1->isActive());
+        QTRY_VERIFY(!controls(form()).Timer1->isActive());
     }
 
     // Learns key k in learn mode through the window's handlers.
     void learn(int k, const QString& name, int limit, const std::vector<double>& levels) {
         form().Button3Click();
         form().PanelClick(k);
-        form().Edit1->setText(name);
-        form().Edit2->setText(QString::number(limit));
+        controls(form()).Edit1->setText(name);
+        controls(form()).Edit2->setText(QString::number(limit));
         form().Timer2Timer();
         hand_over(levels);
         ASSERT_EQ(key(k).key_learned, 1);
     }
 
-    QStringList report() { return form().Memo2->toPlainText().split(QLatin1Char('\n')); }
-    QStringList memo1() { return form().Memo1->toPlainText().split(QLatin1Char('\n')); }
+    QStringList report() { return controls(form()).Memo2->toPlainText().split(QLatin1Char('\n')); }
+    QStringList memo1() { return controls(form()).Memo1->toPlainText().split(QLatin1Char('\n')); }
 
     std::vector<std::pair<int, int>> tones;
 };
@@ -81,17 +81,17 @@ TEST_F(TesterWindow, ControlsAndPanelsStartAsDesigned) {
     EXPECT_TRUE(f.isVisible());
     // The designed controls sit on a canvas of the designed size; the window
     // is that size where the screen has room for it.
-    EXPECT_EQ(f.Canvas->size(), QSize(997, 697));
-    EXPECT_EQ(f.Panel999->parentWidget(), f.Canvas);
+    EXPECT_EQ(controls(f).Canvas->size(), QSize(997, 697));
+    EXPECT_EQ(controls(f).Panel999->parentWidget(), controls(f).Canvas);
     EXPECT_EQ(TForm1::fitted_size(QSize(1920, 1040)), QSize(997, 697));
     EXPECT_EQ(f.size(), TForm1::fitted_size(f.screen()->availableGeometry().size()));
     EXPECT_EQ(f.windowTitle(), QStringLiteral("遥控器量产测试仪--2012"));
-    EXPECT_EQ(f.Panel999->geometry(), QRect(8, 8, 297, 649));
+    EXPECT_EQ(controls(f).Panel999->geometry(), QRect(8, 8, 297, 649));
     for (int k = 1; k <= kKeyCount; ++k) {
-        KeyPanel* panel = f.Panel(k);
+        KeyPanel* panel = controls(f).Panel(k);
         ASSERT_NE(panel, nullptr) << k;
         EXPECT_EQ(panel->objectName(), QStringLiteral("Panel%1").arg(k));
-        EXPECT_EQ(panel->parentWidget(), f.Panel999);
+        EXPECT_EQ(panel->parentWidget(), controls(f).Panel999);
         const int column = (k - 1) % 4;
         const int row = (k - 1) / 4;
         EXPECT_EQ(panel->geometry(), QRect(8 + 72 * column, 8 + 32 * row, 65, 25)) << k;
@@ -99,56 +99,56 @@ TEST_F(TesterWindow, ControlsAndPanelsStartAsDesigned) {
         EXPECT_EQ(panel->colour(), rgb(PanelColour::Grey));
     }
     // The panel is painted in its colour.
-    EXPECT_EQ(f.Panel(1)->grab().toImage().pixelColor(30, 4), QColor(143, 143, 143));
-    EXPECT_EQ(f.tester.table.selected_key, 80);
-    EXPECT_EQ(f.tester.report_number, 1);
+    EXPECT_EQ(controls(f).Panel(1)->grab().toImage().pixelColor(30, 4), QColor(143, 143, 143));
+    EXPECT_EQ(f.tester_state().table.selected_key, 80);
+    EXPECT_EQ(f.tester_state().report_number, 1);
 
-    EXPECT_EQ(f.Memo1->geometry(), QRect(312, 32, 665, 281));
-    EXPECT_EQ(f.Memo2->geometry(), QRect(584, 323, 393, 278));
-    EXPECT_EQ(f.GroupBox1->geometry(), QRect(312, 320, 265, 281));
-    EXPECT_EQ(f.ComboBox1->count(), 50);
-    EXPECT_EQ(f.ComboBox1->itemText(0), QStringLiteral("1%"));
-    EXPECT_EQ(f.ComboBox1->itemText(49), QStringLiteral("50%"));
-    EXPECT_EQ(f.ComboBox1->currentText(), QStringLiteral("20%"));
-    EXPECT_EQ(f.Edit1->text(), QStringLiteral("1"));
-    EXPECT_EQ(f.Edit2->text(), QStringLiteral("72"));
-    EXPECT_TRUE(f.CheckBox1->isChecked());
-    EXPECT_EQ(f.CheckBox1->text(), QStringLiteral("声音提示"));
-    EXPECT_EQ(f.Label8->text(), QStringLiteral("测试报告:    "));
-    EXPECT_EQ(f.Label7->text(), QStringLiteral("遥控器学习模式 "));
-    EXPECT_EQ(f.Label7->geometry(), QRect(325, 616, 324, 25));
-    EXPECT_EQ(f.Label3->geometry(), QRect(327, 640, 634, 16));
-    EXPECT_EQ(f.Button1->text(), QStringLiteral("打开测试文件   "));
-    EXPECT_EQ(f.Button2->text(), QStringLiteral("保存测试文件   "));
-    EXPECT_EQ(f.Button3->text(), QStringLiteral("学习模式  "));
-    EXPECT_EQ(f.Button4->text(), QStringLiteral("测试模式  "));
-    EXPECT_EQ(f.Button5->text(), QStringLiteral("清除键 "));
-    EXPECT_EQ(f.GroupBox3->title(), QStringLiteral(" 设置 "));
-    EXPECT_EQ(f.Timer1->interval(), 100);
-    EXPECT_EQ(f.Timer2->interval(), 300);
-    EXPECT_FALSE(f.Timer2->isActive());
-    EXPECT_EQ(f.SaveDialog1->FileName, QStringLiteral("测试码"));
-    EXPECT_EQ(f.OpenDialog1->FileName, QStringLiteral("测试码"));
-    EXPECT_EQ(f.SaveDialog1->DefaultExt, QStringLiteral("*.txt"));
-    EXPECT_EQ(f.SaveDialog1->Filter,
+    EXPECT_EQ(controls(f).Memo1->geometry(), QRect(312, 32, 665, 281));
+    EXPECT_EQ(controls(f).Memo2->geometry(), QRect(584, 323, 393, 278));
+    EXPECT_EQ(controls(f).GroupBox1->geometry(), QRect(312, 320, 265, 281));
+    EXPECT_EQ(controls(f).ComboBox1->count(), 50);
+    EXPECT_EQ(controls(f).ComboBox1->itemText(0), QStringLiteral("1%"));
+    EXPECT_EQ(controls(f).ComboBox1->itemText(49), QStringLiteral("50%"));
+    EXPECT_EQ(controls(f).ComboBox1->currentText(), QStringLiteral("20%"));
+    EXPECT_EQ(controls(f).Edit1->text(), QStringLiteral("1"));
+    EXPECT_EQ(controls(f).Edit2->text(), QStringLiteral("72"));
+    EXPECT_TRUE(controls(f).CheckBox1->isChecked());
+    EXPECT_EQ(controls(f).CheckBox1->text(), QStringLiteral("声音提示"));
+    EXPECT_EQ(controls(f).Label8->text(), QStringLiteral("测试报告:    "));
+    EXPECT_EQ(controls(f).Label7->text(), QStringLiteral("遥控器学习模式 "));
+    EXPECT_EQ(controls(f).Label7->geometry(), QRect(325, 616, 324, 25));
+    EXPECT_EQ(controls(f).Label3->geometry(), QRect(327, 640, 634, 16));
+    EXPECT_EQ(controls(f).Button1->text(), QStringLiteral("打开测试文件   "));
+    EXPECT_EQ(controls(f).Button2->text(), QStringLiteral("保存测试文件   "));
+    EXPECT_EQ(controls(f).Button3->text(), QStringLiteral("学习模式  "));
+    EXPECT_EQ(controls(f).Button4->text(), QStringLiteral("测试模式  "));
+    EXPECT_EQ(controls(f).Button5->text(), QStringLiteral("清除键 "));
+    EXPECT_EQ(controls(f).GroupBox3->title(), QStringLiteral(" 设置 "));
+    EXPECT_EQ(controls(f).Timer1->interval(), 100);
+    EXPECT_EQ(controls(f).Timer2->interval(), 300);
+    EXPECT_FALSE(controls(f).Timer2->isActive());
+    EXPECT_EQ(controls(f).SaveDialog1->FileName, QStringLiteral("测试码"));
+    EXPECT_EQ(controls(f).OpenDialog1->FileName, QStringLiteral("测试码"));
+    EXPECT_EQ(controls(f).SaveDialog1->DefaultExt, QStringLiteral("*.txt"));
+    EXPECT_EQ(controls(f).SaveDialog1->Filter,
               QStringLiteral("文本文件(.txt)|*.txt|Word文档|*.doc|所有文件|*.*"));
 }
 
 TEST_F(TesterWindow, AClickInLearnModeFlashesTheKeyAndACaptureLearnsIt) {
     ASSERT_EQ(store().tester_mode, TesterMode::Learn);
     click(5);
-    EXPECT_TRUE(form().Timer2->isActive());
-    EXPECT_EQ(form().tester.table.selected_key, 5);
-    EXPECT_EQ(form().Edit1->text(), QStringLiteral("5"));
+    EXPECT_TRUE(controls(form()).Timer2->isActive());
+    EXPECT_EQ(form().tester_state().table.selected_key, 5);
+    EXPECT_EQ(controls(form()).Edit1->text(), QStringLiteral("5"));
     // Grey and yellow in turn, every 300 ms.
     QTRY_COMPARE(colour(5), rgb(PanelColour::Yellow));
     QTRY_COMPARE(colour(5), rgb(PanelColour::Grey));
-    EXPECT_EQ(form().Label3->text(), qs(kFlashingHint.en));
+    EXPECT_EQ(controls(form()).Label3->text(), qs(kFlashingHint.en));
 
     // What is typed names and limits the key within a tick.
-    form().Edit1->setText(QStringLiteral("VOL+"));
-    form().Edit2->setText(QStringLiteral("60"));
-    QTRY_COMPARE(form().Panel(5)->text(), QStringLiteral("VOL+"));
+    controls(form()).Edit1->setText(QStringLiteral("VOL+"));
+    controls(form()).Edit2->setText(QStringLiteral("60"));
+    QTRY_COMPARE(controls(form()).Panel(5)->text(), QStringLiteral("VOL+"));
     QTRY_COMPARE(key(5).key_level_limit, 60);
 
     const auto levels = standard_code();
@@ -157,11 +157,11 @@ TEST_F(TesterWindow, AClickInLearnModeFlashesTheKeyAndACaptureLearnsIt) {
     EXPECT_EQ(key(5).key_level_count, 68);
     EXPECT_EQ(key(5).key_levels[67], 40000);
     EXPECT_EQ(colour(5), rgb(PanelColour::SkyBlue));
-    EXPECT_FALSE(form().Timer2->isActive());
-    EXPECT_EQ(form().Label3->text(),
+    EXPECT_FALSE(controls(form()).Timer2->isActive());
+    EXPECT_EQ(controls(form()).Label3->text(),
               QStringLiteral("VOL+Keys has finished learning, can choose other keys or enter "
                              "the test mode"));
-    EXPECT_TRUE(form().Memo2->toPlainText().isEmpty());
+    EXPECT_TRUE(controls(form()).Memo2->toPlainText().isEmpty());
 }
 
 TEST_F(TesterWindow, SelectingAnotherKeyRestoresThePreviousKeysColour) {
@@ -171,38 +171,38 @@ TEST_F(TesterWindow, SelectingAnotherKeyRestoresThePreviousKeysColour) {
     EXPECT_EQ(colour(12), rgb(PanelColour::Grey));
     click(5);
     EXPECT_EQ(colour(12), rgb(PanelColour::LightBlue));
-    EXPECT_TRUE(form().Timer2->isActive());
+    EXPECT_TRUE(controls(form()).Timer2->isActive());
     form().Timer2Timer();
     EXPECT_EQ(colour(5), rgb(PanelColour::Yellow));
     click(7);
     EXPECT_EQ(colour(5), rgb(PanelColour::Grey));
-    EXPECT_EQ(form().tester.table.selected_key, 7);
+    EXPECT_EQ(form().tester_state().table.selected_key, 7);
 }
 
 TEST_F(TesterWindow, ClearKeyWorksOnlyWhileAKeyFlashes) {
     learn(9, QStringLiteral("MUTE"), 50, standard_code());
-    const QString status = form().Label3->text();
+    const QString status = controls(form()).Label3->text();
     // Learn mode, nothing flashing.
     form().Button5Click();
     EXPECT_EQ(key(9).key_learned, 1);
-    EXPECT_EQ(form().Label3->text(), status);
+    EXPECT_EQ(controls(form()).Label3->text(), status);
     // Test mode: a click shows the key but does not flash it.
     form().Button4Click();
     click(9);
-    EXPECT_FALSE(form().Timer2->isActive());
+    EXPECT_FALSE(controls(form()).Timer2->isActive());
     form().Button5Click();
     EXPECT_EQ(key(9).key_learned, 1);
 
     form().Button3Click();
     click(9);
     form().Button5Click();
-    EXPECT_EQ(form().Label3->text(), QStringLiteral("MUTEKey data has been cleared "));
+    EXPECT_EQ(controls(form()).Label3->text(), QStringLiteral("MUTEKey data has been cleared "));
     EXPECT_EQ(key(9).key_learned, 0);
     EXPECT_EQ(key(9).key_level_count, 0);
     EXPECT_EQ(key(9).key_level_limit, 50);
     EXPECT_EQ(key(9).key_levels[0], 9000);
     EXPECT_EQ(colour(9), rgb(PanelColour::Grey));
-    EXPECT_FALSE(form().Timer2->isActive());
+    EXPECT_FALSE(controls(form()).Timer2->isActive());
 }
 
 TEST_F(TesterWindow, PassesToggleRedAndSkyBlueWithOneToneEach) {
@@ -212,8 +212,8 @@ TEST_F(TesterWindow, PassesToggleRedAndSkyBlueWithOneToneEach) {
     learn(20, QStringLiteral("C"), 72, standard_code(0x00));
     form().Button4Click();
     EXPECT_EQ(store().tester_mode, TesterMode::Test);
-    EXPECT_EQ(form().Label7->text(), qs(kTestModeTitle.en));
-    EXPECT_EQ(form().Label3->text(), qs(kTestModePrompt.en));
+    EXPECT_EQ(controls(form()).Label7->text(), qs(kTestModeTitle.en));
+    EXPECT_EQ(controls(form()).Label3->text(), qs(kTestModePrompt.en));
 
     hand_over(levels);
     EXPECT_EQ(report(), (QStringList{QStringLiteral("1:  key A passed "),
@@ -227,7 +227,7 @@ TEST_F(TesterWindow, PassesToggleRedAndSkyBlueWithOneToneEach) {
     EXPECT_EQ(colour(3), rgb(PanelColour::SkyBlue));
     EXPECT_EQ(tones.size(), 4u);
 
-    form().CheckBox1->setChecked(false);
+    controls(form()).CheckBox1->setChecked(false);
     hand_over(standard_code(0x00));
     EXPECT_EQ(report().back(), QStringLiteral("5:  key C passed "));
     EXPECT_EQ(colour(20), rgb(PanelColour::Red));
@@ -235,7 +235,7 @@ TEST_F(TesterWindow, PassesToggleRedAndSkyBlueWithOneToneEach) {
 
     hand_over({2400, 600, 1200, 600});
     EXPECT_EQ(report().back(), QStringLiteral("6:  None "));
-    EXPECT_EQ(form().tester.report_number, 7);
+    EXPECT_EQ(form().tester_state().report_number, 7);
 }
 
 TEST_F(TesterWindow, ATruncatedCaptureFailsThoughTheHandOffStillHoldsAWholeOne) {
@@ -258,35 +258,35 @@ TEST_F(TesterWindow, AnUnreadablePassRangeIsReportedAndTheCaptureIsNotJudged) {
     learn(1, QStringLiteral("OK"), 72, levels);
     form().Button4Click();
     for (const QString& range : {QStringLiteral("abc%"), QStringLiteral("20"), QString()}) {
-        form().ComboBox1->setEditText(range);
+        controls(form()).ComboBox1->setEditText(range);
         hand_over(levels);
-        EXPECT_TRUE(form().Memo2->toPlainText().isEmpty()) << to_std(range);
-        EXPECT_EQ(form().Label3->text(),
+        EXPECT_TRUE(controls(form()).Memo2->toPlainText().isEmpty()) << to_std(range);
+        EXPECT_EQ(controls(form()).Label3->text(),
                   qs(pass_range_unreadable(to_std(range), Language::English)));
-        EXPECT_EQ(form().tester.report_number, 1);
+        EXPECT_EQ(form().tester_state().report_number, 1);
         EXPECT_TRUE(tones.empty());
     }
-    form().ComboBox1->setEditText(QStringLiteral("5%"));
+    controls(form()).ComboBox1->setEditText(QStringLiteral("5%"));
     hand_over(levels);
     EXPECT_EQ(report(), QStringList{QStringLiteral("1:  key OK passed ")});
 }
 
 TEST_F(TesterWindow, TheLimitBoxTakesOnlyDigitsAndBackspace) {
-    form().Edit2->clear();
-    QTest::keyClicks(form().Edit2, QStringLiteral("a1-2 x3.+"));
-    EXPECT_EQ(form().Edit2->text(), QStringLiteral("123"));
-    QTest::keyClick(form().Edit2, Qt::Key_Backspace);
-    EXPECT_EQ(form().Edit2->text(), QStringLiteral("12"));
+    controls(form()).Edit2->clear();
+    QTest::keyClicks(controls(form()).Edit2, QStringLiteral("a1-2 x3.+"));
+    EXPECT_EQ(controls(form()).Edit2->text(), QStringLiteral("123"));
+    QTest::keyClick(controls(form()).Edit2, Qt::Key_Backspace);
+    EXPECT_EQ(controls(form()).Edit2->text(), QStringLiteral("12"));
 }
 
 TEST_F(TesterWindow, AnEmptyLimitAtAFlashTickKeepsTheKeysLimit) {
     learn(4, QStringLiteral("CH+"), 60, standard_code());
     click(4);
-    EXPECT_EQ(form().Edit2->text(), QStringLiteral("60"));
-    form().Edit2->clear();
+    EXPECT_EQ(controls(form()).Edit2->text(), QStringLiteral("60"));
+    controls(form()).Edit2->clear();
     form().Timer2Timer();
     EXPECT_EQ(key(4).key_level_limit, 60);
-    form().Edit2->setText(QStringLiteral("40"));
+    controls(form()).Edit2->setText(QStringLiteral("40"));
     form().Timer2Timer();
     EXPECT_EQ(key(4).key_level_limit, 40);
 }
@@ -295,9 +295,9 @@ TEST_F(TesterWindow, ALearnedKeyShowsItsLevelsBitsAndBytes) {
     learn(7, QStringLiteral("VOL+"), 66, standard_code());
     form().Button4Click();
     click(7);
-    EXPECT_FALSE(form().Timer2->isActive());
-    EXPECT_EQ(form().Edit1->text(), QStringLiteral("VOL+"));
-    EXPECT_EQ(form().Edit2->text(), QStringLiteral("66"));
+    EXPECT_FALSE(controls(form()).Timer2->isActive());
+    EXPECT_EQ(controls(form()).Edit1->text(), QStringLiteral("VOL+"));
+    EXPECT_EQ(controls(form()).Edit2->text(), QStringLiteral("66"));
     const QStringList lines = memo1();
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], QStringLiteral("number:7  key name:VOL+  Level number:68"));
@@ -316,8 +316,8 @@ TEST_F(TesterWindow, AnUnlearnedKeyEmptiesBothMemosAndTheReportKeepsCounting) {
     hand_over(levels);
     hand_over(levels);
     click(2);
-    EXPECT_TRUE(form().Memo1->toPlainText().isEmpty());
-    EXPECT_TRUE(form().Memo2->toPlainText().isEmpty());
+    EXPECT_TRUE(controls(form()).Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(controls(form()).Memo2->toPlainText().isEmpty());
     hand_over(levels);
     EXPECT_EQ(report(), QStringList{QStringLiteral("3:  key OK passed ")});
 }
@@ -326,8 +326,8 @@ TEST_F(TesterWindow, ACaptureInLearnModeWithNoKeyFlashingChangesNothing) {
     hand_over(standard_code());
     for (int k = 1; k <= kKeyCount; ++k)
         EXPECT_EQ(key(k).key_learned, 0);
-    EXPECT_TRUE(form().Memo2->toPlainText().isEmpty());
-    EXPECT_EQ(form().tester.report_number, 1);
+    EXPECT_TRUE(controls(form()).Memo2->toPlainText().isEmpty());
+    EXPECT_EQ(form().tester_state().report_number, 1);
 }
 
 class TesterFile : public TesterWindow {
@@ -351,7 +351,7 @@ TEST_F(TesterFile, SaveAndOpenRestoreTheTableAndSwitchToTestMode) {
     const QString file = path("keys");
     FileDialog::answer_next(file);
     form().Button2Click();
-    EXPECT_EQ(form().Label3->text(), qs(kTestFileSaved.en));
+    EXPECT_EQ(controls(form()).Label3->text(), qs(kTestFileSaved.en));
     const std::string expected = "P2_test N电源 W MAX W68 MAX60\r\n" + level_line(standard_code()) +
                                  "\r\nP5_test N W2 MAX72\r\n1H_9000 2L_4500 \r\nend_test\r\n";
     EXPECT_EQ(read(file + QStringLiteral(".txt")).toStdString(), expected);
@@ -368,23 +368,23 @@ TEST_F(TesterFile, SaveAndOpenRestoreTheTableAndSwitchToTestMode) {
     });
     form().Button1Click();  // cancelled: nothing happens
     EXPECT_EQ(key(40).key_learned, 1);
-    EXPECT_TRUE(form().Timer2->isActive());
+    EXPECT_TRUE(controls(form()).Timer2->isActive());
 
     FileDialog::answer_next(file + QStringLiteral(".txt"));
     form().Button1Click();
-    EXPECT_EQ(form().Label3->text(), qs(kTestFileImported.en));
-    EXPECT_EQ(form().Label7->text(), qs(kTestModeTitle.en));
+    EXPECT_EQ(controls(form()).Label3->text(), qs(kTestFileImported.en));
+    EXPECT_EQ(controls(form()).Label7->text(), qs(kTestModeTitle.en));
     EXPECT_EQ(store().tester_mode, TesterMode::Test);
-    EXPECT_FALSE(form().Timer2->isActive());
+    EXPECT_FALSE(controls(form()).Timer2->isActive());
     EXPECT_EQ(key(2).key_learned, 1);
     EXPECT_EQ(key(2).key_level_count, 68);
     EXPECT_EQ(key(2).key_level_limit, 60);
-    EXPECT_EQ(form().Panel(2)->text(), QStringLiteral("电源 W MAX"));
+    EXPECT_EQ(controls(form()).Panel(2)->text(), QStringLiteral("电源 W MAX"));
     EXPECT_EQ(colour(2), rgb(PanelColour::SkyBlue));
-    EXPECT_EQ(form().Panel(5)->text(), QString());
+    EXPECT_EQ(controls(form()).Panel(5)->text(), QString());
     EXPECT_EQ(key(40).key_learned, 0);
     EXPECT_EQ(colour(40), rgb(PanelColour::Grey));  // selected, not learned
-    EXPECT_EQ(form().Panel(40)->text(), QStringLiteral("other"));
+    EXPECT_EQ(controls(form()).Panel(40)->text(), QStringLiteral("other"));
 }
 
 TEST_F(TesterFile, ARefusedFileLeavesTableModeColoursAndFlashingAsTheyWere) {
@@ -401,20 +401,21 @@ TEST_F(TesterFile, ARefusedFileLeavesTableModeColoursAndFlashingAsTheyWere) {
           "1H_1 2L_2 \r\nend_test\r\n");
     FileDialog::answer_next(file);
     form().Button1Click();
-    EXPECT_EQ(form().Label3->text(),
+    EXPECT_EQ(controls(form()).Label3->text(),
               qs(test_file_refused(3, TestFileFault::LevelCount, Language::English)));
     EXPECT_EQ(key(3).key_learned, 1);
     EXPECT_EQ(colour(3), colour3);
     EXPECT_EQ(colour(10), colour10);
     EXPECT_EQ(key(3).key_toggle, 1);
     EXPECT_EQ(key(1).key_learned, 0);
-    EXPECT_EQ(form().Panel(1)->text(), QStringLiteral("1"));
+    EXPECT_EQ(controls(form()).Panel(1)->text(), QStringLiteral("1"));
     EXPECT_EQ(store().tester_mode, TesterMode::Learn);
-    EXPECT_TRUE(form().Timer2->isActive());
+    EXPECT_TRUE(controls(form()).Timer2->isActive());
 
     FileDialog::answer_next(path("missing.txt"));
     form().Button1Click();
-    EXPECT_TRUE(form().Label3->text().startsWith(QStringLiteral("The test file cannot be read: ")));
+    EXPECT_TRUE(controls(form()).Label3->text().startsWith(
+        QStringLiteral("The test file cannot be read: ")));
     EXPECT_EQ(key(3).key_learned, 1);
 }
 
@@ -424,8 +425,9 @@ TEST_F(TesterFile, AFailedSaveSaysSoAndLeavesTheOldFileWhole) {
     learn(1, QStringLiteral("OK"), 72, standard_code());
     FileDialog::answer_next(path("no such folder/keys.txt"));
     form().Button2Click();
-    EXPECT_TRUE(form().Label3->text().startsWith(QStringLiteral("The test file was not saved: ")))
-        << to_std(form().Label3->text());
+    EXPECT_TRUE(
+        controls(form()).Label3->text().startsWith(QStringLiteral("The test file was not saved: ")))
+        << to_std(controls(form()).Label3->text());
     FileDialog::answer_next(std::nullopt);
     form().Button2Click();  // cancelled
     EXPECT_EQ(read(file), QByteArray("end_test\r\n"));
@@ -435,16 +437,16 @@ TEST_F(TesterFile, AFailedSaveSaysSoAndLeavesTheOldFileWhole) {
 TEST_F(TesterFile, AFileWithoutTheEndLineLoadsItsKeysSilently) {
     form().Button3Click();
     click(10);
-    const QString status = form().Label3->text();
+    const QString status = controls(form()).Label3->text();
     const QString file = path("open.txt");
     write(file, "P1_test Nok W2 MAX72\r\n1H_9000 2L_4500 \r\n");
     FileDialog::answer_next(file);
     form().Button1Click();
     EXPECT_EQ(key(1).key_learned, 1);
-    EXPECT_EQ(form().Panel(1)->text(), QStringLiteral("ok"));
+    EXPECT_EQ(controls(form()).Panel(1)->text(), QStringLiteral("ok"));
     EXPECT_EQ(store().tester_mode, TesterMode::Learn);
-    EXPECT_EQ(form().Label3->text(), status);
-    EXPECT_TRUE(form().Timer2->isActive());
+    EXPECT_EQ(controls(form()).Label3->text(), status);
+    EXPECT_TRUE(controls(form()).Timer2->isActive());
 }
 
 TEST_F(TesterWindow, OnAScreenOf1366By768EveryControlCanBeReached) {
@@ -457,14 +459,16 @@ TEST_F(TesterWindow, OnAScreenOf1366By768EveryControlCanBeReached) {
     f.resize(fitted);
     QApplication::processEvents();
     EXPECT_EQ(f.size(), fitted);
-    EXPECT_EQ(f.Canvas->size(), QSize(997, 697));  // the controls keep their places
-    const QRect viewport = f.Scroll->viewport()->rect();
+    EXPECT_EQ(controls(f).Canvas->size(), QSize(997, 697));  // the controls keep their places
+    const QRect viewport = controls(f).Scroll->viewport()->rect();
     EXPECT_GE(viewport.width(), 997);  // only the height scrolls
     for (QWidget* control : std::initializer_list<QWidget*>{
-             f.Button1, f.Button2, f.Button3, f.Button4, f.Button5, f.Edit1, f.Edit2, f.ComboBox1,
-             f.CheckBox1, f.Label3, f.Label7, f.Memo2, f.Panel(80), f.Panel(1)}) {
-        f.Scroll->ensureWidgetVisible(control, 0, 0);
-        const QPoint at = control->mapTo(f.Scroll->viewport(), QPoint(0, 0));
+             controls(f).Button1, controls(f).Button2, controls(f).Button3, controls(f).Button4,
+             controls(f).Button5, controls(f).Edit1, controls(f).Edit2, controls(f).ComboBox1,
+             controls(f).CheckBox1, controls(f).Label3, controls(f).Label7, controls(f).Memo2,
+             controls(f).Panel(80), controls(f).Panel(1)}) {
+        controls(f).Scroll->ensureWidgetVisible(control, 0, 0);
+        const QPoint at = control->mapTo(controls(f).Scroll->viewport(), QPoint(0, 0));
         EXPECT_TRUE(viewport.contains(QRect(at, control->size())))
             << control->objectName().toStdString();
     }
@@ -473,20 +477,21 @@ TEST_F(TesterWindow, OnAScreenOf1366By768EveryControlCanBeReached) {
 TEST_F(TesterWindow, AKeyLearnedWithLimitZeroIsMarkedSuspectOnItsPanel) {
     learn(2, QStringLiteral("OK"), 72, standard_code());
     learn(3, QStringLiteral("ZERO"), 0, standard_code(0x11));
-    EXPECT_FALSE(form().Panel(2)->suspect());
-    EXPECT_TRUE(form().Panel(3)->suspect());
-    EXPECT_TRUE(form().Panel(3)->toolTip().startsWith(qs(kSuspectKeyTip.en)));
+    EXPECT_FALSE(controls(form()).Panel(2)->suspect());
+    EXPECT_TRUE(controls(form()).Panel(3)->suspect());
+    EXPECT_TRUE(controls(form()).Panel(3)->toolTip().startsWith(qs(kSuspectKeyTip.en)));
     // The caption and colour stay as they are; the mark sits in the corner.
-    EXPECT_EQ(form().Panel(3)->text(), QStringLiteral("ZERO"));
-    const QImage panel = form().Panel(3)->grab().toImage();
+    EXPECT_EQ(controls(form()).Panel(3)->text(), QStringLiteral("ZERO"));
+    const QImage panel = controls(form()).Panel(3)->grab().toImage();
     EXPECT_EQ(panel.pixelColor(30, 4), rgb(PanelColour::SkyBlue));
-    EXPECT_EQ(panel.pixelColor(form().Panel(3)->suspect_mark().topRight() + QPoint(-2, 2)),
-              KeyPanel::suspect_colour());
+    EXPECT_EQ(
+        panel.pixelColor(controls(form()).Panel(3)->suspect_mark().topRight() + QPoint(-2, 2)),
+        KeyPanel::suspect_colour());
     // Cleared, the key is no longer suspect.
     form().Button3Click();
     form().PanelClick(3);
     form().Button5Click();
-    EXPECT_FALSE(form().Panel(3)->suspect());
+    EXPECT_FALSE(controls(form()).Panel(3)->suspect());
 }
 
 // ---- user text, long messages and typed input
@@ -499,10 +504,11 @@ QImage picture_of(QWidget* widget) {
 TEST_F(TesterWindow, AKeyNameWithMarkupIsShownAsTypedOnItsPanelAndInTheStatusLine) {
     const QString name = QStringLiteral("<b>MUTE</b>");
     learn(9, name, 50, standard_code());
-    EXPECT_EQ(form().Panel(9)->text(), name);
+    EXPECT_EQ(controls(form()).Panel(9)->text(), name);
     // Each label looks exactly like a label that shows the same text as
     // plain text; read as markup it would be bold and without the tags.
-    for (QLabel* shown : std::initializer_list<QLabel*>{form().Panel(9), form().Label3}) {
+    for (QLabel* shown :
+         std::initializer_list<QLabel*>{controls(form()).Panel(9), controls(form()).Label3}) {
         SCOPED_TRACE(shown->objectName().toStdString());
         QLabel plain(shown->parentWidget());
         plain.setTextFormat(Qt::PlainText);
@@ -522,42 +528,42 @@ TEST_F(TesterWindow, AStatusMessageWiderThanTheLineIsElidedWithTheWholeTextKept)
     const QString whole = QStringLiteral(
         "Test file line 12 cannot be read: the record header is not "
         "\"P<key>_test N<name> W<count> MAX<limit>\". The file was not opened.");
-    form().Label3->setText(whole);
-    const auto* status = static_cast<StatusLabel*>(form().Label3);
+    controls(form()).Label3->setText(whole);
+    const auto* status = static_cast<StatusLabel*>(controls(form()).Label3);
     EXPECT_EQ(status->text(), whole);
     EXPECT_TRUE(status->shown_text().endsWith(QChar(0x2026))) << status->shown_text().toStdString();
     EXPECT_LE(status->fontMetrics().horizontalAdvance(status->shown_text()), status->width());
     // A message that fits is shown whole.
-    form().Label3->setText(qs(kTestModePrompt.en));
+    controls(form()).Label3->setText(qs(kTestModePrompt.en));
     EXPECT_EQ(status->shown_text(), qs(kTestModePrompt.en));
 }
 
 TEST_F(TesterWindow, ANameWithLineBreaksIsKeptOnOneLine) {
     learn(4, QStringLiteral("VOL\r\n+"), 60, standard_code());
     EXPECT_EQ(key(4).name, "VOL+");
-    EXPECT_EQ(form().Edit1->text(), QStringLiteral("VOL+"));
-    EXPECT_EQ(form().Panel(4)->text(), QStringLiteral("VOL+"));
+    EXPECT_EQ(controls(form()).Edit1->text(), QStringLiteral("VOL+"));
+    EXPECT_EQ(controls(form()).Panel(4)->text(), QStringLiteral("VOL+"));
 }
 
 TEST_F(TesterWindow, OnlyDigitsEnterTheLevelLimitBoxAlsoWhenPasted) {
-    form().Edit2->clear();
-    form().Edit2->insert(QStringLiteral("72ab五"));
-    EXPECT_EQ(form().Edit2->text(), QString());
-    form().Edit2->insert(QStringLiteral("68"));
-    EXPECT_EQ(form().Edit2->text(), QStringLiteral("68"));
+    controls(form()).Edit2->clear();
+    controls(form()).Edit2->insert(QStringLiteral("72ab五"));
+    EXPECT_EQ(controls(form()).Edit2->text(), QString());
+    controls(form()).Edit2->insert(QStringLiteral("68"));
+    EXPECT_EQ(controls(form()).Edit2->text(), QStringLiteral("68"));
 }
 
 TEST_F(TesterWindow, ACaptureWhileTheHandOffIsPendingDoesNotPostponeIt) {
     // The tick comes 100 ms after the first capture; a second one 60 ms
     // later leaves at most 40 ms to wait (a restart would leave 100).
     capture(standard_code());
-    ASSERT_TRUE(form().Timer1->isActive());
+    ASSERT_TRUE(controls(form()).Timer1->isActive());
     QTest::qWait(60);
     capture(standard_code());
-    if (form().Timer1->isActive()) {
-        EXPECT_LT(form().Timer1->remainingTime(), 70);
+    if (controls(form()).Timer1->isActive()) {
+        EXPECT_LT(controls(form()).Timer1->remainingTime(), 70);
     }
-    QTRY_VERIFY(!form().Timer1->isActive());
+    QTRY_VERIFY(!controls(form()).Timer1->isActive());
 }
 
 }  // namespace

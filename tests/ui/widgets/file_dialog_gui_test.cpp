@@ -156,7 +156,7 @@ TEST_F(ShownDialogs, FiltersReadExactlyAsTheirCaptions) {
          {QStringLiteral("文本文件(.txt)"), QStringLiteral("Word文档"),
           QStringLiteral("所有文件")}},
         {"test-file save",
-         [this] { program->Form1->SaveDialog1->Execute(); },
+         [this] { controls(*program->Form1).SaveDialog1->Execute(); },
          {QStringLiteral("文本文件(.txt)"), QStringLiteral("Word文档"),
           QStringLiteral("所有文件")}},
         {"records CSV",
@@ -188,7 +188,7 @@ TEST_F(ShownDialogs, SaveDialogsAskBeforeReplacingAFileExceptTheWaveformAndTestF
         {"records CSV", [this] { program->line_window->ExportDialog->Execute(); }, true},
         {"picture", [this] { main_form().PictureDialog->Execute(); }, true},
         {"waveform", [this] { main_form().waveform_file().SaveDialog1->Execute(); }, false},
-        {"test file", [this] { program->Form1->SaveDialog1->Execute(); }, false},
+        {"test file", [this] { controls(*program->Form1).SaveDialog1->Execute(); }, false},
     };
     for (const Case& c : cases) {
         const Seen seen = execute(c.show, there);
