@@ -1,4 +1,9 @@
-#include "cli/cli_records.h"
+#include "cli/records_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <map>
+#include <memory>
 
 #include <algorithm>
 #include <iomanip>
@@ -8,6 +13,7 @@
 
 #include "adapters/postgres/postgres_store.h"
 #include "adapters/sqlite/sqlite_store.h"
+#include "cli/command_registry.h"
 #include "core/records/record_csv.h"
 #include "core/records/record_sql.h"
 #include "core/text/settings_file.h"
@@ -144,5 +150,94 @@ int run_records_init_server(const std::string& url, Language language, std::ostr
         out << "records tables already at version " << now << "\n";
     return 0;
 }
+
+namespace {
+
+struct RecordsArguments {
+    RecordsExportOptions export_options;
+    RecordsYieldOptions yield_options;
+    std::string group = "file";
+    std::string init_url;
+};
+
+void add_filter(CLI::App& command, RecordsFilter& filter) {
+    command.add_option("--station", filter.station, "only this station's records")
+        ->option_text("NAME");
+    command.add_option("--test-file", filter.test_file, "only records of this test file")
+        ->option_text("NAME");
+    command
+        .add_option("--db", filter.db,
+                    "a PostgreSQL URL (postgresql://user@host:port/database, the "
+                    "password from ~/.pgpass or PGPASSFILE) or an SQLite records file "
+                    "(the station's own file unless given)")
+        ->option_text("URL");
+}
+
+void set_up(CLI::App& app, CommandRun& chosen) {
+    auto arguments = std::make_shared<RecordsArguments>();
+    CLI::App* records = app.add_subcommand("records", "The production records, without windows.");
+    records->require_subcommand(1);
+    RecordsExportOptions& export_options = arguments->export_options;
+    CLI::App* records_export = records->add_subcommand(
+        "export", "Print the records kept since DATE as CSV (UTF-8, a header line).");
+    records_export
+        ->add_option("--since", export_options.filter.since,
+                     "YYYY-MM-DD (midnight UTC) or a time as the CSV writes it")
+        ->option_text("DATE");
+    add_filter(*records_export, export_options.filter);
+    records_export->add_flag("--set-aside", export_options.set_aside,
+                             "the records the server refused, kept in the station's file "
+                             "(every one; --since is not needed)");
+    records_export->callback([arguments, &chosen] {
+        const RecordsExportOptions& options = arguments->export_options;
+        if (!options.set_aside && !options.filter.since)
+            throw CLI::RequiredError("--since");
+        chosen = [arguments](const CommandStreams& s) {
+            return run_records_export(arguments->export_options, s.out, s.err);
+        };
+    });
+    RecordsYieldOptions& yield_options = arguments->yield_options;
+    CLI::App* records_yield = records->add_subcommand(
+        "yield", "Print units tested, passed, failed and the first-pass yield per group.");
+    records_yield
+        ->add_option("--since", yield_options.filter.since,
+                     "YYYY-MM-DD (midnight UTC) or a time as the CSV writes it")
+        ->option_text("DATE");
+    add_filter(*records_yield, yield_options.filter);
+    static const std::map<std::string, YieldGroup> kGroups{{"file", YieldGroup::TestFile},
+                                                           {"key", YieldGroup::Key},
+                                                           {"day", YieldGroup::Day},
+                                                           {"station", YieldGroup::Station}};
+    records_yield->add_option("--by", arguments->group, "the groups (file unless given)")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return kGroups.contains(value) ? std::string()
+                                               : std::string("takes file, key, day or station");
+            },
+            ""))
+        ->option_text("file|key|day|station");
+    records_yield->callback([arguments, &chosen] {
+        arguments->yield_options.by = kGroups.at(arguments->group);
+        chosen = [arguments](const CommandStreams& s) {
+            return run_records_yield(arguments->yield_options, s.out, s.err);
+        };
+    });
+    CLI::App* init_server = records->add_subcommand(
+        "init-server", "Create or upgrade the records tables of a line's PostgreSQL server.");
+    init_server
+        ->add_option("--db", arguments->init_url,
+                     "postgresql://user@host:port/database (a role that may create tables)")
+        ->required()
+        ->option_text("URL");
+    init_server->callback([arguments, &chosen] {
+        chosen = [arguments](const CommandStreams& s) {
+            return run_records_init_server(arguments->init_url, Language::English, s.out, s.err);
+        };
+    });
+}
+
+[[maybe_unused]] const bool registered = register_command({"records", 70, set_up});
+
+}  // namespace
 
 }  // namespace lumivex

@@ -1,8 +1,14 @@
-#include "cli/cli_convert.h"
+#include "cli/convert_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
 
 #include <iostream>
 #include <ostream>
 
+#include "cli/command_registry.h"
+#include "core/protocols/format_hooks.h"
 #include "core/text/text.h"
 #include "core/text/text_file.h"
 
@@ -88,5 +94,33 @@ int run_convert(const ConvertOptions& options, std::istream& in, std::ostream& o
     out << *written;
     return 0;
 }
+
+namespace {
+
+void set_up(CLI::App& app, CommandRun& chosen) {
+    auto options = std::make_shared<ConvertOptions>();
+    options->hooks = protocols::format_hooks();
+    CLI::App* convert = app.add_subcommand(
+        "convert", "Read signals in one interchange format and write them in another.");
+    convert->add_option("--from", options->from, "the format read")
+        ->required()
+        ->option_text("FORMAT");
+    convert->add_option("--to", options->to, "the format written")
+        ->required()
+        ->option_text("FORMAT");
+    convert->add_option("--name", options->name, "only the signal of this name")
+        ->option_text("KEY");
+    convert->add_option("FILE", options->file, "the signals (standard input when not given or -)");
+    convert->footer("Formats: " + convert_format_names() + "; c and arduino are written only.");
+    convert->callback([options, &chosen] {
+        chosen = [options](const CommandStreams& s) {
+            return run_convert(*options, s.in, s.out, s.err);
+        };
+    });
+}
+
+[[maybe_unused]] const bool registered = register_command({"convert", 60, set_up});
+
+}  // namespace
 
 }  // namespace lumivex

@@ -1,0 +1,83 @@
+// Every subcommand adds itself to the registry from its own file; --help
+// lists them in the registry's order, each once.
+#include "cli/command_registry.h"
+
+#include <gtest/gtest.h>
+#include <CLI/CLI.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/cli_run.h"
+
+namespace lumivex {
+namespace {
+
+using test::CliRun;
+using test::run;
+
+// The names under "Subcommands:" in a help text, in their order.
+std::vector<std::string> listed_subcommands(const std::string& help) {
+    std::vector<std::string> names;
+    std::istringstream lines(help);
+    std::string line;
+    bool in_list = false;
+    while (std::getline(lines, line)) {
+        if (line == "Subcommands:") {
+            in_list = true;
+        } else if (in_list) {
+            if (line.empty())
+                break;
+            std::istringstream words(line);
+            std::string name;
+            words >> name;
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+const std::vector<std::string> kInHelpOrder {
+    "frame", "encode", "decode", "judge", "diff", "convert",
+#if defined(LUMIVEX_HAVE_DATABASES)
+        "records", "line",
+#endif
+        "language", "generate", "identify"
+};
+
+TEST(CommandRegistry, HelpListsEveryRegisteredCommandOnceInItsOrder) {
+    const std::vector<Command> commands = registered_commands();
+    std::vector<std::string> names;
+    for (const Command& command : commands)
+        names.emplace_back(command.name);
+    // Every file's command survives linking, once, in the order --help has always had.
+    EXPECT_EQ(names, kInHelpOrder);
+    for (std::size_t i = 1; i < commands.size(); ++i)
+        EXPECT_LT(commands[i - 1].rank, commands[i].rank) << commands[i].name;
+
+    const CliRun help = run({"--help"});
+    ASSERT_EQ(help.status, 0) << help.err;
+    EXPECT_EQ(listed_subcommands(help.out), kInHelpOrder) << help.out;
+}
+
+// A command is registered under the name its set-up gives the subcommand.
+TEST(CommandRegistry, EachSetUpAddsTheSubcommandItIsRegisteredAs) {
+    for (const Command& command : registered_commands()) {
+        CLI::App app;
+        CommandRun chosen;
+        command.set_up(app, chosen);
+        const std::vector<CLI::App*> added = app.get_subcommands({});
+        ASSERT_EQ(added.size(), 1u) << command.name;
+        EXPECT_EQ(added.front()->get_name(), command.name);
+        EXPECT_FALSE(chosen) << command.name << ": chosen before parsing";
+
+        const std::string name(command.name);
+        const CliRun help = run({name, "--help"});
+        EXPECT_EQ(help.status, 0) << name;
+        EXPECT_NE(help.out.find("Usage: lumivex-cli " + name), std::string::npos) << help.out;
+    }
+}
+
+}  // namespace
+}  // namespace lumivex
