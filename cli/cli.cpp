@@ -32,7 +32,9 @@ int run_cli(const std::vector<std::string>& args, std::istream& in, std::ostream
     // leaves what it runs here.
     CommandRun command;
     for (const Command& registered : registered_commands())
-        registered.set_up(app, command);
+        registered.set_up(
+            *app.add_subcommand(std::string(registered.name), std::string(registered.description)),
+            command);
 
     try {
         // The parser takes the arguments last first.

@@ -44,6 +44,16 @@ int line_too_long(std::ostream& err, const LineReader& reader) {
     return 1;
 }
 
+bool apply_read(const WaveFileRead& read, Language language, ChannelStore& store,
+                std::ostream& err) {
+    if (!read.ok()) {
+        err << "lumivex-cli: " << describe(read.failure(), language) << "\n";
+        return false;
+    }
+    apply_waveform_file(store, read.value());
+    return true;
+}
+
 void add_language_option(CLI::App& command, Language& language) {
     static const std::map<std::string, Language> kLanguages{{"en", Language::English},
                                                             {"zh", Language::Chinese}};

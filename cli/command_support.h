@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include "core/capture/channel_store.h"
+#include "core/formats/waveform_file.h"
 #include "core/text/text_file.h"
 #include "core/text/words.h"
 
@@ -56,6 +58,22 @@ int each_line(Input& input, std::ostream& err, Handle handle) {
         return read_failed(err, input);
     return 0;
 }
+
+// each_line over FILE, or standard input when FILE is empty or "-"; fails
+// when FILE cannot be opened.
+template <class Handle>
+int each_line_of(const std::string& file, std::istream& standard_in, std::ostream& err,
+                 Handle handle) {
+    Input input(file, standard_in);
+    if (!input.ok())
+        return open_failed(err, input);
+    return each_line(input, err, handle);
+}
+
+// Puts what READ (a waveform file) holds into STORE as File/Open does; false,
+// with the reason on ERR, when the file could not be read.
+bool apply_read(const WaveFileRead& read, Language language, ChannelStore& store,
+                std::ostream& err);
 
 // --language en|zh
 void add_language_option(CLI::App& command, Language& language);

@@ -2,9 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
-#include <memory>
-
 #include <iostream>
+#include <memory>
 #include <ostream>
 
 #include "cli/command_registry.h"
@@ -97,29 +96,26 @@ int run_convert(const ConvertOptions& options, std::istream& in, std::ostream& o
 
 namespace {
 
-void set_up(CLI::App& app, CommandRun& chosen) {
+void set_up(CLI::App& convert, CommandRun& chosen) {
     auto options = std::make_shared<ConvertOptions>();
     options->hooks = protocols::format_hooks();
-    CLI::App* convert = app.add_subcommand(
-        "convert", "Read signals in one interchange format and write them in another.");
-    convert->add_option("--from", options->from, "the format read")
+    convert.add_option("--from", options->from, "the format read")
         ->required()
         ->option_text("FORMAT");
-    convert->add_option("--to", options->to, "the format written")
+    convert.add_option("--to", options->to, "the format written")
         ->required()
         ->option_text("FORMAT");
-    convert->add_option("--name", options->name, "only the signal of this name")
-        ->option_text("KEY");
-    convert->add_option("FILE", options->file, "the signals (standard input when not given or -)");
-    convert->footer("Formats: " + convert_format_names() + "; c and arduino are written only.");
-    convert->callback([options, &chosen] {
-        chosen = [options](const CommandStreams& s) {
-            return run_convert(*options, s.in, s.out, s.err);
-        };
-    });
+    convert.add_option("--name", options->name, "only the signal of this name")->option_text("KEY");
+    convert.add_option("FILE", options->file, "the signals (standard input when not given or -)");
+    convert.footer("Formats: " + convert_format_names() + "; c and arduino are written only.");
+    run_when_parsed(convert, chosen, options,
+                    [](const ConvertOptions& parsed, const CommandStreams& s) {
+                        return run_convert(parsed, s.in, s.out, s.err);
+                    });
 }
 
-[[maybe_unused]] const bool registered = register_command({"convert", 60, set_up});
+[[maybe_unused]] const bool registered = register_command(
+    {"convert", 60, "Read signals in one interchange format and write them in another.", set_up});
 
 }  // namespace
 

@@ -25,17 +25,16 @@ struct DecodeOptions {
     std::string coefficient_text = "20";  // as typed: a whole number or "auto"
 };
 
-int run_decode(const DecodeOptions& options, std::ostream& out, std::ostream& err) {
+int run_decode(const DecodeOptions& options, const CommandStreams& streams) {
+    std::ostream& out = streams.out;
+    std::ostream& err = streams.err;
     const std::string& file = options.file;
     const Language language = options.language;
     int coefficient = options.coefficient;
     const WaveFileRead read = read_waveform_file(file);
-    if (!read.ok()) {
-        err << "lumivex-cli: " << describe(read.failure(), language) << "\n";
-        return 1;
-    }
     ChannelStore store;
-    apply_waveform_file(store, read.value());
+    if (!apply_read(read, language, store, err))
+        return 1;
     const std::string notice = open_notice(read.value(), language);
     if (!notice.empty())
         err << "lumivex-cli: " << notice << "\n";
@@ -55,17 +54,12 @@ int run_decode(const DecodeOptions& options, std::ostream& out, std::ostream& er
     return 0;
 }
 
-void set_up(CLI::App& app, CommandRun& chosen) {
+void set_up(CLI::App& decode, CommandRun& chosen) {
     auto options = std::make_shared<DecodeOptions>();
-    CLI::App* decode = app.add_subcommand(
-        "decode",
-        "Open a waveform file as File/Open does and print what the memo then holds: the last "
-        "level line read, then for each channel in the file an empty line, its bit line and "
-        "its hex line.");
     decode
-        ->add_option("--coefficient", options->coefficient_text,
-                     "the proportional coefficient that tells 0 and 1 bits apart (20 unless "
-                     "given)")
+        .add_option("--coefficient", options->coefficient_text,
+                    "the proportional coefficient that tells 0 and 1 bits apart (20 unless "
+                    "given)")
         ->check(CLI::Validator(
             [](std::string& value) {
                 return value == "auto" || parse_coefficient(value)
@@ -73,17 +67,21 @@ void set_up(CLI::App& app, CommandRun& chosen) {
                            : "the coefficient \"" + value + "\" is not a whole number";
             },
             "K"));
-    add_language_option(*decode, options->language);
-    decode->add_option("FILE", options->file, "the waveform file")->required();
-    decode->callback([options, &chosen] {
-        options->automatic = options->coefficient_text == "auto";
-        if (!options->automatic)
-            options->coefficient = *parse_coefficient(options->coefficient_text);
-        chosen = [options](const CommandStreams& s) { return run_decode(*options, s.out, s.err); };
+    add_language_option(decode, options->language);
+    decode.add_option("FILE", options->file, "the waveform file")->required();
+    run_when_parsed(decode, chosen, options, run_decode, [](DecodeOptions& parsed) {
+        parsed.automatic = parsed.coefficient_text == "auto";
+        if (!parsed.automatic)
+            parsed.coefficient = *parse_coefficient(parsed.coefficient_text);
     });
 }
 
-[[maybe_unused]] const bool registered = register_command({"decode", 30, set_up});
+[[maybe_unused]] const bool registered = register_command(
+    {"decode", 30,
+     "Open a waveform file as File/Open does and print what the memo then holds: the last "
+     "level line read, then for each channel in the file an empty line, its bit line and "
+     "its hex line.",
+     set_up});
 
 }  // namespace
 

@@ -14,11 +14,10 @@ namespace lumivex {
 
 namespace {
 
-int run_encode(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err) {
-    Input input(file, in);
-    if (!input.ok())
-        return open_failed(err, input);
-    return each_line(input, err, [&](const std::string& line, int line_number) {
+int run_encode(const std::string& file, const CommandStreams& streams) {
+    std::ostream& out = streams.out;
+    std::ostream& err = streams.err;
+    return each_line_of(file, streams.in, err, [&](const std::string& line, int line_number) {
         const auto first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#')
             return 0;
@@ -38,19 +37,17 @@ int run_encode(const std::string& file, std::istream& in, std::ostream& out, std
     });
 }
 
-void set_up(CLI::App& app, CommandRun& chosen) {
+void set_up(CLI::App& encode, CommandRun& chosen) {
     auto file = std::make_shared<std::string>();
-    CLI::App* encode = app.add_subcommand(
-        "encode",
-        "Read level lines (\"1H_9000 2L_4500 ...\") and print the report dump of the frame "
-        "that carries each.");
-    encode->add_option("FILE", *file, "the level lines (standard input when not given or -)");
-    encode->callback([file, &chosen] {
-        chosen = [file](const CommandStreams& s) { return run_encode(*file, s.in, s.out, s.err); };
-    });
+    encode.add_option("FILE", *file, "the level lines (standard input when not given or -)");
+    run_when_parsed(encode, chosen, file, run_encode);
 }
 
-[[maybe_unused]] const bool registered = register_command({"encode", 20, set_up});
+[[maybe_unused]] const bool registered = register_command(
+    {"encode", 20,
+     "Read level lines (\"1H_9000 2L_4500 ...\") and print the report dump of the frame "
+     "that carries each.",
+     set_up});
 
 }  // namespace
 

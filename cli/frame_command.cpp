@@ -14,13 +14,12 @@ namespace lumivex {
 
 namespace {
 
-int run_frame(const std::string& file, std::istream& in, std::ostream& out, std::ostream& err) {
-    Input input(file, in);
-    if (!input.ok())
-        return open_failed(err, input);
+int run_frame(const std::string& file, const CommandStreams& streams) {
+    std::ostream& out = streams.out;
+    std::ostream& err = streams.err;
     ChannelStore store;
     FrameCollector collector(store);
-    return each_line(input, err, [&](const std::string& line, int line_number) {
+    return each_line_of(file, streams.in, err, [&](const std::string& line, int line_number) {
         auto report = parse_dump_line(line, line_number);
         if (!report) {
             err << "lumivex-cli: " << report.error() << "\n";
@@ -34,20 +33,18 @@ int run_frame(const std::string& file, std::istream& in, std::ostream& out, std:
     });
 }
 
-void set_up(CLI::App& app, CommandRun& chosen) {
+void set_up(CLI::App& frame, CommandRun& chosen) {
     auto file = std::make_shared<std::string>();
-    CLI::App* frame = app.add_subcommand(
-        "frame",
-        "Read a report dump (one input report per line, its data bytes as two-digit hex "
-        "separated by blanks; blank lines and lines starting with '#' are skipped) and print "
-        "the level line of every frame.");
-    frame->add_option("FILE", *file, "the dump (standard input when not given or -)");
-    frame->callback([file, &chosen] {
-        chosen = [file](const CommandStreams& s) { return run_frame(*file, s.in, s.out, s.err); };
-    });
+    frame.add_option("FILE", *file, "the dump (standard input when not given or -)");
+    run_when_parsed(frame, chosen, file, run_frame);
 }
 
-[[maybe_unused]] const bool registered = register_command({"frame", 10, set_up});
+[[maybe_unused]] const bool registered = register_command(
+    {"frame", 10,
+     "Read a report dump (one input report per line, its data bytes as two-digit hex "
+     "separated by blanks; blank lines and lines starting with '#' are skipped) and print "
+     "the level line of every frame.",
+     set_up});
 
 }  // namespace
 

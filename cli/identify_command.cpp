@@ -2,8 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <memory>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <fstream>
 #include <iostream>
 #include <istream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <span>
@@ -344,45 +343,47 @@ struct IdentifyArguments {
     std::string convention = "lumivex";
 };
 
-void set_up(CLI::App& app, CommandRun& chosen) {
+void set_up(CLI::App& identify, CommandRun& chosen) {
     auto arguments = std::make_shared<IdentifyArguments>();
     IdentifyOptions& options = arguments->options;
-    CLI::App* identify = app.add_subcommand(
-        "identify",
-        "Name the protocol, address and command of every frame in each ready channel of the "
-        "waveform files, or of JSON lines ({\"id\": ..., \"durations_us\": [...]} in, one "
-        "JSON line out per line in).");
-    identify->add_flag("--json", options.json, "one JSON object per frame");
-    identify->add_flag("--jsonl", options.jsonl,
-                       "JSON lines in (FILE or standard input) and out, one per line");
+    identify.add_flag("--json", options.json, "one JSON object per frame");
+    identify.add_flag("--jsonl", options.jsonl,
+                      "JSON lines in (FILE or standard input) and out, one per line");
     identify
-        ->add_option("--convention", arguments->convention,
-                     "with --jsonl: the key's protocol, address and command as Lumivex names "
-                     "them (lumivex), or as the decoder the protocol was defined by reports "
-                     "them (peer: DecodeIR's device/subdevice/function, IRMP's address and "
-                     "command; a \"convention\" field says which)")
+        .add_option("--convention", arguments->convention,
+                    "with --jsonl: the key's protocol, address and command as Lumivex names "
+                    "them (lumivex), or as the decoder the protocol was defined by reports "
+                    "them (peer: DecodeIR's device/subdevice/function, IRMP's address and "
+                    "command; a \"convention\" field says which)")
         ->check(CLI::IsMember({"lumivex", "peer"}));
-    identify->add_option("FILE", options.files,
-                         "waveform files (one JSON lines file "
-                         "with --jsonl)");
-    identify->callback([arguments, &chosen] {
-        IdentifyOptions& options = arguments->options;
-        if (options.jsonl && options.json)
-            throw CLI::ValidationError("--jsonl", "goes without --json");
-        if (options.jsonl && options.files.size() > 1)
-            throw CLI::ValidationError("--jsonl", "takes at most one FILE");
-        if (!options.jsonl && options.files.empty())
-            throw CLI::RequiredError("FILE");
-        options.peer = arguments->convention == "peer";
-        if (options.peer && !options.jsonl)
-            throw CLI::ValidationError("--convention", "goes with --jsonl");
-        chosen = [arguments](const CommandStreams& s) {
-            return run_identify(arguments->options, s.in, s.out, s.err);
-        };
-    });
+    identify.add_option("FILE", options.files,
+                        "waveform files (one JSON lines file "
+                        "with --jsonl)");
+    run_when_parsed(
+        identify, chosen, arguments,
+        [](const IdentifyArguments& parsed, const CommandStreams& s) {
+            return run_identify(parsed.options, s.in, s.out, s.err);
+        },
+        [](IdentifyArguments& parsed) {
+            IdentifyOptions& options = parsed.options;
+            if (options.jsonl && options.json)
+                throw CLI::ValidationError("--jsonl", "goes without --json");
+            if (options.jsonl && options.files.size() > 1)
+                throw CLI::ValidationError("--jsonl", "takes at most one FILE");
+            if (!options.jsonl && options.files.empty())
+                throw CLI::RequiredError("FILE");
+            options.peer = parsed.convention == "peer";
+            if (options.peer && !options.jsonl)
+                throw CLI::ValidationError("--convention", "goes with --jsonl");
+        });
 }
 
-[[maybe_unused]] const bool registered = register_command({"identify", 110, set_up});
+[[maybe_unused]] const bool registered = register_command(
+    {"identify", 110,
+     "Name the protocol, address and command of every frame in each ready channel of the "
+     "waveform files, or of JSON lines ({\"id\": ..., \"durations_us\": [...]} in, one "
+     "JSON line out per line in).",
+     set_up});
 
 }  // namespace
 

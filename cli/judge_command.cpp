@@ -27,7 +27,9 @@ struct JudgeOptions {
     std::string wave_file;
 };
 
-int run_judge(const JudgeOptions& options, std::ostream& out, std::ostream& err) {
+int run_judge(const JudgeOptions& options, const CommandStreams& streams) {
+    std::ostream& out = streams.out;
+    std::ostream& err = streams.err;
     const std::string& keys_file = options.keys_file;
     const std::string& range = options.range;
     const Language language = options.language;
@@ -52,12 +54,9 @@ int run_judge(const JudgeOptions& options, std::ostream& out, std::ostream& err)
     }
 
     const WaveFileRead read = read_waveform_file(wave_file);
-    if (!read.ok()) {
-        err << "lumivex-cli: " << describe(read.failure(), language) << "\n";
-        return 1;
-    }
     ChannelStore store;
-    apply_waveform_file(store, read.value());
+    if (!apply_read(read, language, store, err))
+        return 1;
     // Each ready channel is one capture handed over to the tester in test mode.
     for (int ch = 1; ch <= kChannelCount; ++ch) {
         const Channel& channel = store.channel(ch);
@@ -74,25 +73,23 @@ int run_judge(const JudgeOptions& options, std::ostream& out, std::ostream& err)
     return 0;
 }
 
-void set_up(CLI::App& app, CommandRun& chosen) {
+void set_up(CLI::App& judge, CommandRun& chosen) {
     auto options = std::make_shared<JudgeOptions>();
-    CLI::App* judge = app.add_subcommand(
-        "judge",
-        "Open a test file as the tester does, judge each channel of the waveform file as one "
-        "capture in test mode and print the report lines.");
-    judge->add_option("--keys", options->keys_file, "the test file with the learned keys")
+    judge.add_option("--keys", options->keys_file, "the test file with the learned keys")
         ->required()
         ->option_text("TESTFILE");
-    judge->add_option("--range", options->range, "the pass range (20% unless given)")
+    judge.add_option("--range", options->range, "the pass range (20% unless given)")
         ->option_text("P%");
-    add_language_option(*judge, options->language);
-    judge->add_option("WAVEFILE", options->wave_file, "the waveform file")->required();
-    judge->callback([options, &chosen] {
-        chosen = [options](const CommandStreams& s) { return run_judge(*options, s.out, s.err); };
-    });
+    add_language_option(judge, options->language);
+    judge.add_option("WAVEFILE", options->wave_file, "the waveform file")->required();
+    run_when_parsed(judge, chosen, options, run_judge);
 }
 
-[[maybe_unused]] const bool registered = register_command({"judge", 40, set_up});
+[[maybe_unused]] const bool registered = register_command(
+    {"judge", 40,
+     "Open a test file as the tester does, judge each channel of the waveform file as one "
+     "capture in test mode and print the report lines.",
+     set_up});
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <CLI/CLI.hpp>
 
 #include <memory>
-
 #include <ostream>
 
 #include "cli/command_registry.h"
@@ -44,36 +43,34 @@ struct LanguageArguments {
     std::string template_code;
 };
 
-void set_up(CLI::App& app, CommandRun& chosen) {
+void set_up(CLI::App& language, CommandRun& chosen) {
     auto arguments = std::make_shared<LanguageArguments>();
-    CLI::App* language = app.add_subcommand(
-        "language", "Language files that add an interface language to the windows.");
-    language->require_subcommand(1);
-    CLI::App* check = language->add_subcommand(
+    language.require_subcommand(1);
+    CLI::App* check = language.add_subcommand(
         "check",
         "List the keys FILE lacks (shown in English), keys no text has and texts whose "
         "%1, %2 ... differ from the English ones; exit status 1 when there is any.");
     check->add_option("FILE", arguments->file, "the language file")->required();
-    check->callback([arguments, &chosen] {
-        chosen = [arguments](const CommandStreams& s) {
-            return run_language_check(arguments->file, s.out, s.err);
-        };
-    });
-    CLI::App* language_template = language->add_subcommand(
+    run_when_parsed(*check, chosen, arguments,
+                    [](const LanguageArguments& parsed, const CommandStreams& s) {
+                        return run_language_check(parsed.file, s.out, s.err);
+                    });
+    CLI::App* language_template = language.add_subcommand(
         "template", "Print a language file with every key and its English text.");
     language_template->add_option("--name", arguments->template_name, "the language's own name")
         ->option_text("NAME");
     language_template
         ->add_option("--code", arguments->template_code, "its short code (de, fr, ...)")
         ->option_text("CODE");
-    language_template->callback([arguments, &chosen] {
-        chosen = [arguments](const CommandStreams& s) {
-            return run_language_template(arguments->template_name, arguments->template_code, s.out);
-        };
-    });
+    run_when_parsed(*language_template, chosen, arguments,
+                    [](const LanguageArguments& parsed, const CommandStreams& s) {
+                        return run_language_template(parsed.template_name, parsed.template_code,
+                                                     s.out);
+                    });
 }
 
-[[maybe_unused]] const bool registered = register_command({"language", 90, set_up});
+[[maybe_unused]] const bool registered = register_command(
+    {"language", 90, "Language files that add an interface language to the windows.", set_up});
 
 }  // namespace
 

@@ -2,8 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <memory>
-
 #if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <random>
@@ -478,12 +477,11 @@ struct LineArguments {
     double outage_at = -1;
 };
 
-void set_up(CLI::App& app, CommandRun& chosen) {
+void set_up(CLI::App& line, CommandRun& chosen) {
     auto arguments = std::make_shared<LineArguments>();
     LineSimulateOptions& simulate_options = arguments->simulate_options;
-    CLI::App* line = app.add_subcommand("line", "The production line's records server.");
-    line->require_subcommand(1);
-    CLI::App* simulate = line->add_subcommand(
+    line.require_subcommand(1);
+    CLI::App* simulate = line.add_subcommand(
         "simulate",
         "Run simulated stations (threads, each with its own records file in a scratch folder) "
         "against a records server and print one line of JSON: records made and on the server, "
@@ -516,16 +514,19 @@ void set_up(CLI::App& app, CommandRun& chosen) {
     simulate->add_option("--batch", simulate_options.batch, "records in one server transaction")
         ->check(CLI::Range(1, 100000))
         ->option_text("N");
-    simulate->callback([arguments, &chosen] {
-        if (arguments->outage_at >= 0)
-            arguments->simulate_options.outage_at_s = arguments->outage_at;
-        chosen = [arguments](const CommandStreams& s) {
-            return run_line_simulate(arguments->simulate_options, s.out, s.err);
-        };
-    });
+    run_when_parsed(
+        *simulate, chosen, arguments,
+        [](const LineArguments& parsed, const CommandStreams& s) {
+            return run_line_simulate(parsed.simulate_options, s.out, s.err);
+        },
+        [](LineArguments& parsed) {
+            if (parsed.outage_at >= 0)
+                parsed.simulate_options.outage_at_s = parsed.outage_at;
+        });
 }
 
-[[maybe_unused]] const bool registered = register_command({"line", 80, set_up});
+[[maybe_unused]] const bool registered =
+    register_command({"line", 80, "The production line's records server.", set_up});
 
 }  // namespace
 

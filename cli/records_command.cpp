@@ -2,12 +2,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include <map>
-#include <memory>
-
 #include <algorithm>
 #include <iomanip>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
@@ -160,7 +159,12 @@ struct RecordsArguments {
     std::string init_url;
 };
 
+// --since and the filters of export and yield.
 void add_filter(CLI::App& command, RecordsFilter& filter) {
+    command
+        .add_option("--since", filter.since,
+                    "YYYY-MM-DD (midnight UTC) or a time as the CSV writes it")
+        ->option_text("DATE");
     command.add_option("--station", filter.station, "only this station's records")
         ->option_text("NAME");
     command.add_option("--test-file", filter.test_file, "only records of this test file")
@@ -173,37 +177,27 @@ void add_filter(CLI::App& command, RecordsFilter& filter) {
         ->option_text("URL");
 }
 
-void set_up(CLI::App& app, CommandRun& chosen) {
+void set_up(CLI::App& records, CommandRun& chosen) {
     auto arguments = std::make_shared<RecordsArguments>();
-    CLI::App* records = app.add_subcommand("records", "The production records, without windows.");
-    records->require_subcommand(1);
-    RecordsExportOptions& export_options = arguments->export_options;
-    CLI::App* records_export = records->add_subcommand(
+    records.require_subcommand(1);
+    CLI::App* records_export = records.add_subcommand(
         "export", "Print the records kept since DATE as CSV (UTF-8, a header line).");
-    records_export
-        ->add_option("--since", export_options.filter.since,
-                     "YYYY-MM-DD (midnight UTC) or a time as the CSV writes it")
-        ->option_text("DATE");
-    add_filter(*records_export, export_options.filter);
-    records_export->add_flag("--set-aside", export_options.set_aside,
+    add_filter(*records_export, arguments->export_options.filter);
+    records_export->add_flag("--set-aside", arguments->export_options.set_aside,
                              "the records the server refused, kept in the station's file "
                              "(every one; --since is not needed)");
-    records_export->callback([arguments, &chosen] {
-        const RecordsExportOptions& options = arguments->export_options;
-        if (!options.set_aside && !options.filter.since)
-            throw CLI::RequiredError("--since");
-        chosen = [arguments](const CommandStreams& s) {
-            return run_records_export(arguments->export_options, s.out, s.err);
-        };
-    });
-    RecordsYieldOptions& yield_options = arguments->yield_options;
-    CLI::App* records_yield = records->add_subcommand(
+    run_when_parsed(
+        *records_export, chosen, arguments,
+        [](const RecordsArguments& parsed, const CommandStreams& s) {
+            return run_records_export(parsed.export_options, s.out, s.err);
+        },
+        [](RecordsArguments& parsed) {
+            if (!parsed.export_options.set_aside && !parsed.export_options.filter.since)
+                throw CLI::RequiredError("--since");
+        });
+    CLI::App* records_yield = records.add_subcommand(
         "yield", "Print units tested, passed, failed and the first-pass yield per group.");
-    records_yield
-        ->add_option("--since", yield_options.filter.since,
-                     "YYYY-MM-DD (midnight UTC) or a time as the CSV writes it")
-        ->option_text("DATE");
-    add_filter(*records_yield, yield_options.filter);
+    add_filter(*records_yield, arguments->yield_options.filter);
     static const std::map<std::string, YieldGroup> kGroups{{"file", YieldGroup::TestFile},
                                                            {"key", YieldGroup::Key},
                                                            {"day", YieldGroup::Day},
@@ -216,27 +210,28 @@ void set_up(CLI::App& app, CommandRun& chosen) {
             },
             ""))
         ->option_text("file|key|day|station");
-    records_yield->callback([arguments, &chosen] {
-        arguments->yield_options.by = kGroups.at(arguments->group);
-        chosen = [arguments](const CommandStreams& s) {
-            return run_records_yield(arguments->yield_options, s.out, s.err);
-        };
-    });
-    CLI::App* init_server = records->add_subcommand(
+    run_when_parsed(
+        *records_yield, chosen, arguments,
+        [](const RecordsArguments& parsed, const CommandStreams& s) {
+            return run_records_yield(parsed.yield_options, s.out, s.err);
+        },
+        [](RecordsArguments& parsed) { parsed.yield_options.by = kGroups.at(parsed.group); });
+    CLI::App* init_server = records.add_subcommand(
         "init-server", "Create or upgrade the records tables of a line's PostgreSQL server.");
     init_server
         ->add_option("--db", arguments->init_url,
                      "postgresql://user@host:port/database (a role that may create tables)")
         ->required()
         ->option_text("URL");
-    init_server->callback([arguments, &chosen] {
-        chosen = [arguments](const CommandStreams& s) {
-            return run_records_init_server(arguments->init_url, Language::English, s.out, s.err);
-        };
-    });
+    run_when_parsed(*init_server, chosen, arguments,
+                    [](const RecordsArguments& parsed, const CommandStreams& s) {
+                        return run_records_init_server(parsed.init_url, Language::English, s.out,
+                                                       s.err);
+                    });
 }
 
-[[maybe_unused]] const bool registered = register_command({"records", 70, set_up});
+[[maybe_unused]] const bool registered =
+    register_command({"records", 70, "The production records, without windows.", set_up});
 
 }  // namespace
 

@@ -61,21 +61,23 @@ TEST(CommandRegistry, HelpListsEveryRegisteredCommandOnceInItsOrder) {
     EXPECT_EQ(listed_subcommands(help.out), kInHelpOrder) << help.out;
 }
 
-// A command is registered under the name its set-up gives the subcommand.
-TEST(CommandRegistry, EachSetUpAddsTheSubcommandItIsRegisteredAs) {
+// Each command is listed with its description, answers --help and chooses a
+// run only when it is parsed.
+TEST(CommandRegistry, EachCommandHasItsDescriptionAndHelp) {
+    const CliRun help = run({"--help"});
     for (const Command& command : registered_commands()) {
+        const std::string name(command.name);
+        EXPECT_NE(help.out.find(std::string(command.description)), std::string::npos) << name;
+
         CLI::App app;
         CommandRun chosen;
         command.set_up(app, chosen);
-        const std::vector<CLI::App*> added = app.get_subcommands({});
-        ASSERT_EQ(added.size(), 1u) << command.name;
-        EXPECT_EQ(added.front()->get_name(), command.name);
-        EXPECT_FALSE(chosen) << command.name << ": chosen before parsing";
+        EXPECT_FALSE(chosen) << name << ": a run chosen before parsing";
 
-        const std::string name(command.name);
-        const CliRun help = run({name, "--help"});
-        EXPECT_EQ(help.status, 0) << name;
-        EXPECT_NE(help.out.find("Usage: lumivex-cli " + name), std::string::npos) << help.out;
+        const CliRun own_help = run({name, "--help"});
+        EXPECT_EQ(own_help.status, 0) << name;
+        EXPECT_NE(own_help.out.find("Usage: lumivex-cli " + name), std::string::npos)
+            << own_help.out;
     }
 }
 
