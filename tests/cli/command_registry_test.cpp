@@ -38,27 +38,29 @@ std::vector<std::string> listed_subcommands(const std::string& help) {
     return names;
 }
 
-const std::vector<std::string> kInHelpOrder {
-    "frame", "encode", "decode", "judge", "diff", "convert",
+// The subcommands in the order --help has always listed them.
+std::vector<std::string> in_help_order() {
+    std::vector<std::string> names{"frame", "encode", "decode", "judge", "diff", "convert"};
 #if defined(LUMIVEX_HAVE_DATABASES)
-        "records", "line",
+    names.insert(names.end(), {"records", "line"});
 #endif
-        "language", "generate", "identify"
-};
+    names.insert(names.end(), {"language", "generate", "identify"});
+    return names;
+}
 
 TEST(CommandRegistry, HelpListsEveryRegisteredCommandOnceInItsOrder) {
     const std::vector<Command> commands = registered_commands();
     std::vector<std::string> names;
     for (const Command& command : commands)
         names.emplace_back(command.name);
-    // Every file's command survives linking, once, in the order --help has always had.
-    EXPECT_EQ(names, kInHelpOrder);
+    // Every file's command survives linking, once, in its place.
+    EXPECT_EQ(names, in_help_order());
     for (std::size_t i = 1; i < commands.size(); ++i)
         EXPECT_LT(commands[i - 1].rank, commands[i].rank) << commands[i].name;
 
     const CliRun help = run({"--help"});
     ASSERT_EQ(help.status, 0) << help.err;
-    EXPECT_EQ(listed_subcommands(help.out), kInHelpOrder) << help.out;
+    EXPECT_EQ(listed_subcommands(help.out), in_help_order()) << help.out;
 }
 
 // Each command is listed with its description, answers --help and chooses a
