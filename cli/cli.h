@@ -3,8 +3,10 @@
 //   lumivex-cli encode [FILE]   level lines -> report dump of their frames
 //   lumivex-cli decode [--coefficient K] [--language en|zh] FILE
 //                               waveform file -> memo lines (level line, bits, hex)
-//   lumivex-cli records export|yield ...   production records (app/cli_records.h)
-//   lumivex-cli language check FILE | template   language files (app/cli_language.h)
+//   lumivex-cli records export|yield ...   production records (cli/records_command.h)
+//   lumivex-cli language check FILE | template   language files (cli/language_command.h)
+// Every subcommand is in its own file, cli/<name>_command.cpp, and adds
+// itself to cli/command_registry.h.
 #pragma once
 
 #include <iosfwd>

@@ -1,4 +1,4 @@
-#include "cli/cli_records.h"
+#include "cli/records_command.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "adapters/sqlite/line_store.h"
-#include "cli/cli_line.h"
-#include "cli/cli_records.h"
+#include "cli/line_command.h"
+#include "cli/records_command.h"
 #include "core/records/record_csv.h"
 #include "tests/core/records/records_support.h"
 #include "tests/core/records/scratch_folder.h"

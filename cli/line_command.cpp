@@ -1,4 +1,6 @@
-#include "cli/cli_line.h"
+#include "cli/line_command.h"
+
+#include <CLI/CLI.hpp>
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <random>
@@ -22,6 +25,7 @@
 #include "adapters/postgres/postgres_store.h"
 #include "adapters/sqlite/line_store.h"
 #include "adapters/sqlite/sqlite_store.h"
+#include "cli/command_registry.h"
 
 namespace lumivex {
 
@@ -465,5 +469,65 @@ int run_line_simulate(const LineSimulateOptions& options, std::ostream& out, std
     out << simulate_json(*result) << "\n";
     return result->lost == 0 && result->duplicates == 0 ? 0 : 1;
 }
+
+namespace {
+
+struct LineArguments {
+    LineSimulateOptions simulate_options;
+    double outage_at = -1;
+};
+
+void set_up(CLI::App& line, CommandRun& chosen) {
+    auto arguments = std::make_shared<LineArguments>();
+    LineSimulateOptions& simulate_options = arguments->simulate_options;
+    line.require_subcommand(1);
+    CLI::App* simulate = line.add_subcommand(
+        "simulate",
+        "Run simulated stations (threads, each with its own records file in a scratch folder) "
+        "against a records server and print one line of JSON: records made and on the server, "
+        "duplicates, lost, delivery and verdict times, server CPU.");
+    simulate->add_option("--stations", simulate_options.stations, "stations (N)")
+        ->required()
+        ->check(CLI::Range(1, 20000))
+        ->option_text("N");
+    simulate->add_option("--pace", simulate_options.pace_s, "seconds between a station's records")
+        ->required()
+        ->check(CLI::Range(0.001, 3600.0))
+        ->option_text("SECONDS");
+    simulate->add_option("--seconds", simulate_options.seconds, "length of the run")
+        ->required()
+        ->check(CLI::Range(0.1, 86400.0))
+        ->option_text("T");
+    simulate->add_option("--db", simulate_options.db, "postgresql://user@host:port/database")
+        ->required()
+        ->option_text("URL");
+    simulate
+        ->add_option("--outage-at", arguments->outage_at,
+                     "the stations lose the server at this second of the run")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->option_text("S");
+    simulate->add_option("--outage-for", simulate_options.outage_for_s, "for this many seconds")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->option_text("S");
+    simulate->add_flag("--hold-connections", simulate_options.hold_connections,
+                       "stations keep their connection between sends (a line through PgBouncer)");
+    simulate->add_option("--batch", simulate_options.batch, "records in one server transaction")
+        ->check(CLI::Range(1, 100000))
+        ->option_text("N");
+    run_when_parsed(
+        *simulate, chosen, arguments,
+        [](const LineArguments& parsed, const CommandStreams& s) {
+            return run_line_simulate(parsed.simulate_options, s.out, s.err);
+        },
+        [](LineArguments& parsed) {
+            if (parsed.outage_at >= 0)
+                parsed.simulate_options.outage_at_s = parsed.outage_at;
+        });
+}
+
+[[maybe_unused]] const bool registered =
+    register_command({"line", 80, "The production line's records server.", set_up});
+
+}  // namespace
 
 }  // namespace lumivex

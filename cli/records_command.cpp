@@ -1,13 +1,18 @@
-#include "cli/cli_records.h"
+#include "cli/records_command.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <iomanip>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <sstream>
 
 #include "adapters/postgres/postgres_store.h"
 #include "adapters/sqlite/sqlite_store.h"
+#include "cli/command_registry.h"
 #include "core/records/line_settings.h"
 #include "core/records/record_csv.h"
 #include "core/records/record_sql.h"
@@ -145,5 +150,90 @@ int run_records_init_server(const std::string& url, Language language, std::ostr
         out << "records tables already at version " << now << "\n";
     return 0;
 }
+
+namespace {
+
+struct RecordsArguments {
+    RecordsExportOptions export_options;
+    RecordsYieldOptions yield_options;
+    std::string group = "file";
+    std::string init_url;
+};
+
+// --since and the filters of export and yield.
+void add_filter(CLI::App& command, RecordsFilter& filter) {
+    command
+        .add_option("--since", filter.since,
+                    "YYYY-MM-DD (midnight UTC) or a time as the CSV writes it")
+        ->option_text("DATE");
+    command.add_option("--station", filter.station, "only this station's records")
+        ->option_text("NAME");
+    command.add_option("--test-file", filter.test_file, "only records of this test file")
+        ->option_text("NAME");
+    command
+        .add_option("--db", filter.db,
+                    "a PostgreSQL URL (postgresql://user@host:port/database, the "
+                    "password from ~/.pgpass or PGPASSFILE) or an SQLite records file "
+                    "(the station's own file unless given)")
+        ->option_text("URL");
+}
+
+void set_up(CLI::App& records, CommandRun& chosen) {
+    auto arguments = std::make_shared<RecordsArguments>();
+    records.require_subcommand(1);
+    CLI::App* records_export = records.add_subcommand(
+        "export", "Print the records kept since DATE as CSV (UTF-8, a header line).");
+    add_filter(*records_export, arguments->export_options.filter);
+    records_export->add_flag("--set-aside", arguments->export_options.set_aside,
+                             "the records the server refused, kept in the station's file "
+                             "(every one; --since is not needed)");
+    run_when_parsed(
+        *records_export, chosen, arguments,
+        [](const RecordsArguments& parsed, const CommandStreams& s) {
+            return run_records_export(parsed.export_options, s.out, s.err);
+        },
+        [](RecordsArguments& parsed) {
+            if (!parsed.export_options.set_aside && !parsed.export_options.filter.since)
+                throw CLI::RequiredError("--since");
+        });
+    CLI::App* records_yield = records.add_subcommand(
+        "yield", "Print units tested, passed, failed and the first-pass yield per group.");
+    add_filter(*records_yield, arguments->yield_options.filter);
+    static const std::map<std::string, YieldGroup> kGroups{{"file", YieldGroup::TestFile},
+                                                           {"key", YieldGroup::Key},
+                                                           {"day", YieldGroup::Day},
+                                                           {"station", YieldGroup::Station}};
+    records_yield->add_option("--by", arguments->group, "the groups (file unless given)")
+        ->check(CLI::Validator(
+            [](std::string& value) {
+                return kGroups.contains(value) ? std::string()
+                                               : std::string("takes file, key, day or station");
+            },
+            ""))
+        ->option_text("file|key|day|station");
+    run_when_parsed(
+        *records_yield, chosen, arguments,
+        [](const RecordsArguments& parsed, const CommandStreams& s) {
+            return run_records_yield(parsed.yield_options, s.out, s.err);
+        },
+        [](RecordsArguments& parsed) { parsed.yield_options.by = kGroups.at(parsed.group); });
+    CLI::App* init_server = records.add_subcommand(
+        "init-server", "Create or upgrade the records tables of a line's PostgreSQL server.");
+    init_server
+        ->add_option("--db", arguments->init_url,
+                     "postgresql://user@host:port/database (a role that may create tables)")
+        ->required()
+        ->option_text("URL");
+    run_when_parsed(*init_server, chosen, arguments,
+                    [](const RecordsArguments& parsed, const CommandStreams& s) {
+                        return run_records_init_server(parsed.init_url, Language::English, s.out,
+                                                       s.err);
+                    });
+}
+
+[[maybe_unused]] const bool registered =
+    register_command({"records", 70, "The production records, without windows.", set_up});
+
+}  // namespace
 
 }  // namespace lumivex

@@ -1,8 +1,13 @@
-#include "cli/cli_convert.h"
+#include "cli/convert_command.h"
+
+#include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <memory>
 #include <ostream>
 
+#include "cli/command_registry.h"
+#include "core/protocols/format_hooks.h"
 #include "core/text/text.h"
 #include "core/text/text_file.h"
 
@@ -88,5 +93,30 @@ int run_convert(const ConvertOptions& options, std::istream& in, std::ostream& o
     out << *written;
     return 0;
 }
+
+namespace {
+
+void set_up(CLI::App& convert, CommandRun& chosen) {
+    auto options = std::make_shared<ConvertOptions>();
+    options->hooks = protocols::format_hooks();
+    convert.add_option("--from", options->from, "the format read")
+        ->required()
+        ->option_text("FORMAT");
+    convert.add_option("--to", options->to, "the format written")
+        ->required()
+        ->option_text("FORMAT");
+    convert.add_option("--name", options->name, "only the signal of this name")->option_text("KEY");
+    convert.add_option("FILE", options->file, "the signals (standard input when not given or -)");
+    convert.footer("Formats: " + convert_format_names() + "; c and arduino are written only.");
+    run_when_parsed(convert, chosen, options,
+                    [](const ConvertOptions& parsed, const CommandStreams& s) {
+                        return run_convert(parsed, s.in, s.out, s.err);
+                    });
+}
+
+[[maybe_unused]] const bool registered = register_command(
+    {"convert", 60, "Read signals in one interchange format and write them in another.", set_up});
+
+}  // namespace
 
 }  // namespace lumivex

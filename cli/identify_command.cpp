@@ -1,4 +1,6 @@
-#include "cli/cli_identify.h"
+#include "cli/identify_command.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cerrno>
 #include <cmath>
@@ -8,12 +10,14 @@
 #include <fstream>
 #include <iostream>
 #include <istream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "cli/command_registry.h"
 #include "core/capture/channel_store.h"
 #include "core/formats/jsonl_format.h"
 #include "core/formats/waveform_file.h"
@@ -331,5 +335,56 @@ int run_identify(const IdentifyOptions& options, std::istream& in, std::ostream&
                  std::ostream& err) {
     return options.jsonl ? run_jsonl(options, in, out, err) : run_files(options, out, err);
 }
+
+namespace {
+
+struct IdentifyArguments {
+    IdentifyOptions options;
+    std::string convention = "lumivex";
+};
+
+void set_up(CLI::App& identify, CommandRun& chosen) {
+    auto arguments = std::make_shared<IdentifyArguments>();
+    IdentifyOptions& options = arguments->options;
+    identify.add_flag("--json", options.json, "one JSON object per frame");
+    identify.add_flag("--jsonl", options.jsonl,
+                      "JSON lines in (FILE or standard input) and out, one per line");
+    identify
+        .add_option("--convention", arguments->convention,
+                    "with --jsonl: the key's protocol, address and command as Lumivex names "
+                    "them (lumivex), or as the decoder the protocol was defined by reports "
+                    "them (peer: DecodeIR's device/subdevice/function, IRMP's address and "
+                    "command; a \"convention\" field says which)")
+        ->check(CLI::IsMember({"lumivex", "peer"}));
+    identify.add_option("FILE", options.files,
+                        "waveform files (one JSON lines file "
+                        "with --jsonl)");
+    run_when_parsed(
+        identify, chosen, arguments,
+        [](const IdentifyArguments& parsed, const CommandStreams& s) {
+            return run_identify(parsed.options, s.in, s.out, s.err);
+        },
+        [](IdentifyArguments& parsed) {
+            IdentifyOptions& options = parsed.options;
+            if (options.jsonl && options.json)
+                throw CLI::ValidationError("--jsonl", "goes without --json");
+            if (options.jsonl && options.files.size() > 1)
+                throw CLI::ValidationError("--jsonl", "takes at most one FILE");
+            if (!options.jsonl && options.files.empty())
+                throw CLI::RequiredError("FILE");
+            options.peer = parsed.convention == "peer";
+            if (options.peer && !options.jsonl)
+                throw CLI::ValidationError("--convention", "goes with --jsonl");
+        });
+}
+
+[[maybe_unused]] const bool registered = register_command(
+    {"identify", 110,
+     "Name the protocol, address and command of every frame in each ready channel of the "
+     "waveform files, or of JSON lines ({\"id\": ..., \"durations_us\": [...]} in, one "
+     "JSON line out per line in).",
+     set_up});
+
+}  // namespace
 
 }  // namespace lumivex

@@ -1,11 +1,15 @@
-#include "cli/cli_diff.h"
+#include "cli/diff_command.h"
+
+#include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
 
+#include "cli/command_registry.h"
 #include "core/analysis/compare.h"
 #include "core/formats/waveform_file.h"
 #include "core/tester/judging.h"
@@ -117,5 +121,28 @@ int run_diff(const DiffOptions& options, std::ostream& out, std::ostream& err) {
         << options.range << "\n";
     return kDiffDiffers;
 }
+
+namespace {
+
+void set_up(CLI::App& diff, CommandRun& chosen) {
+    auto options = std::make_shared<DiffOptions>();
+    diff.add_option("--range", options->range, "the tolerance (20% unless given)")
+        ->option_text("P%");
+    diff.add_option("A", options->a, "the reference capture: FILE or FILE:CHANNEL")->required();
+    diff.add_option("B", options->b, "the capture compared: FILE or FILE:CHANNEL")->required();
+    run_when_parsed(diff, chosen, options, [](const DiffOptions& parsed, const CommandStreams& s) {
+        return run_diff(parsed, s.out, s.err);
+    });
+}
+
+[[maybe_unused]] const bool registered = register_command(
+    {"diff", 50,
+     "Compare two captures level by level and list the levels of B that lie outside A's "
+     "level +- the range. A and B are waveform files: FILE (its first channel) or "
+     "FILE:CHANNEL (1..4). Exit status 0 when every level is within the range, 1 when "
+     "some differ, 2 for a usage error or a capture that cannot be read.",
+     set_up});
+
+}  // namespace
 
 }  // namespace lumivex

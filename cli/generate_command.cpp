@@ -1,7 +1,13 @@
-#include "cli/cli_generate.h"
+#include "cli/generate_command.h"
 
+#include <CLI/CLI.hpp>
+
+#include <memory>
 #include <ostream>
+#include <tuple>
 
+#include "cli/command_registry.h"
+#include "cli/convert_command.h"
 #include "core/capture/level_line.h"
 #include "core/formats/format_table.h"
 #include "core/protocols/format_hooks.h"
@@ -55,5 +61,39 @@ int run_generate(const GenerateOptions& options, std::ostream& out, std::ostream
     out << text.value();
     return 0;
 }
+
+namespace {
+
+void set_up(CLI::App& generate, CommandRun& chosen) {
+    auto options = std::make_shared<GenerateOptions>();
+    generate.add_option("PROTOCOL", options->protocol, "a protocol as identify names it")
+        ->required();
+    for (auto [flag, field, what] :
+         {std::tuple{"--address", &options->address, "the address (0x... for hex)"},
+          std::tuple{"--command", &options->command, "the command"},
+          std::tuple{"--toggle", &options->toggle, "the toggle bit"},
+          std::tuple{"--subdevice", &options->subdevice, "the subdevice"},
+          std::tuple{"--extension", &options->extension, "the extension"}})
+        generate.add_option(flag, *field, what);
+    generate
+        .add_option("--repeat", options->repeats,
+                    "frames sent while the key is held (NEC's family: repeat codes)")
+        ->check(CLI::Range(0, protocols::kMostRepeats));
+    generate.add_option("--to", options->to, "an exchange format instead of the level line");
+    generate.add_option("--name", options->name, "the key's name in the file written");
+    generate.footer("Formats: " + convert_format_names() + ".");
+    run_when_parsed(generate, chosen, options,
+                    [](const GenerateOptions& parsed, const CommandStreams& s) {
+                        return run_generate(parsed, s.out, s.err);
+                    });
+}
+
+[[maybe_unused]] const bool registered = register_command(
+    {"generate", 100,
+     "Print the signal a remote of PROTOCOL sends for the given fields: its level line, or "
+     "the signal in an exchange format (--to).",
+     set_up});
+
+}  // namespace
 
 }  // namespace lumivex
