@@ -14,6 +14,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +63,15 @@ template <class Options, class Run>
 void run_when_parsed(CLI::App& command, CommandRun& chosen, std::shared_ptr<Options> options,
                      Run run) {
     run_when_parsed(command, chosen, std::move(options), run, [](Options&) {});
+}
+
+// A command whose one argument is the file it reads (standard input when not
+// given or -): the argument with `help`, and `run` given its path.
+template <class Run>
+void run_on_file(CLI::App& command, CommandRun& chosen, const std::string& help, Run run) {
+    auto file = std::make_shared<std::string>();
+    command.add_option("FILE", *file, help);
+    run_when_parsed(command, chosen, file, run);
 }
 
 }  // namespace lumivex

@@ -38,9 +38,7 @@ int run_encode(const std::string& file, const CommandStreams& streams) {
 }
 
 void set_up(CLI::App& encode, CommandRun& chosen) {
-    auto file = std::make_shared<std::string>();
-    encode.add_option("FILE", *file, "the level lines (standard input when not given or -)");
-    run_when_parsed(encode, chosen, file, run_encode);
+    run_on_file(encode, chosen, "the level lines (standard input when not given or -)", run_encode);
 }
 
 [[maybe_unused]] const bool registered = register_command(

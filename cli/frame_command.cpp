@@ -34,9 +34,7 @@ int run_frame(const std::string& file, const CommandStreams& streams) {
 }
 
 void set_up(CLI::App& frame, CommandRun& chosen) {
-    auto file = std::make_shared<std::string>();
-    frame.add_option("FILE", *file, "the dump (standard input when not given or -)");
-    run_when_parsed(frame, chosen, file, run_frame);
+    run_on_file(frame, chosen, "the dump (standard input when not given or -)", run_frame);
 }
 
 [[maybe_unused]] const bool registered = register_command(
