@@ -172,7 +172,10 @@ class ProgramTest : public testing::Test {
     ChannelStore& store() { return program->store; }
 
     // Lets the start-up timer tick, as the message loop would.
-    void finish_startup() { QTRY_VERIFY_WITH_TIMEOUT(!main_form().Timer1->isActive(), 2000); }
+    void finish_startup() {
+        EXPECT_TRUE(test::wait_until([&] { return !main_form().Timer1->isActive(); }, 2000))
+            << "never true: !main_form().Timer1->isActive()";
+    }
 
     // The capture box sends the frame that carries `levels`.
     void capture(std::span<const double> levels) {

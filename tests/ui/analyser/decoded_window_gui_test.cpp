@@ -200,7 +200,8 @@ TEST_F(DecodedView, LearnedKeyTooltipNamesProtocolAddressAndCommand) {
     tester.Timer2Timer();
     EXPECT_EQ(controls(tester).Panel(4)->toolTip(), QString());
     capture(test::nec_like({0x04, 0xFB, 0x08, 0xF7}));
-    QTRY_VERIFY(!controls(tester).Timer1->isActive());
+    EXPECT_TRUE(test::wait_until([&] { return !controls(tester).Timer1->isActive(); }, 5000))
+        << "never true: !controls(tester).Timer1->isActive()";
     ASSERT_EQ(tester.tester_state().table.key(4).key_learned, 1);
     EXPECT_EQ(controls(tester).Panel(4)->toolTip(),
               QStringLiteral("NEC address 0x04 (4) command 0x08 (8)"));

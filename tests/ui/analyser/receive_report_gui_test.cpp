@@ -60,7 +60,9 @@ TEST_F(ReceiveReport, AfterTheTesterCommandCapturesAreHandedToTheTester) {
     EXPECT_TRUE(controls(*program->Form1).Timer1->isActive());
     EXPECT_EQ(controls(*program->Form1).Timer1->interval(), 100);
     // The tester takes the capture at the timer's single tick.
-    QTRY_VERIFY_WITH_TIMEOUT(!controls(*program->Form1).Timer1->isActive(), 2000);
+    EXPECT_TRUE(
+        test::wait_until([&] { return !controls(*program->Form1).Timer1->isActive(); }, 2000))
+        << "never true: !controls(*program->Form1).Timer1->isActive()";
     EXPECT_EQ(store().channel(1).channel_text, "1H_9000 2L_4500 3H_560 4L_1690 ");
 }
 

@@ -310,7 +310,8 @@ class KeyTableFiles : public SignalFiles {
         controls(tester()).Edit1->setText(QString::fromUtf8(name));
         tester().Timer2Timer();
         capture(levels);
-        QTRY_VERIFY(!controls(tester()).Timer1->isActive());
+        EXPECT_TRUE(test::wait_until([&] { return !controls(tester()).Timer1->isActive(); }, 5000))
+            << "never true: !controls(tester()).Timer1->isActive()";
         ASSERT_EQ(tester().tester_state().table.key(k).key_learned, 1);
     }
     std::vector<std::tuple<int, std::string, std::vector<double>>> learned() {

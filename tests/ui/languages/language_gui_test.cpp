@@ -82,12 +82,16 @@ TEST_F(LanguageSwitch, TheTestReportKeepsTheLanguageItWasWrittenIn) {
     QTest::mouseClick(controls(*program->Form1).Button4, Qt::LeftButton);
     const std::vector<double> levels{9000, 4500, 560, 1690};
     capture(levels);
-    QTRY_VERIFY_WITH_TIMEOUT(!controls(*program->Form1).Timer1->isActive(), 2000);
+    EXPECT_TRUE(
+        test::wait_until([&] { return !controls(*program->Form1).Timer1->isActive(); }, 2000))
+        << "never true: !controls(*program->Form1).Timer1->isActive()";
     EXPECT_EQ(controls(*program->Form1).Memo2->toPlainText(), QStringLiteral("1:  None "));
     trigger("MenuItem22");
     EXPECT_EQ(controls(*program->Form1).Memo2->toPlainText(), QStringLiteral("1:  None "));
     capture(levels);
-    QTRY_VERIFY_WITH_TIMEOUT(!controls(*program->Form1).Timer1->isActive(), 2000);
+    EXPECT_TRUE(
+        test::wait_until([&] { return !controls(*program->Form1).Timer1->isActive(); }, 2000))
+        << "never true: !controls(*program->Form1).Timer1->isActive()";
     EXPECT_EQ(controls(*program->Form1).Memo2->toPlainText(), QStringLiteral("1:  None \n2:  无 "));
 }
 

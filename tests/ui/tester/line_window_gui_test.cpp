@@ -71,7 +71,8 @@ class LineWindowTest : public test::ProgramTest {
     // A capture from the box, handled at the tester's next Timer1 tick.
     void hand_over(const std::vector<double>& levels) {
         capture(levels);
-        QTRY_VERIFY(!controls(tester()).Timer1->isActive());
+        EXPECT_TRUE(test::wait_until([&] { return !controls(tester()).Timer1->isActive(); }, 5000))
+            << "never true: !controls(tester()).Timer1->isActive()";
     }
     void learn(int k, const QString& name, const std::vector<double>& levels) {
         tester().Button3Click();
@@ -722,7 +723,9 @@ TEST_F(LineWindowTest, AScannerReachesTheSerialFieldFromAnyWidget) {
         clock += 300;
         QTest::keyClick(line().StationEdit, typed.toLatin1());
     }
-    QTRY_COMPARE(line().StationEdit->text(), QStringLiteral("L4"));
+    EXPECT_TRUE(
+        test::wait_until([&] { return line().StationEdit->text() == QStringLiteral("L4"); }, 5000))
+        << "never true: line().StationEdit->text() == QStringLiteral(\"L4\")";
     EXPECT_EQ(line().SerialLabel->text(), QStringLiteral("Serial: SN-102"));
 
     // A code holding a Tab or an Escape is refused whole, and the field emptied.

@@ -53,7 +53,8 @@ class TesterWindow : public test::ProgramTest {
     void hand_over(const std::vector<double>& levels) {
         capture(levels);
         ASSERT_TRUE(controls(form()).Timer1->isActive());
-        QTRY_VERIFY(!controls(form()).Timer1->isActive());
+        EXPECT_TRUE(test::wait_until([&] { return !controls(form()).Timer1->isActive(); }, 5000))
+            << "never true: !controls(form()).Timer1->isActive()";
     }
 
     // Learns key k in learn mode through the window's handlers.
@@ -141,15 +142,20 @@ TEST_F(TesterWindow, AClickInLearnModeFlashesTheKeyAndACaptureLearnsIt) {
     EXPECT_EQ(form().tester_state().table.selected_key, 5);
     EXPECT_EQ(controls(form()).Edit1->text(), QStringLiteral("5"));
     // Grey and yellow in turn, every 300 ms.
-    QTRY_COMPARE(colour(5), rgb(PanelColour::Yellow));
-    QTRY_COMPARE(colour(5), rgb(PanelColour::Grey));
+    EXPECT_TRUE(test::wait_until([&] { return colour(5) == rgb(PanelColour::Yellow); }, 5000))
+        << "never true: colour(5) == rgb(PanelColour::Yellow)";
+    EXPECT_TRUE(test::wait_until([&] { return colour(5) == rgb(PanelColour::Grey); }, 5000))
+        << "never true: colour(5) == rgb(PanelColour::Grey)";
     EXPECT_EQ(controls(form()).Label3->text(), qs(kFlashingHint.en));
 
     // What is typed names and limits the key within a tick.
     controls(form()).Edit1->setText(QStringLiteral("VOL+"));
     controls(form()).Edit2->setText(QStringLiteral("60"));
-    QTRY_COMPARE(controls(form()).Panel(5)->text(), QStringLiteral("VOL+"));
-    QTRY_COMPARE(key(5).key_level_limit, 60);
+    EXPECT_TRUE(test::wait_until(
+        [&] { return controls(form()).Panel(5)->text() == QStringLiteral("VOL+"); }, 5000))
+        << "never true: controls(form()).Panel(5)->text() == QStringLiteral(\"VOL+\")";
+    EXPECT_TRUE(test::wait_until([&] { return key(5).key_level_limit == 60; }, 5000))
+        << "never true: key(5).key_level_limit == 60";
 
     const auto levels = standard_code();
     hand_over(levels);
@@ -563,7 +569,8 @@ TEST_F(TesterWindow, ACaptureWhileTheHandOffIsPendingDoesNotPostponeIt) {
     if (controls(form()).Timer1->isActive()) {
         EXPECT_LT(controls(form()).Timer1->remainingTime(), 70);
     }
-    QTRY_VERIFY(!controls(form()).Timer1->isActive());
+    EXPECT_TRUE(test::wait_until([&] { return !controls(form()).Timer1->isActive(); }, 5000))
+        << "never true: !controls(form()).Timer1->isActive()";
 }
 
 }  // namespace
