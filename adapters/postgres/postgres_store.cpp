@@ -172,14 +172,14 @@ RecordResult<std::unique_ptr<PostgresRecordStore>> PostgresRecordStore::connect_
     return start({{"dbname", url},
                   {"connect_timeout", std::to_string(connect_timeout_s)},
                   {"application_name", "lumivex"}},
-                 url, true, true);
+                 redacted_address(url), true, true);
 }
 
 RecordResult<int> PostgresRecordStore::init_server(const std::string& url, int connect_timeout_s) {
     auto started = start({{"dbname", url},
                           {"connect_timeout", std::to_string(connect_timeout_s)},
                           {"application_name", "lumivex init-server"}},
-                         url, true, false);
+                         redacted_address(url), true, false);
     if (!started)
         return started.failure();
     PostgresRecordStore& store = *started.value();

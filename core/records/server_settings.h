@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace lumivex {
 
@@ -18,5 +19,10 @@ struct ServerSettings {
     // it has records to send.
     bool through_pooler = false;
 };
+
+// A server address as messages may show it: a password in a URL
+// ("postgresql://user:secret@host/db", "...?password=secret") or in a
+// connection string ("password=secret") is replaced by "***".
+std::string redacted_address(std::string_view address);
 
 }  // namespace lumivex

@@ -124,5 +124,19 @@ TEST_F(CliRecordsTest, BadArgumentsAndFilesAreReported) {
     EXPECT_FALSE(std::filesystem::exists(folder / "missing.sqlite"));
 }
 
+// A password in the server's URL stays out of the message that says the
+// server could not be reached (nothing listens on port 1).
+TEST_F(CliRecordsTest, AServerPasswordIsNotShownInItsMessage) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"yield", "--db", "postgresql://line3:s3cret@127.0.0.1:1/ir"},
+          std::vector<std::string>{"init-server", "--db",
+                                   "postgresql://line3@127.0.0.1:1/ir?password=s3cret"}}) {
+        const CliRun result = run(args);
+        EXPECT_EQ(result.status, 1) << result.err;
+        EXPECT_NE(result.err.find("127.0.0.1"), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("s3cret"), std::string::npos) << result.err;
+    }
+}
+
 }  // namespace
 }  // namespace lumivex
