@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <istream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -22,6 +24,7 @@
 #include "core/formats/jsonl_format.h"
 #include "core/formats/waveform_file.h"
 #include "core/protocols/encode.h"
+#include "core/protocols/format_hooks.h"
 #include "core/protocols/identify.h"
 #include "core/protocols/peer_fields.h"
 #include "core/text/text.h"
@@ -87,6 +90,13 @@ void add_extras(Json& object, const IdentifiedFrame& frame) {
     }
 }
 
+// A frequency as JSON: a whole number of hertz without a fraction.
+Json hertz_json(double hz) {
+    if (std::floor(hz) == hz && hz < 1e15)
+        return static_cast<std::int64_t>(hz);
+    return hz;
+}
+
 Json frame_json(const IdentifiedFrame& frame) {
     Json o;
     o["protocol"] = frame.protocol;
@@ -100,6 +110,10 @@ Json frame_json(const IdentifiedFrame& frame) {
     o["level_count"] = frame.level_count;
     o["bits"] = frame.bits;
     o["deviation_percent"] = std::round(frame.deviation_percent * 10) / 10;
+    // The box and the level lines hold the envelope only: the carrier is the
+    // protocol's.
+    o["carrier_hz"] = hertz_json(protocols::protocol_carrier_hz(frame.protocol));
+    o["carrier"] = "nominal";
     return o;
 }
 
@@ -120,7 +134,9 @@ void to_peer_convention(Json& o, const IdentifiedFrame* key) {
     o["command"] = peer->command;
 }
 
-Json identification_json(const Json& id, const protocols::Identification& found, bool peer) {
+// `given_carrier_hz`: the carrier the input line gives (measured or stated), if any.
+Json identification_json(const Json& id, const protocols::Identification& found, bool peer,
+                         std::optional<double> given_carrier_hz) {
     Json o;
     o["id"] = id;
     const IdentifiedFrame* key = found.key_frame();
@@ -140,6 +156,13 @@ Json identification_json(const Json& id, const protocols::Identification& found,
     o["frames"] = std::move(frames);
     if (key != nullptr)
         add_extras(o, *key);
+    if (given_carrier_hz) {
+        o["carrier_hz"] = hertz_json(*given_carrier_hz);
+        o["carrier"] = "given";
+    } else if (key != nullptr) {
+        o["carrier_hz"] = hertz_json(protocols::protocol_carrier_hz(key->protocol));
+        o["carrier"] = "nominal";
+    }
     if (peer)
         to_peer_convention(o, key);
     return o;
@@ -147,7 +170,7 @@ Json identification_json(const Json& id, const protocols::Identification& found,
 
 // One input line to its durations; the error otherwise.
 bool read_line(const std::string& text, int line_number, Json& id, std::vector<double>& durations,
-               LineError& error) {
+               std::optional<double>& carrier_hz, LineError& error) {
     error.line = line_number;
     if (json_too_deep(text)) {
         error.code = LineError::Code::TooDeep;
@@ -165,6 +188,10 @@ bool read_line(const std::string& text, int line_number, Json& id, std::vector<d
     }
     if (auto it = doc.find("id"); it != doc.end())
         id = *it;
+    carrier_hz.reset();
+    if (auto it = doc.find("carrier_hz");
+        it != doc.end() && it->is_number() && it->get<double>() > 0)
+        carrier_hz = it->get<double>();
     const auto it = doc.find("durations_us");
     if (it == doc.end() || !it->is_array()) {
         error.code = LineError::Code::NoDurations;
@@ -234,7 +261,8 @@ int run_jsonl(const IdentifyOptions& options, std::istream& in, std::ostream& ou
             out << o.dump() << "\n";
             return 1;
         }
-        if (!read_line(text, line_number, id, durations, error)) {
+        std::optional<double> carrier_hz;
+        if (!read_line(text, line_number, id, durations, carrier_hz, error)) {
             Json o;
             o["id"] = id;
             o["protocol"] = nullptr;
@@ -243,7 +271,9 @@ int run_jsonl(const IdentifyOptions& options, std::istream& in, std::ostream& ou
             status = 1;
             continue;
         }
-        out << identification_json(id, protocols::identify(durations), options.peer).dump() << "\n";
+        out << identification_json(id, protocols::identify(durations), options.peer, carrier_hz)
+                   .dump()
+            << "\n";
     }
     return status;
 }

@@ -200,6 +200,31 @@ TEST(CliIdentify, AFolderIsRefusedWithItsReason) {
     EXPECT_EQ(result.out, "");
 }
 
+// The carrier: the one an input line gives, else the protocol's nominal one,
+// marked as such (the box measures the envelope only).
+TEST(CliIdentify, TheCarrierIsTheGivenOneOrTheProtocolsNominalOne) {
+    protocols::FieldValues f;
+    f.set(protocols::kAddress, 5);
+    f.set(protocols::kCommand, 12);
+    const std::string rc5 = durations_json(*protocols::encode_protocol("RC5", f));
+    const std::string nec_key = durations_json(nec(0x04, 0x08));
+    const CliRun r = run({"identify", "--jsonl"},
+                         "{\"durations_us\": " + rc5 + "}\n" + "{\"durations_us\": " + nec_key +
+                             ", \"carrier_hz\": 37950.5}\n" + "{\"durations_us\": [100, 200]}\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto lines = json_lines(r.out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0]["carrier_hz"], 36000);
+    EXPECT_EQ(lines[0]["carrier"], "nominal");
+    EXPECT_EQ(lines[0]["frames"][0]["carrier_hz"], 36000);
+    EXPECT_EQ(lines[1]["carrier_hz"], 37950.5);
+    EXPECT_EQ(lines[1]["carrier"], "given");
+    EXPECT_EQ(lines[1]["frames"][0]["carrier_hz"], 38000);
+    EXPECT_EQ(lines[1]["frames"][0]["carrier"], "nominal");
+    // Nothing identified, nothing given: no carrier claimed.
+    EXPECT_FALSE(lines[2].contains("carrier_hz"));
+}
+
 // Waveform files in a scratch folder, removed at the end of the test.
 class CliIdentifyFiles : public testing::Test {
   protected:
@@ -245,6 +270,8 @@ TEST_F(CliIdentifyFiles, OneLinePerFrameOfEachReadyChannel) {
     EXPECT_EQ(lines[1]["frames"], 3);
     EXPECT_EQ(lines[1]["command"], 8);
     EXPECT_EQ(lines[1]["repeat"], true);
+    EXPECT_EQ(lines[1]["carrier_hz"], 38000);
+    EXPECT_EQ(lines[1]["carrier"], "nominal");
     EXPECT_TRUE(lines[3]["protocol"].is_null());
 }
 
