@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/protocols/encode.h"
+#include "core/protocols/format_hooks.h"
 #include "core/protocols/identify.h"
 #include "core/words/signal_texts.h"
 
@@ -49,6 +50,17 @@ std::string frame_kind(const IdentifiedFrame& frame, Language language) {
     return std::string(frame.repeat ? kRepeatFrame.in(language) : kKeyFrame.in(language));
 }
 
+// "38", "36.7": kHz with a decimal only where the carrier has one.
+std::string carrier_cell(std::string_view protocol, Language language) {
+    const double khz = protocols::protocol_carrier_hz(protocol) / 1000.0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", khz);
+    std::string number = text;
+    if (number.ends_with(".0"))
+        number.resize(number.size() - 2);
+    return fill_in(kNominalCarrier.in(language), {number});
+}
+
 std::string deviation_cell(double percent) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f %%", percent);
@@ -59,9 +71,9 @@ std::string deviation_cell(double percent) {
 
 std::array<std::string, kDecodedColumns> decoded_headers(Language language) {
     std::array<std::string, kDecodedColumns> headers;
-    const Wording* words[kDecodedColumns] = {&kColumnChannel, &kColumnFrame,   &kColumnProtocol,
-                                             &kColumnAddress, &kColumnCommand, &kColumnExtra,
-                                             &kColumnKind,    &kColumnLevels,  &kColumnDeviation};
+    const Wording* words[kDecodedColumns] = {
+        &kColumnChannel, &kColumnFrame, &kColumnProtocol, &kColumnAddress,   &kColumnCommand,
+        &kColumnExtra,   &kColumnKind,  &kColumnLevels,   &kColumnDeviation, &kColumnCarrier};
     for (int c = 0; c < kDecodedColumns; ++c)
         headers[static_cast<std::size_t>(c)] = words[c]->in(language);
     return headers;
@@ -97,6 +109,7 @@ std::vector<DecodedRow> decoded_rows(const ChannelStore& store, Language languag
             row.cells[kColLevels] = std::to_string(frame.first_level + 1) + "-" +
                                     std::to_string(frame.first_level + frame.level_count);
             row.cells[kColDeviation] = deviation_cell(frame.deviation_percent);
+            row.cells[kColCarrier] = carrier_cell(frame.protocol, language);
             rows.push_back(std::move(row));
         }
     }

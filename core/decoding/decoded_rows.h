@@ -23,6 +23,7 @@ enum DecodedColumn {
     kColKind,
     kColLevels,
     kColDeviation,
+    kColCarrier,
     kDecodedColumns
 };
 

@@ -88,6 +88,8 @@ void add_signal_wordings(std::vector<Wording>& into) {
                              &kColumnKind,
                              &kColumnLevels,
                              &kColumnDeviation,
+                             &kColumnCarrier,
+                             &kNominalCarrier,
                              &kUnknownProtocol,
                              &kRepeatFrame,
                              &kStartFrame,

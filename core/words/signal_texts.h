@@ -46,6 +46,11 @@ inline constexpr Wording kColumnExtra{"signal.column_extra", "其他字段", "Ot
 inline constexpr Wording kColumnKind{"signal.column_kind", "类别", "Kind"};
 inline constexpr Wording kColumnLevels{"signal.column_levels", "电平", "Levels"};
 inline constexpr Wording kColumnDeviation{"signal.column_deviation", "时序偏差", "Deviation"};
+// The carrier of a frame as its protocol defines it: the box reports the
+// envelope only, so it is marked as the protocol's (%1: kHz).
+inline constexpr Wording kColumnCarrier{"signal.column_carrier", "载波", "Carrier"};
+inline constexpr Wording kNominalCarrier{"signal.nominal_carrier", "%1 kHz（标称）",
+                                         "%1 kHz (nominal)"};
 inline constexpr Wording kUnknownProtocol{"signal.unknown_protocol", "未知", "unknown"};
 inline constexpr Wording kRepeatFrame{"signal.repeat_frame", "重复", "repeat"};
 inline constexpr Wording kStartFrame{"signal.start_frame", "起始帧", "start frame"};

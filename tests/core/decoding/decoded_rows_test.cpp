@@ -41,7 +41,7 @@ TEST(DecodedRows, OneRowPerFrameAndAnUnknownRowPerChannel) {
 
     using Cells = std::array<std::string, kDecodedColumns>;
     EXPECT_EQ(rows[0].cells, (Cells{"1", "1/2", "NEC", "0x04 (4)", "0x08 (8)", "", "key", "1-67",
-                                    rows[0].cells[kColDeviation]}));
+                                    rows[0].cells[kColDeviation], "38 kHz (nominal)"}));
     EXPECT_EQ(rows[0].first_level, 0);
     EXPECT_EQ(rows[0].level_count, 67);
     EXPECT_EQ(rows[1].cells[kColFrame], "2/2");
@@ -53,6 +53,7 @@ TEST(DecodedRows, OneRowPerFrameAndAnUnknownRowPerChannel) {
     EXPECT_EQ(rows[2].channel, 3);
     EXPECT_EQ(rows[2].cells[kColProtocol], "unknown");
     EXPECT_EQ(rows[2].level_count, 0);
+    EXPECT_EQ(rows[2].cells[kColCarrier], "");
 
     const std::vector<DecodedRow> chinese = decoded_rows(store, Language::Chinese);
     EXPECT_EQ(chinese[0].cells[kColKind], "按键");
@@ -74,6 +75,9 @@ TEST(DecodedRows, DeviationAndExtraFieldsAreShown) {
     EXPECT_EQ(rows[1].cells[kColProtocol], "RC5");
     EXPECT_EQ(rows[1].cells[kColExtra], "toggle 0x01 (1)");
     EXPECT_EQ(decoded_rows(store, Language::Chinese)[1].cells[kColExtra], "翻转位 0x01 (1)");
+    // The box measures the envelope only: the carrier is the protocol's, so marked.
+    EXPECT_EQ(rows[1].cells[kColCarrier], "36 kHz (nominal)");
+    EXPECT_EQ(decoded_rows(store, Language::Chinese)[1].cells[kColCarrier], "36 kHz（标称）");
 }
 
 TEST(DecodedRows, AFrameNoProtocolFitsShowsItsBytes) {
@@ -96,6 +100,7 @@ TEST(DecodedRows, HeadersInBothLanguages) {
     EXPECT_EQ(decoded_headers(Language::English)[kColAddress], "Address");
     EXPECT_EQ(decoded_headers(Language::Chinese)[kColAddress], "地址");
     EXPECT_EQ(decoded_headers(Language::Chinese)[kColDeviation], "时序偏差");
+    EXPECT_EQ(decoded_headers(Language::English)[kColCarrier], "Carrier");
 }
 
 TEST(ProtocolSummary, NamesTheKeyFrame) {
