@@ -7,7 +7,9 @@
 // and the owner hands each capture over to its own thread.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,12 +27,12 @@ struct SourceCapture {
 // where one is behind it (EACCES, EBUSY, ENODEV ...), else 0.
 struct SourceError {
     enum class Kind {
-        NotFound,       // the device or program is not there
-        NotPermitted,   // no access right (a udev rule or group missing)
-        Busy,           // another program holds the device
-        Unplugged,      // the device went away while in use
-        NotSupported,   // the device cannot do this (receive, send, measure)
-        Failed,         // any other failure; `message` says what
+        NotFound,      // the device or program is not there
+        NotPermitted,  // no access right (a udev rule or group missing)
+        Busy,          // another program holds the device
+        Unplugged,     // the device went away while in use
+        NotSupported,  // the device cannot do this (receive, send, measure)
+        Failed,        // any other failure; `message` says what
     };
     Kind kind = Kind::Failed;
     int code = 0;
@@ -49,6 +51,42 @@ class CaptureSource {
     virtual std::optional<SourceError> start(CaptureSink sink) = 0;
     // Stops delivering; no call of the sink follows its return.
     virtual void stop() = 0;
+};
+
+// A burst to send: the levels, the carrier and its duty cycle, and how many
+// times the burst (from `repeat_from` on) is sent again after the first.
+struct SendRequest {
+    std::vector<double> durations_us;  // high first, ending high
+    double carrier_hz = 38000;
+    double duty_cycle = 0.33;  // 0..1
+    std::size_t repeat_from = 0;
+    int repeats = 0;
+};
+
+class SignalSender {
+  public:
+    virtual ~SignalSender() = default;
+    // Sends the burst; returns once the device took all of it.
+    virtual std::optional<SourceError> send(const SendRequest& request) = 0;
+};
+
+// One device a kind of source offers, as the source menu lists it.
+struct SourceDevice {
+    std::string id;     // what open_capture/open_sender take ("/dev/lirc0", "sigrok:fx2lafw")
+    std::string label;  // the device's own name and driver, as the system gives them
+    bool can_receive = false;
+    bool can_send = false;
+    bool measures_carrier = false;
+};
+
+// The devices of one kind of source (Linux IR devices, sigrok-cli ...).
+class SourceDirectory {
+  public:
+    virtual ~SourceDirectory() = default;
+    virtual std::vector<SourceDevice> devices() = 0;
+    virtual std::unique_ptr<CaptureSource> open_capture(const std::string& id) = 0;
+    // nullptr where the device cannot send.
+    virtual std::unique_ptr<SignalSender> open_sender(const std::string& id) = 0;
 };
 
 }  // namespace lumivex
