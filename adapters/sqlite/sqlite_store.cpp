@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <system_error>
+#include <unordered_map>
 
 #include "core/records/record_csv.h"
 #include "core/records/record_sql.h"
@@ -35,13 +36,74 @@ Code code_of(int result) {
     }
 }
 
-// A prepared statement, finalized when it goes.
+}  // namespace
+
+// Prepared statements kept for the life of the connection, by their text: a
+// station runs the same few statements (commit, queue, dequeue) all day, and
+// preparing each one again costs more than running it.
+class StatementCache {
+  public:
+    struct Kept {
+        sqlite3_stmt* statement = nullptr;
+        bool in_use = false;
+    };
+
+    explicit StatementCache(sqlite3* db) : db_(db) {}
+    ~StatementCache() {
+        for (auto& [sql, kept] : kept_)
+            sqlite3_finalize(kept.statement);
+    }
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    sqlite3* db() const { return db_; }
+    // The kept statement of this text, prepared on first use; null (the
+    // caller prepares one of its own) while that one is in use or when it
+    // does not prepare.
+    Kept* take(const std::string& sql) {
+        auto [at, added] = kept_.try_emplace(sql);
+        if (added &&
+            sqlite3_prepare_v2(db_, sql.c_str(), -1, &at->second.statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(at->second.statement);
+            kept_.erase(at);
+            return nullptr;
+        }
+        if (at->second.in_use)
+            return nullptr;
+        at->second.in_use = true;
+        return &at->second;
+    }
+
+  private:
+    sqlite3* db_;
+    std::unordered_map<std::string, Kept> kept_;
+};
+
+namespace {
+
+// A prepared statement: its own, finalized when it goes, or one the cache
+// keeps, reset and unbound when it goes (so that it holds no read
+// transaction open).
 class Statement {
   public:
     Statement(sqlite3* db, const std::string& sql) {
         result_ = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement_, nullptr);
     }
-    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(StatementCache& cache, const std::string& sql) : kept_(cache.take(sql)) {
+        if (kept_ != nullptr)
+            statement_ = kept_->statement;
+        else
+            result_ = sqlite3_prepare_v2(cache.db(), sql.c_str(), -1, &statement_, nullptr);
+    }
+    ~Statement() {
+        if (kept_ != nullptr) {
+            sqlite3_reset(statement_);
+            sqlite3_clear_bindings(statement_);
+            kept_->in_use = false;
+        } else {
+            sqlite3_finalize(statement_);
+        }
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -67,6 +129,7 @@ class Statement {
     }
 
   private:
+    StatementCache::Kept* kept_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     int result_ = SQLITE_OK;
 };
@@ -130,7 +193,10 @@ void set_aside_stale_log(const std::filesystem::path& path) {
 }  // namespace
 
 SqliteRecordStore::SqliteRecordStore(sqlite3* db, std::filesystem::path path, SqliteOptions options)
-    : db_(db), path_(std::move(path)), options_(options) {}
+    : db_(db),
+      statements_(std::make_unique<StatementCache>(db)),
+      path_(std::move(path)),
+      options_(options) {}
 
 SqliteRecordStore::~SqliteRecordStore() {
     // A file moved away or deleted while open: SQLite does not write its
@@ -139,6 +205,7 @@ SqliteRecordStore::~SqliteRecordStore() {
     // moved file is whole and the log left behind empty.
     if (db_ != nullptr && !options_.read_only && identity_ && !still_at_path())
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    statements_.reset();
     sqlite3_close_v2(db_);
 }
 
@@ -234,7 +301,7 @@ bool SqliteRecordStore::still_at_path() const {
 }
 
 RecordStatus SqliteRecordStore::commit(const Record& record) {
-    Statement insert(db_, insert_sql(SqlDialect::Sqlite));
+    Statement insert(*statements_, insert_sql(SqlDialect::Sqlite));
     if (insert.prepared() != SQLITE_OK)
         return error(insert.prepared(), "commit");
     insert.bind(1, record.time.utc_ms);
@@ -252,7 +319,8 @@ RecordStatus SqliteRecordStore::commit(const Record& record) {
     // Queued only when it is new here: a record already kept (taken in
     // again, or carried over from a moved file) is never sent twice.
     if (step == SQLITE_DONE && options_.queue_for_server && sqlite3_changes(db_) == 1) {
-        Statement queue(db_, "INSERT INTO outbox (id) VALUES (?1) ON CONFLICT (id) DO NOTHING");
+        Statement queue(*statements_,
+                        "INSERT INTO outbox (id) VALUES (?1) ON CONFLICT (id) DO NOTHING");
         queue.bind(1, record.id);
         step = queue.prepared() == SQLITE_OK ? sqlite3_step(queue.get()) : queue.prepared();
     }
@@ -285,7 +353,7 @@ RecordResult<std::vector<Record>> SqliteRecordStore::queued(int limit) {
     for (std::size_t i = 0; i < kRecordColumns.size(); ++i)
         sql += (i > 0 ? ", records." : "records.") + std::string(kRecordColumns[i]);
     sql += " FROM outbox JOIN records ON records.id = outbox.id ORDER BY outbox.seq LIMIT ?1";
-    Statement select(db_, sql);
+    Statement select(*statements_, sql);
     if (select.prepared() != SQLITE_OK)
         return error(select.prepared(), "queue");
     sqlite3_bind_int(select.get(), 1, limit);
@@ -299,7 +367,7 @@ RecordResult<std::vector<Record>> SqliteRecordStore::unsent() {
 }
 
 RecordResult<int> SqliteRecordStore::queued_count() {
-    Statement count(db_, "SELECT count(*) FROM outbox");
+    Statement count(*statements_, "SELECT count(*) FROM outbox");
     if (count.prepared() != SQLITE_OK)
         return error(count.prepared(), "queue");
     if (const int step = sqlite3_step(count.get()); step != SQLITE_ROW)
@@ -373,7 +441,7 @@ RecordResult<std::vector<SqliteRecordStore::SetAside>> SqliteRecordStore::set_as
 }
 
 RecordStatus SqliteRecordStore::dequeue(const std::string& id) {
-    Statement remove(db_, "DELETE FROM outbox WHERE id = ?1");
+    Statement remove(*statements_, "DELETE FROM outbox WHERE id = ?1");
     if (remove.prepared() != SQLITE_OK)
         return error(remove.prepared(), "queue");
     remove.bind(1, id);

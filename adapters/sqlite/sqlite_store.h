@@ -19,6 +19,8 @@ struct sqlite3;
 
 namespace lumivex {
 
+class StatementCache;
+
 // How a commit reaches the disk (see docs/records.md for what survives a
 // crash of the program and a power cut with each).
 enum class JournalMode {
@@ -82,6 +84,7 @@ class SqliteRecordStore : public RecordStore {
     bool still_at_path() const;
 
     sqlite3* db_;
+    std::unique_ptr<StatementCache> statements_;
     std::filesystem::path path_;
     SqliteOptions options_;
     // The file open (device and inode), taken when it was opened.

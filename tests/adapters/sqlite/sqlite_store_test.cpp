@@ -146,6 +146,33 @@ TEST_F(SqliteStoreTest, QueueKeepsOrderUntilEachRecordIsTakenOff) {
     EXPECT_EQ(store->query({})->size(), 5u);  // the station keeps its own copy
 }
 
+// Statements are kept prepared between calls; one left unfinished would hold
+// a read transaction open, and the log could never be written back into the
+// file (it would grow all day on a station).
+TEST_F(SqliteStoreTest, KeptStatementsHoldNoReadTransactionBetweenCalls) {
+    SqliteOptions options;
+    options.queue_for_server = true;
+    auto store = open_store(options);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(
+            store->commit(sample_record("S1", kMay1 + i, test::numbered("U", i), Verdict::Pass)));
+    // Each of the queue's statements, stopped part way (one row of three) or run twice.
+    EXPECT_EQ(store->queued(1)->size(), 1u);
+    EXPECT_EQ(store->queued(1)->size(), 1u);
+    EXPECT_EQ(*store->queued_count(), 3);
+    ASSERT_TRUE(store->dequeue(store->queued(1)->front().id));
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    int log = -1, written = -2;
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_RESTART, &log, &written),
+              SQLITE_OK)
+        << "a statement of the store still reads the file";
+    sqlite3_close(other);
+    EXPECT_EQ(log, written);
+    EXPECT_EQ(*store->queued_count(), 2);
+}
+
 // The same text as the server keeps (record_fields): a NUL becomes U+FFFD.
 TEST_F(SqliteStoreTest, NulInNamesIsKeptAsTheServerKeepsIt) {
     auto store = open_store();
