@@ -255,6 +255,7 @@ std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& optio
     policy.batch = options.batch;
     policy.hold_connection = options.hold_connections;
 
+    const auto setting_up = Steady::now();
     std::vector<std::thread> threads;
     threads.reserve(n);
     for (std::size_t s = 0; s < n; ++s) {
@@ -283,6 +284,8 @@ std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& optio
                 },
                 policy);
             const bool opened = tester && line;
+            if (opened && policy.hold_connection)
+                (void)line.value()->connect_now();  // a failure: retried with the first record
             if (opened) {
                 testers[s] = std::move(tester.value());
                 senders[s] = std::make_unique<RecordSender>(std::move(line.value()),
@@ -320,7 +323,10 @@ std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& optio
     ready.arrive_and_wait();
     if (server)
         ticks_before = server->ticks();
-    err << "line simulate: " << n << " stations ready, running " << options.seconds << " s\n";
+    err << "line simulate: " << n << " stations ready in "
+        << fixed(std::chrono::duration<double>(Steady::now() - setting_up).count(), 1)
+        << " s (their logins when they keep their connection), running " << options.seconds
+        << " s\n";
 
     // The run: whole seconds for the caller, the outage on time.
     const auto outage_from =

@@ -52,6 +52,18 @@ void LineRecordStore::failed(RecordError error) {
     server_error_ = std::move(error);
 }
 
+RecordStatus LineRecordStore::connect_now() {
+    if (server_)
+        return Ok{};
+    auto connected = connect_();
+    if (!connected) {
+        failed(connected.failure());
+        return connected.failure();
+    }
+    server_ = std::move(connected.value());
+    return Ok{};
+}
+
 bool LineRecordStore::send_one_by_one(const std::vector<Record>& batch, SendReport& report) {
     for (const Record& record : batch) {
         auto sent = server_->commit(record);

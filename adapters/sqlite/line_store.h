@@ -67,6 +67,11 @@ class LineRecordStore : public RecordStore {
     // connects when not connected (bounded by the connect timeout), then
     // sends oldest first.
     SendReport send_queued();
+    // Logs in now rather than with the first record sent, for a station that
+    // keeps its connection (through a pooler): the line's stations log in
+    // when they start, not all with their first verdict. A failure is
+    // retried as any other.
+    RecordStatus connect_now();
     RecordResult<int> queued_count() { return local_->queued_count(); }
     // The error of the last failed attempt, until an attempt succeeds.
     const std::optional<RecordError>& server_error() const { return server_error_; }

@@ -96,7 +96,13 @@ pooler() {
   fi
   stop_pooler
   free_port >"$dir/pooler_port"
-  printf '"lumivex" "%s"\n' "$(cat "$home/password")" >"$home/userlist.txt"
+  # The pooler keeps the server's SCRAM verifier, not the password: no
+  # password in clear text on disk, and a login costs the pooler a few hashes
+  # instead of deriving the key (4096 rounds) for every station.
+  local verifier
+  verifier=$(PGPASSFILE=$dir/pgpass psql -h 127.0.0.1 -p "$(cat "$dir/port")" -U lumivex \
+    -d postgres -Atc "SELECT rolpassword FROM pg_authid WHERE rolname = 'lumivex'")
+  printf '"lumivex" "%s"\n' "$verifier" >"$home/userlist.txt"
   cat >"$home/pgbouncer.ini" <<INI
 [databases]
 * = host=127.0.0.1 port=$(cat "$dir/port")
