@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace lumivex {
 
 LineRecordStore::LineRecordStore(std::unique_ptr<SqliteRecordStore> local, Connect connect,
@@ -176,7 +184,26 @@ std::optional<RecordError> RecordSender::server_error() const {
     return error_ ? error_ : refused_;
 }
 
+namespace {
+
+// The sender is background work: on a busy station (or a machine that runs
+// many stations) the tester's thread, whose verdict waits on the local
+// commit, goes first.
+void become_background_thread() {
+#ifdef _WIN32
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#else
+    pthread_setname_np(pthread_self(), "records sender");
+    // Linux gives each thread its own nice value; 10 lower than the program's.
+    const int now = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(now + 10, 19));
+#endif
+}
+
+}  // namespace
+
 void RecordSender::run() {
+    become_background_thread();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait_for(lock, idle_check_, [this] { return notified_ || stopping_; });

@@ -4,13 +4,18 @@
 
 #include <sqlite3.h>
 #if !defined(_WIN32)
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 #include <csignal>
 
 #include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
 
+#include "adapters/sqlite/line_store.h"
 #include "core/records/capture_record.h"
 #include "tests/core/records/records_support.h"
 #include "tests/core/records/scratch_folder.h"
@@ -172,6 +177,47 @@ TEST_F(SqliteStoreTest, KeptStatementsHoldNoReadTransactionBetweenCalls) {
     EXPECT_EQ(log, written);
     EXPECT_EQ(*store->queued_count(), 2);
 }
+
+#ifdef __linux__
+// The nice value of the program's thread named `name` (none: no such thread).
+std::optional<int> nice_of_thread(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (!std::getline(comm, line) || line != name)
+            continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // After "(comm)": state is field 3; nice is field 19.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 19 && fields >> field; ++i) {
+        }
+        return std::stoi(field);
+    }
+    return std::nullopt;
+}
+
+// The verdict waits on the tester's local commit only; the sender's work
+// (logins, batches, retries) must not take the processor from it.
+TEST_F(SqliteStoreTest, SenderThreadRunsBelowTheTestersPriority) {
+    SqliteOptions options;
+    options.queue_for_server = true;
+    auto line = LineRecordStore::open(db, [] {
+        return RecordResult<std::unique_ptr<RecordStore>>(
+            RecordError{Code::ServerUnreachable, "nowhere", 0, {}, "no server in this test"});
+    });
+    ASSERT_TRUE(line);
+    RecordSender sender(std::move(line.value()), std::chrono::milliseconds(10));
+    std::optional<int> nice;
+    for (int i = 0; i < 500 && !nice; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        nice = nice_of_thread("records sender");
+    }
+    ASSERT_TRUE(nice) << "no thread named \"records sender\"";
+    EXPECT_GT(*nice, getpriority(PRIO_PROCESS, 0));
+}
+#endif
 
 // The same text as the server keeps (record_fields): a NUL becomes U+FFFD.
 TEST_F(SqliteStoreTest, NulInNamesIsKeptAsTheServerKeepsIt) {
