@@ -235,6 +235,14 @@ RecordResult<std::unique_ptr<SqliteRecordStore>> SqliteRecordStore::open(
     }
     if (!options.read_only)
         set_aside_stale_log(path);
+    // SQLite's count of the memory it holds takes one lock shared by every
+    // connection of the process; a station's two connections (tester and
+    // sender) need no count, and the lock made one wait on the other.
+    static const bool configured = [] {
+        (void)sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // refused once SQLite started: harmless
+        return true;
+    }();
+    (void)configured;
     sqlite3* db = nullptr;
     const int flags =
         options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
