@@ -12,6 +12,34 @@
 
 namespace lumivex {
 
+namespace {
+
+// Logging in (a key derived over thousands of rounds) is the heaviest work of
+// a station's sender; on a busy station, or a machine that runs many
+// stations, the tester's thread, whose verdict waits on the local commit,
+// goes first. The login runs on a thread of its own at a lower priority,
+// holding no lock of the station's file: lowering the sender's own thread
+// would make the tester wait on its file lock behind a thread that barely
+// runs.
+RecordResult<std::unique_ptr<RecordStore>> log_in(const LineRecordStore::Connect& connect) {
+    std::optional<RecordResult<std::unique_ptr<RecordStore>>> result;
+    std::thread login([&] {
+#ifdef _WIN32
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#else
+        pthread_setname_np(pthread_self(), "records login");
+        // Linux gives each thread its own nice value: 10 below the program's.
+        const auto self = static_cast<id_t>(gettid());
+        (void)setpriority(PRIO_PROCESS, self, std::min(getpriority(PRIO_PROCESS, self) + 10, 19));
+#endif
+        result.emplace(connect());
+    });
+    login.join();
+    return std::move(*result);
+}
+
+}  // namespace
+
 LineRecordStore::LineRecordStore(std::unique_ptr<SqliteRecordStore> local, Connect connect,
                                  RetryPolicy policy, Clock clock)
     : local_(std::move(local)),
@@ -63,7 +91,7 @@ void LineRecordStore::failed(RecordError error) {
 RecordStatus LineRecordStore::connect_now() {
     if (server_)
         return Ok{};
-    auto connected = connect_();
+    auto connected = log_in(connect_);
     if (!connected) {
         failed(connected.failure());
         return connected.failure();
@@ -113,7 +141,7 @@ LineRecordStore::SendReport LineRecordStore::send_queued() {
         return report;
     }
     if (!server_) {
-        auto connected = connect_();
+        auto connected = log_in(connect_);
         if (!connected) {
             failed(connected.failure());
             report.error = server_error_;
@@ -184,26 +212,7 @@ std::optional<RecordError> RecordSender::server_error() const {
     return error_ ? error_ : refused_;
 }
 
-namespace {
-
-// The sender is background work: on a busy station (or a machine that runs
-// many stations) the tester's thread, whose verdict waits on the local
-// commit, goes first.
-void become_background_thread() {
-#ifdef _WIN32
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
-#else
-    pthread_setname_np(pthread_self(), "records sender");
-    // Linux gives each thread its own nice value; 10 lower than the program's.
-    const int now = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(now + 10, 19));
-#endif
-}
-
-}  // namespace
-
 void RecordSender::run() {
-    become_background_thread();
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait_for(lock, idle_check_, [this] { return notified_ || stopping_; });

@@ -10,6 +10,7 @@
 #endif
 #include <csignal>
 
+#include <atomic>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -179,43 +180,24 @@ TEST_F(SqliteStoreTest, KeptStatementsHoldNoReadTransactionBetweenCalls) {
 }
 
 #ifdef __linux__
-// The nice value of the program's thread named `name` (none: no such thread).
-std::optional<int> nice_of_thread(const std::string& name) {
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        if (!std::getline(comm, line) || line != name)
-            continue;
-        std::ifstream stat(task.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        // After "(comm)": state is field 3; nice is field 19.
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        for (int i = 3; i <= 19 && fields >> field; ++i) {
-        }
-        return std::stoi(field);
-    }
-    return std::nullopt;
-}
-
-// The verdict waits on the tester's local commit only; the sender's work
-// (logins, batches, retries) must not take the processor from it.
-TEST_F(SqliteStoreTest, SenderThreadRunsBelowTheTestersPriority) {
+// The verdict waits on the tester's local commit only; the sender's logins
+// (a key derived over thousands of rounds, for every station of a line at
+// once after an outage) must not take the processor from it.
+TEST_F(SqliteStoreTest, SenderLogsInBelowTheTestersPriority) {
     SqliteOptions options;
     options.queue_for_server = true;
-    auto line = LineRecordStore::open(db, [] {
+    ASSERT_TRUE(open_store(options)->commit(sample_record("S1", kMay1, "A", Verdict::Pass)));
+    std::atomic<int> login_nice{-100};
+    auto line = LineRecordStore::open(db, [&] {
+        login_nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
         return RecordResult<std::unique_ptr<RecordStore>>(
             RecordError{Code::ServerUnreachable, "nowhere", 0, {}, "no server in this test"});
     });
     ASSERT_TRUE(line);
-    RecordSender sender(std::move(line.value()), std::chrono::milliseconds(10));
-    std::optional<int> nice;
-    for (int i = 0; i < 500 && !nice; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        nice = nice_of_thread("records sender");
-    }
-    ASSERT_TRUE(nice) << "no thread named \"records sender\"";
-    EXPECT_GT(*nice, getpriority(PRIO_PROCESS, 0));
+    const auto report = line.value()->send_queued();
+    ASSERT_TRUE(report.error);
+    EXPECT_EQ(report.error->code, Code::ServerUnreachable);
+    EXPECT_GT(login_nice.load(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
 }
 #endif
 
