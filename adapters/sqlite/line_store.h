@@ -29,7 +29,7 @@ namespace lumivex {
 // slot is tried again after `first` each time. A success starts over.
 struct RetryPolicy {
     std::chrono::milliseconds first{1000};
-    std::chrono::milliseconds longest{8000};
+    std::chrono::milliseconds longest{4000};
     // Records sent in one server transaction at most.
     int batch = 500;
     // Keeps the server connection between sends (a line whose stations reach
