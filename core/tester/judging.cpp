@@ -45,7 +45,15 @@ bool compare_wave(const Key& key, int compare_count, std::span<const double> tes
 
 std::vector<ReportLine> judge_capture(TesterState& state, std::span<const double> tester_levels,
                                       int tester_level_count, double tolerance, Language language) {
-    std::vector<ReportLine> lines;
+    return judge_capture(state, tester_levels, tester_level_count, tolerance, language, {},
+                         std::nullopt)
+        .lines;
+}
+
+Judgement judge_capture(TesterState& state, std::span<const double> tester_levels,
+                        int tester_level_count, double tolerance, Language language,
+                        const CarrierRanges& ranges, std::optional<double> measured_carrier_hz) {
+    Judgement judged;
     state.key_matched = 0;
     for (int k = 1; k <= kKeyCount; ++k) {
         Key& key = state.table.key(k);
@@ -55,17 +63,21 @@ std::vector<ReportLine> judge_capture(TesterState& state, std::span<const double
             continue;
         if (!compare_wave(key, state.compare_count, tester_levels, tester_level_count, tolerance))
             continue;
-        lines.push_back({k, pass_report_line(state.report_number, key.name, language)});
+        if (check_carrier(ranges, k, measured_carrier_hz) == CarrierCheck::Outside) {
+            judged.wrong_carrier.push_back(k);
+            continue;
+        }
+        judged.lines.push_back({k, pass_report_line(state.report_number, key.name, language)});
         state.key_matched = 1;
         ++state.report_number;
         key.key_toggle = key.key_toggle == 1 ? 0 : 1;
         key.colour = key.key_toggle == 1 ? PanelColour::Red : PanelColour::SkyBlue;
     }
     if (state.key_matched == 0) {
-        lines.push_back({0, none_report_line(state.report_number, language)});
+        judged.lines.push_back({0, none_report_line(state.report_number, language)});
         ++state.report_number;
     }
-    return lines;
+    return judged;
 }
 
 Result<bool, TestFileError> open_test_file(TesterState& state, TesterMode& tester_mode,

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/tester/carrier_ranges.h"
 #include "core/tester/key_table.h"
 #include "core/tester/test_file.h"
 #include "core/text/result.h"
@@ -52,6 +53,18 @@ struct ReportLine {
 // when off); no pass gives the no-match line. The lines come back in order.
 std::vector<ReportLine> judge_capture(TesterState& state, std::span<const double> tester_levels,
                                       int tester_level_count, double tolerance, Language language);
+
+// The same, where keys require a carrier: a key whose levels pass but whose
+// range the capture's measured carrier lies outside does not pass (and is
+// listed in wrong_carrier); a capture without a measured carrier is judged on
+// its levels alone.
+struct Judgement {
+    std::vector<ReportLine> lines;
+    std::vector<int> wrong_carrier;  // keys refused for their carrier alone
+};
+Judgement judge_capture(TesterState& state, std::span<const double> tester_levels,
+                        int tester_level_count, double tolerance, Language language,
+                        const CarrierRanges& ranges, std::optional<double> measured_carrier_hz);
 
 // Opens a test file's text: read whole, then (only when it can be read) the
 // table is cleared and loaded; "end_test" at its end switches tester_mode to

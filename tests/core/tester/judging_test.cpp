@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace lumivex {
@@ -147,6 +148,66 @@ TEST(JudgeCapture, TheComparedCountIsTheSmallerOfLimitAndCount) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "1:  key limited passed ");
     EXPECT_EQ(state.compare_key, 80);
+}
+
+// A remote with the wrong crystal: the right levels on the wrong carrier.
+TEST(JudgeCapture, AKeyRequiringACarrierPassesOnlyOnAMeasuredCarrierInItsRange) {
+    const std::vector<double> levels{9000, 4500, 560, 1690};
+    const CarrierRanges ranges{{3, {37'500, 38'500}}};
+    struct Case {
+        std::optional<double> measured;
+        std::vector<int> passing;
+        std::vector<int> wrong_carrier;
+    };
+    for (const Case& c :
+         {Case{38'000, {3, 9}, {}}, Case{37'500, {3, 9}, {}}, Case{38'500, {3, 9}, {}},
+          Case{36'000, {9}, {3}}, Case{40'000, {9}, {3}}, Case{std::nullopt, {3, 9}, {}}}) {
+        TesterState state;
+        teach(state.table, 3, levels, 72, "needs 38k");
+        teach(state.table, 9, levels, 72, "any carrier");
+        const Capture capture(levels);
+        const Judgement judged = judge_capture(state, capture.levels, capture.count, 0.2,
+                                               Language::English, ranges, c.measured);
+        std::vector<int> passing;
+        for (const ReportLine& line : judged.lines)
+            passing.push_back(line.key);
+        EXPECT_EQ(passing, c.passing) << c.measured.value_or(0);
+        EXPECT_EQ(judged.wrong_carrier, c.wrong_carrier) << c.measured.value_or(0);
+        EXPECT_EQ(state.table.key(3).key_toggle, c.wrong_carrier.empty() ? 1 : 0);
+    }
+    // The only key refused for its carrier: the capture matched nothing.
+    TesterState state;
+    teach(state.table, 3, levels, 72, "needs 38k");
+    const Capture capture(levels);
+    const Judgement judged = judge_capture(state, capture.levels, capture.count, 0.2,
+                                           Language::English, ranges, 36'000.0);
+    ASSERT_EQ(judged.lines.size(), 1u);
+    EXPECT_EQ(judged.lines[0].text, "1:  None ");
+    EXPECT_EQ(judged.wrong_carrier, std::vector<int>{3});
+}
+
+TEST(CarrierRanges, TheSideFileKeepsTheRangesAndRefusesWhatIsNoRange) {
+    const CarrierRanges ranges{{1, {37'000, 39'000}}, {80, {55'500.5, 56'500}}};
+    EXPECT_EQ(*parse_carrier_ranges(carrier_ranges_text(ranges)), ranges);
+    EXPECT_EQ(carrier_ranges_path("/line/remote.txt"), "/line/remote.txt.carriers.json");
+    for (const char* refused : {
+             "",
+             "[]",
+             R"({"keys": {}})",
+             R"({"carrier_ranges": 2, "keys": {}})",
+             R"({"carrier_ranges": 1})",
+             R"({"carrier_ranges": 1, "keys": {"0": {"low_hz": 1, "high_hz": 2}}})",
+             R"({"carrier_ranges": 1, "keys": {"81": {"low_hz": 1, "high_hz": 2}}})",
+             R"({"carrier_ranges": 1, "keys": {"x": {"low_hz": 1, "high_hz": 2}}})",
+             R"({"carrier_ranges": 1, "keys": {"99999999999": {"low_hz": 1, "high_hz": 2}}})",
+             R"({"carrier_ranges": 1, "keys": {"1": {"low_hz": 39000, "high_hz": 37000}}})",
+             R"({"carrier_ranges": 1, "keys": {"1": {"low_hz": 0, "high_hz": 37000}}})",
+             R"({"carrier_ranges": 1, "keys": {"1": {"low_hz": "37000", "high_hz": 39000}}})",
+             R"({"carrier_ranges": 1, "keys": {"1": {"low_hz": 37000, "high_hz": 1e300}}})",
+             R"({"carrier_ranges": 1, "keys": {"1": [37000, 39000]}})",
+         }) {
+        EXPECT_FALSE(parse_carrier_ranges(refused)) << refused;
+    }
 }
 
 TEST(OpenTestFile, AnImportSwitchesToTestModeAndRecoloursTheSelectedKey) {
