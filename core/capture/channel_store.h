@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@ namespace lumivex {
 inline constexpr int kChannelCount = 4;
 inline constexpr int kMaxLevels = 301;  // 150 complete pairs plus one level
 inline constexpr int kFrameCells = 1001;
+
+// The carrier of a capture where its source gives one: measured (a wideband
+// receiver, a logic analyzer, a photodiode) or stated by the file it came
+// from. The capture box reports the envelope only: none.
+struct CaptureCarrier {
+    std::optional<double> hz;
+    std::optional<double> duty_cycle;  // 0..1
+    bool measured = false;             // else stated by a file
+};
 
 struct Channel {
     // Index 2k is the high level of pair k, 2k+1 its low level (microseconds).
@@ -28,6 +38,7 @@ struct Channel {
     // The level line ("1H_9000 2L_4500 ...") as listed in the memo and saved.
     std::string channel_text;
     std::int32_t drawn_level_count = 0;
+    CaptureCarrier carrier;
 
     // Number of levels the channel holds: 2 * (pair_count - 1), or 0.
     int level_count() const { return pair_count >= 2 ? 2 * (pair_count - 1) : 0; }
@@ -59,6 +70,7 @@ struct ChannelStore {
     std::uint8_t tester_active = 0;
     std::array<double, kMaxLevels> tester_levels{};
     std::int32_t tester_level_count = 0;
+    CaptureCarrier tester_carrier;
 
     Channel& channel(int ch) { return channels.at(static_cast<std::size_t>(ch - 1)); }
     const Channel& channel(int ch) const { return channels.at(static_cast<std::size_t>(ch - 1)); }

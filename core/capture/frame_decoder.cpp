@@ -92,11 +92,12 @@ void store_frame(ChannelStore& store, const DecodedFrame& frame) {
 }
 
 void store_levels(ChannelStore& store, std::span<const double> levels, int pair_count,
-                  const std::string& level_line) {
+                  const std::string& level_line, const CaptureCarrier& carrier) {
     levels = levels.first(std::min<std::size_t>(levels.size(), kMaxLevels));
     if (store.tester_active == 1) {
         std::copy(levels.begin(), levels.end(), store.tester_levels.begin());
         store.tester_level_count = static_cast<std::int32_t>(levels.size());
+        store.tester_carrier = carrier;
     }
     if (ChannelStore::is_channel(store.current_channel)) {
         Channel& ch = store.channel(store.current_channel);
@@ -104,6 +105,7 @@ void store_levels(ChannelStore& store, std::span<const double> levels, int pair_
         ch.channel_text = level_line;
         ch.pair_count = pair_count;
         ch.channel_ready = 1;
+        ch.carrier = carrier;
     }
 }
 

@@ -79,10 +79,11 @@ DecodedFrame decode_frame(ChannelStore& store);
 // pair count, ready) and, while the tester is active, the hand-off area.
 void store_frame(ChannelStore& store, const DecodedFrame& frame);
 
-// The same for levels from elsewhere (an imported signal): at most
-// kMaxLevels levels, `pair_count` as a channel counts them.
+// The same for levels from elsewhere (an imported signal, another source):
+// at most kMaxLevels levels, `pair_count` as a channel counts them, with the
+// carrier where the source gives one (a box frame has none).
 void store_levels(ChannelStore& store, std::span<const double> levels, int pair_count,
-                  const std::string& level_line);
+                  const std::string& level_line, const CaptureCarrier& carrier = {});
 
 // Ends the frame: report_count back to 0.
 inline void finish_frame(ChannelStore& store) {

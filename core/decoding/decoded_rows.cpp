@@ -51,14 +51,30 @@ std::string frame_kind(const IdentifiedFrame& frame, Language language) {
 }
 
 // "38", "36.7": kHz with a decimal only where the carrier has one.
-std::string carrier_cell(std::string_view protocol, Language language) {
-    const double khz = protocols::protocol_carrier_hz(protocol) / 1000.0;
+std::string khz_text(double hz) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", khz);
+    std::snprintf(text, sizeof text, "%.1f", hz / 1000.0);
     std::string number = text;
     if (number.ends_with(".0"))
         number.resize(number.size() - 2);
-    return fill_in(kNominalCarrier.in(language), {number});
+    return number;
+}
+
+// The carrier the channel's source measured or its file stated, else the
+// protocol's, marked as such.
+std::string carrier_cell(std::string_view protocol, const CaptureCarrier& carrier,
+                         Language language) {
+    if (!carrier.hz || *carrier.hz <= 0)
+        return fill_in(kNominalCarrier.in(language),
+                       {khz_text(protocols::protocol_carrier_hz(protocol))});
+    std::string text = fill_in((carrier.measured ? kMeasuredCarrier : kStatedCarrier).in(language),
+                               {khz_text(*carrier.hz)});
+    if (carrier.duty_cycle) {
+        char duty[16];
+        std::snprintf(duty, sizeof duty, "%.0f", *carrier.duty_cycle * 100);
+        text = fill_in(kCarrierDuty.in(language), {text, duty});
+    }
+    return text;
 }
 
 std::string deviation_cell(double percent) {
@@ -109,7 +125,8 @@ std::vector<DecodedRow> decoded_rows(const ChannelStore& store, Language languag
             row.cells[kColLevels] = std::to_string(frame.first_level + 1) + "-" +
                                     std::to_string(frame.first_level + frame.level_count);
             row.cells[kColDeviation] = deviation_cell(frame.deviation_percent);
-            row.cells[kColCarrier] = carrier_cell(frame.protocol, language);
+            row.cells[kColCarrier] =
+                carrier_cell(frame.protocol, store.channel(ready.number).carrier, language);
             rows.push_back(std::move(row));
         }
     }

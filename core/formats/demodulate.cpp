@@ -182,6 +182,7 @@ Signal demodulated_signal(Demodulated demodulated, std::string name) {
     signal.durations_us = std::move(demodulated.durations_us);
     signal.carrier_hz = demodulated.carrier_hz;
     signal.duty_cycle = demodulated.duty_cycle;
+    signal.carrier_measured = true;
     return signal;
 }
 

@@ -36,6 +36,7 @@ struct Signal {
     // Carrier frequency in Hz; 0 means unmodulated (Pronto 0100); none: unknown.
     std::optional<double> carrier_hz;
     std::optional<double> duty_cycle;  // 0..1, where a file gives one
+    bool carrier_measured = false;     // measured from the signal (a recording), not stated
     std::vector<double> durations_us;  // high, low, high, ... (µs)
     // Index in durations_us where the part a remote repeats while a key is
     // held begins (Pronto's repeat sequence); none: the whole burst is sent once.

@@ -189,6 +189,7 @@ void apply_waveform_file(ChannelStore& store, const WaveFileContent& content) {
         std::copy_n(block.line.levels.begin(), count, channel.wave_levels.begin());
         channel.pair_count = block.line.pair_count;
         channel.channel_ready = 1;
+        channel.carrier = {};  // the file keeps levels only
     }
 }
 

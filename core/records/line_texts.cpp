@@ -169,6 +169,63 @@ std::string too_close_warning(const KeyTable& table, int k, const std::vector<in
            std::string(kTooCloseEnd.in(language)) + key_list(table, close);
 }
 
+namespace {
+
+constexpr Wording kWrongCarrier{"line.wrong_carrier",
+                                "载波错误 %1 kHz: ", "Wrong carrier %1 kHz: "};
+constexpr Wording kRequiresCarrier{"line.requires_carrier", "按键 %1 要求 %2-%3 kHz",
+                                   "key %1 requires %2-%3 kHz"};
+constexpr Wording kCarrierNotMeasured{"line.carrier_not_measured",
+                                      "此信号源不测量载波: 按键的载波范围未检查",
+                                      "This source measures no carrier: the keys' carrier ranges "
+                                      "are not checked"};
+constexpr Wording kCarrierRangesUnreadable{"line.carrier_ranges_unreadable",
+                                           "测试文件旁的载波范围文件无法读取, 不检查载波: %1",
+                                           "The carrier ranges beside the test file cannot be "
+                                           "read; the carrier is not checked: %1"};
+constexpr Wording kCarrierRangeRefused{"line.carrier_range_refused",
+                                       "按键 %1: 不是载波范围 (两格都填 kHz 数, 最低不高于最高)",
+                                       "Key %1: not a carrier range (both kHz numbers, from not "
+                                       "above to)"};
+
+std::string khz(double hz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", hz / 1000);
+    return text;
+}
+
+}  // namespace
+
+std::string carrier_warning(const KeyTable& table, const CarrierRanges& ranges,
+                            const std::vector<int>& wrong, std::optional<double> measured_hz,
+                            Language language) {
+    if (!wrong.empty() && measured_hz) {
+        std::string text = fill_in(kWrongCarrier.in(language), {khz(*measured_hz)});
+        for (std::size_t i = 0; i < wrong.size(); ++i) {
+            const auto range = ranges.find(wrong[i]);
+            if (range == ranges.end())
+                continue;
+            if (i > 0)
+                text += "; ";
+            text += fill_in(kRequiresCarrier.in(language),
+                            {key_label(table, wrong[i]), khz(range->second.low_hz),
+                             khz(range->second.high_hz)});
+        }
+        return text;
+    }
+    if (!ranges.empty() && !measured_hz)
+        return std::string(kCarrierNotMeasured.in(language));
+    return {};
+}
+
+std::string carrier_ranges_unreadable(const std::string& why, Language language) {
+    return fill_in(kCarrierRangesUnreadable.in(language), {why});
+}
+
+std::string carrier_range_refused(const KeyTable& table, int key, Language language) {
+    return fill_in(kCarrierRangeRefused.in(language), {key_label(table, key)});
+}
+
 std::string limit_zero_warning(const KeyTable& table, const std::vector<int>& keys,
                                Language language) {
     if (keys.empty())
@@ -309,7 +366,18 @@ void add_line_wordings(std::vector<Wording>& into) {
                              &l.not_exported,
                              &l.settings_saved,
                              &l.no_key,
-                             &l.serial_shown})
+                             &l.serial_shown,
+                             &l.carrier_ranges,
+                             &l.carrier_ranges_title,
+                             &l.carrier_key,
+                             &l.carrier_from,
+                             &l.carrier_to,
+                             &l.carrier_ranges_note,
+                             &kWrongCarrier,
+                             &kRequiresCarrier,
+                             &kCarrierNotMeasured,
+                             &kCarrierRangesUnreadable,
+                             &kCarrierRangeRefused})
         into.push_back(*w);
     for (const Wording* w : {&kSpillKept,
                              &kSpillFailed,

@@ -11,6 +11,7 @@
 #include "core/records/explain.h"
 #include "core/records/record.h"
 #include "core/records/sequence.h"
+#include "core/tester/carrier_ranges.h"
 #include "core/text/words.h"
 
 namespace lumivex {
@@ -75,6 +76,17 @@ struct LineCaptions {
     Wording settings_saved{"line.settings_saved", "设置已保存", "Settings saved"};
     Wording no_key{"line.no_key", "无匹配按键", "None"};
     Wording serial_shown{"line.serial_shown", "序列号: ", "Serial: "};
+    // The carrier each key requires, where the source measures one.
+    Wording carrier_ranges{"line.carrier_ranges", "载波范围…", "Carrier ranges…"};
+    Wording carrier_ranges_title{"line.carrier_ranges_title", "按键载波范围",
+                                 "Carrier range of each key"};
+    Wording carrier_key{"line.carrier_key", "按键", "Key"};
+    Wording carrier_from{"line.carrier_from", "最低 kHz", "From kHz"};
+    Wording carrier_to{"line.carrier_to", "最高 kHz", "To kHz"};
+    Wording carrier_ranges_note{"line.carrier_ranges_note",
+                                "两格都空: 不检查载波. 保存测试文件时一并保存在其旁边.",
+                                "Both empty: the carrier is not checked. Saved beside the test "
+                                "file when it is saved."};
 };
 inline constexpr LineCaptions kLineCaptions{};
 
@@ -119,6 +131,18 @@ std::string too_close_warning(const KeyTable& table, int k, const std::vector<in
 // pass. Empty when `keys` is.
 std::string limit_zero_warning(const KeyTable& table, const std::vector<int>& keys,
                                Language language);
+
+// The carrier warnings: keys whose levels passed on a carrier outside their
+// range ("Wrong carrier 36.0 kHz: key 3 VOL+ requires 37.5-38.5 kHz"), or
+// ranges that cannot be checked because the capture's source measures no
+// carrier. Empty when neither.
+std::string carrier_warning(const KeyTable& table, const CarrierRanges& ranges,
+                            const std::vector<int>& wrong, std::optional<double> measured_hz,
+                            Language language);
+// The ranges file beside the test file could not be read (`why`).
+std::string carrier_ranges_unreadable(const std::string& why, Language language);
+// A row of the ranges window that is no range ("from" above "to", a word).
+std::string carrier_range_refused(const KeyTable& table, int key, Language language);
 
 // A good key of the unit pressed out of its turn: "out of order: key 2 K2,
 // waiting for key 4 K4" (or "pressed again: ...").

@@ -51,6 +51,12 @@ inline constexpr Wording kColumnDeviation{"signal.column_deviation", "时序偏�
 inline constexpr Wording kColumnCarrier{"signal.column_carrier", "载波", "Carrier"};
 inline constexpr Wording kNominalCarrier{"signal.nominal_carrier", "%1 kHz（标称）",
                                          "%1 kHz (nominal)"};
+// A carrier a source measured (a logic analyzer, a photodiode, a wideband
+// receiver) or a file stated; %1: kHz, %2: the duty cycle in %.
+inline constexpr Wording kMeasuredCarrier{"signal.measured_carrier", "%1 kHz（实测）",
+                                          "%1 kHz (measured)"};
+inline constexpr Wording kStatedCarrier{"signal.stated_carrier", "%1 kHz（文件）", "%1 kHz (file)"};
+inline constexpr Wording kCarrierDuty{"signal.carrier_duty", "%1，占空比 %2 %", "%1, duty %2 %"};
 inline constexpr Wording kUnknownProtocol{"signal.unknown_protocol", "未知", "unknown"};
 inline constexpr Wording kRepeatFrame{"signal.repeat_frame", "重复", "repeat"};
 inline constexpr Wording kStartFrame{"signal.start_frame", "起始帧", "start frame"};

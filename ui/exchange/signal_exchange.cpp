@@ -236,7 +236,8 @@ void SignalExchange::put_into_channel(const Signal& signal) {
     const ChannelLevels levels = channel_levels(signal.durations_us);
     // The path of a capture: the store, then the level line and the picture,
     // then the tester when it waits for one.
-    store_levels(store_, levels.levels, levels.pair_count, levels.level_line);
+    store_levels(store_, levels.levels, levels.pair_count, levels.level_line,
+                 {signal.carrier_hz, signal.duty_cycle, signal.carrier_measured});
     if (ChannelStore::is_channel(store_.current_channel))
         imported_.at(static_cast<std::size_t>(store_.current_channel - 1)) = {levels.levels,
                                                                               signal.carrier_hz};

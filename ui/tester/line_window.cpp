@@ -25,6 +25,8 @@
 #include "core/records/record_csv.h"
 #include "core/records/sha256.h"
 #include "core/tester/test_file.h"
+#include "core/text/text_file.h"
+#include "ui/tester/carrier_ranges_dialog.h"
 #include "ui/tester/tester_form.h"
 #include "ui/widgets/background_task.h"
 #include "ui/widgets/file_dialog.h"
@@ -139,7 +141,7 @@ LineWindow::LineWindow(TForm1& tester, StationStores& stores, const UiLanguage& 
     connect(&tester_, &TForm1::keyLearned, this, &LineWindow::learned);
     connect(&tester_, &TForm1::keyCleared, this, &LineWindow::cleared);
     connect(&tester_, &TForm1::testFileOpened, this, &LineWindow::test_file_opened);
-    connect(&tester_, &TForm1::testFileSaved, this, &LineWindow::test_file_opened);
+    connect(&tester_, &TForm1::testFileSaved, this, &LineWindow::test_file_saved);
     apply_language(language_.language());
 }
 
@@ -264,6 +266,8 @@ void LineWindow::build_controls() {
     YieldButton = named(new QPushButton(right_page), "YieldButton");
     buttons->addWidget(ExportButton);
     buttons->addWidget(YieldButton);
+    CarrierButton = named(new QPushButton(right_page), "CarrierButton");
+    buttons->addWidget(CarrierButton);
     right->addLayout(buttons);
 
     ExportDialog = new FileDialog(FileDialog::Mode::Save, this, QStringLiteral("ExportDialog"));
@@ -298,6 +302,7 @@ void LineWindow::build_controls() {
     connect(ApplyButton, &QPushButton::clicked, this, &LineWindow::ApplyClick);
     connect(ExportButton, &QPushButton::clicked, this, &LineWindow::ExportClick);
     connect(YieldButton, &QPushButton::clicked, this, &LineWindow::yieldRequested);
+    connect(CarrierButton, &QPushButton::clicked, this, [this] { CarrierClick(); });
     for (QCheckBox* check : {SerialRequiredCheck, SequenceCheck})
         connect(check, &QCheckBox::toggled, this, &LineWindow::rules_changed);
 }
@@ -495,6 +500,8 @@ bool LineWindow::judged(const JudgedCapture& capture) {
     last_tolerance_ = capture.tolerance;
     last_unit_ = verdict.unit;
     last_ = std::move(verdict);
+    last_carrier_hz_ = capture.carrier.hz;
+    wrong_carrier_.assign(capture.wrong_carrier.begin(), capture.wrong_carrier.end());
     render();
     return recorded;
 }
@@ -534,7 +541,61 @@ void LineWindow::test_file_opened(const QString& path, const std::string& text) 
     test_file_changed_ = false;
     warning_key_.reset();
     warning_close_.clear();
+    // The keys' carrier ranges come with the file, from beside it.
+    test_file_path_ = path;
+    carrier_problem_.reset();
+    wrong_carrier_.clear();
+    CarrierRanges ranges;
+    const std::filesystem::path beside = to_path(qs(carrier_ranges_path(to_std(path))));
+    if (std::error_code missing; std::filesystem::exists(beside, missing)) {
+        const Result<std::string> read = read_text_file(beside, FileKinds::RegularOnly);
+        Result<CarrierRanges> parsed =
+            read ? parse_carrier_ranges(*read) : Result<CarrierRanges>(Error{read.error()});
+        if (parsed)
+            ranges = std::move(parsed.value());
+        else
+            carrier_problem_ = carrier_ranges_unreadable(parsed.failure().message, language());
+    }
+    tester_.set_carrier_ranges(std::move(ranges));
     render();
+}
+
+void LineWindow::test_file_saved(const QString& path, const std::string& text) {
+    const CarrierRanges ranges = tester_.carrier_ranges();
+    test_file_opened(path, text);
+    tester_.set_carrier_ranges(ranges);
+    carrier_problem_.reset();
+    write_carrier_ranges();
+    render();
+}
+
+void LineWindow::write_carrier_ranges() {
+    if (test_file_path_.isEmpty())
+        return;
+    const std::filesystem::path beside = to_path(qs(carrier_ranges_path(to_std(test_file_path_))));
+    // No ranges and no file yet: nothing to keep.
+    std::error_code missing;
+    if (tester_.carrier_ranges().empty() && !std::filesystem::exists(beside, missing))
+        return;
+    if (const Status written =
+            write_file_atomic(beside, carrier_ranges_text(tester_.carrier_ranges()));
+        !written)
+        carrier_problem_ = carrier_ranges_unreadable(written.error(), language());
+}
+
+CarrierRangesDialog* LineWindow::CarrierClick() {
+    auto* dialog =
+        new CarrierRangesDialog(tester_.learned_keys(), tester_.carrier_ranges(), language(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        tester_.set_carrier_ranges(dialog->ranges());
+        carrier_problem_.reset();
+        wrong_carrier_.clear();
+        write_carrier_ranges();
+        render();
+    });
+    dialog->open();
+    return dialog;
 }
 
 // --- the unit
@@ -835,6 +896,11 @@ void LineWindow::render() {
         warnings << qs(
             too_close_warning(table, *warning_key_, warning_close_, warning_tolerance_, lang));
     warnings << qs(limit_zero_warning(table, keys_comparing_nothing(table), lang));
+    if (last_)
+        warnings << qs(carrier_warning(table, tester_.carrier_ranges(), wrong_carrier_,
+                                       last_carrier_hz_, lang));
+    if (carrier_problem_)
+        warnings << qs(*carrier_problem_);
     warnings.removeAll(QString());
     WarningLabel->setText(warnings.join(QLatin1Char('\n')));
 
@@ -928,6 +994,7 @@ void LineWindow::apply_language(Language language) {
     ApplyButton->setText(word(c.apply));
     ExportButton->setText(word(c.export_csv));
     YieldButton->setText(word(c.yield_item));
+    CarrierButton->setText(word(c.carrier_ranges));
     render();
 }
 

@@ -32,6 +32,7 @@ class QTimer;
 
 namespace lumivex {
 
+class CarrierRangesDialog;
 class FileDialog;
 class FitLabel;
 struct TaskProgress;
@@ -88,6 +89,7 @@ class LineWindow : public QWidget {
     QPushButton* ApplyButton = nullptr;
     QPushButton* ExportButton = nullptr;
     QPushButton* YieldButton = nullptr;
+    QPushButton* CarrierButton = nullptr;
     FileDialog* ExportDialog = nullptr;
     QTimer* ServerTimer = nullptr;  // looks at the sender's state
     QTimer* ScanTimer = nullptr;    // ends a burst of keys that was typed by hand
@@ -143,6 +145,10 @@ class LineWindow : public QWidget {
     void learned(int key);
     void cleared(int key);
     void test_file_opened(const QString& path, const std::string& text);
+    void test_file_saved(const QString& path, const std::string& text);
+    // Opens the window of the keys' carrier ranges (not modal); OK applies
+    // them to the tester and writes them beside the test file, if there is one.
+    CarrierRangesDialog* CarrierClick();
     void SerialEditReturn();
     void UnitDoneClick();
     // Ctrl+Enter: what the unit-done button does, when it may be pressed.
@@ -213,6 +219,13 @@ class LineWindow : public QWidget {
     std::optional<UnitVerdict> last_unit_;
     std::optional<RecordError> serial_error_;
     std::optional<int> warning_key_;
+    // The carrier ranges: the test file they are kept beside, why they could
+    // not be read or written, and the last capture's carrier and refusals.
+    QString test_file_path_;
+    std::optional<std::string> carrier_problem_;
+    std::optional<double> last_carrier_hz_;
+    std::vector<int> wrong_carrier_;
+    void write_carrier_ranges();
     std::vector<int> warning_close_;
     double warning_tolerance_ = 0;
     QString status_;  // export or settings message

@@ -479,13 +479,16 @@ void TForm1::judge_capture() {
         Label3->setText(qs(pass_range_unreadable(range, lang)));
         return;
     }
-    const std::vector<ReportLine> lines = lumivex::judge_capture(
-        tester, store_.tester_levels, store_.tester_level_count, *tolerance, lang);
+    const Judgement judged =
+        lumivex::judge_capture(tester, store_.tester_levels, store_.tester_level_count, *tolerance,
+                               lang, carrier_ranges_, store_.tester_carrier.hz);
+    const std::vector<ReportLine>& lines = judged.lines;
     // The capture's record is kept before anything of its verdict shows or
     // sounds; a pass that could not be recorded gets no pass tone.
     const bool recorded =
         judge_handler_
-            ? judge_handler_({store_.tester_levels, store_.tester_level_count, *tolerance, lines})
+            ? judge_handler_({store_.tester_levels, store_.tester_level_count, *tolerance, lines,
+                              store_.tester_carrier, judged.wrong_carrier})
             : true;
     for (const ReportLine& line : lines) {
         Memo2->appendPlainText(qs(line.text));

@@ -36,6 +36,10 @@ struct JudgedCapture {
     int level_count = 0;
     double tolerance = 0;
     std::span<const ReportLine> lines;
+    // The carrier the capture's source gave (none from the box), and the keys
+    // whose levels passed but whose required carrier range it lies outside.
+    CaptureCarrier carrier;
+    std::span<const int> wrong_carrier;
 };
 
 // A key panel: its caption is the key's name, its background the key's state.
@@ -84,6 +88,9 @@ class TForm1 : public QWidget {
     using JudgeHandler = std::function<bool(const JudgedCapture&)>;
     void set_judge_handler(JudgeHandler handler) { judge_handler_ = std::move(handler); }
     TesterMode tester_mode() const { return store_.tester_mode; }
+    // The carrier each key requires (see carrier_ranges.h); none: no key does.
+    void set_carrier_ranges(CarrierRanges ranges) { carrier_ranges_ = std::move(ranges); }
+    const CarrierRanges& carrier_ranges() const { return carrier_ranges_; }
 
     // --- what the other windows ask of the tester
     // A capture was stored in the hand-off area: it is learned or judged at
@@ -197,6 +204,7 @@ class TForm1 : public QWidget {
     ChannelStore& store_;
     UiLanguage& language_;
     JudgeHandler judge_handler_;
+    CarrierRanges carrier_ranges_;
     // The key table and the judging state.
     TesterState tester;
     // The selected key flashes (Timer2 runs): its name and limit can be set

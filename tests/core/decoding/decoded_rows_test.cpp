@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/capture/frame_decoder.h"
 #include "core/protocols/encode.h"
 #include "tests/ir_signals.h"
 
@@ -78,6 +79,34 @@ TEST(DecodedRows, DeviationAndExtraFieldsAreShown) {
     // The box measures the envelope only: the carrier is the protocol's, so marked.
     EXPECT_EQ(rows[1].cells[kColCarrier], "36 kHz (nominal)");
     EXPECT_EQ(decoded_rows(store, Language::Chinese)[1].cells[kColCarrier], "36 kHz（标称）");
+}
+
+// A carrier the channel's source measured (or its file stated) is shown as
+// such, with its duty cycle; the next box frame on the channel has none.
+TEST(DecodedRows, TheCarrierOfTheChannelsSourceBeatsTheProtocols) {
+    ChannelStore store;
+    const std::vector<double> levels = test::nec_like({0x04, 0xFB, 0x08, 0xF7});
+    struct Case {
+        CaptureCarrier carrier;
+        const char* english;
+        const char* chinese;
+    };
+    for (const Case& c : {
+             Case{{37'950.0, 0.33, true},
+                  "38 kHz (measured), duty 33 %",
+                  "38 kHz（实测），占空比 33 %"},
+             Case{{36'700.0, std::nullopt, true}, "36.7 kHz (measured)", "36.7 kHz（实测）"},
+             Case{{40'000.0, std::nullopt, false}, "40 kHz (file)", "40 kHz（文件）"},
+             Case{{}, "38 kHz (nominal)", "38 kHz（标称）"},
+         }) {
+        store.current_channel = 2;
+        store_levels(store, levels, static_cast<int>(levels.size() / 2) + 1, "", c.carrier);
+        EXPECT_EQ(decoded_rows(store, Language::English).at(0).cells[kColCarrier], c.english);
+        EXPECT_EQ(decoded_rows(store, Language::Chinese).at(0).cells[kColCarrier], c.chinese);
+    }
+    store_levels(store, levels, static_cast<int>(levels.size() / 2) + 1, "", {38'000.0, 0.5, true});
+    store_frame(store, DecodedFrame{});  // a box frame on the same channel
+    EXPECT_FALSE(store.channel(2).carrier.hz);
 }
 
 TEST(DecodedRows, AFrameNoProtocolFitsShowsItsBytes) {
