@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
+#include "core/protocols/aircon_rows.h"
 #include "core/protocols/layout.h"
 #include "core/protocols/tolerance.h"
 
@@ -259,7 +262,7 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
             return 0;
         case AcChecksum::Sum: {
             unsigned sum = 0;
-            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+            for (int i = row.checksum_first; i + 1 < row.checksum_bytes; ++i)
                 sum += b[static_cast<std::size_t>(i)];
             return static_cast<std::uint8_t>(sum & 0xFF);
         }
@@ -283,8 +286,31 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
                 sum += reversed_byte(b[static_cast<std::size_t>(i)]);
             return static_cast<std::uint8_t>(reversed_byte((256 - sum) & 0xFF));
         }
+        case AcChecksum::WhirlpoolXor: {
+            unsigned x = 0;
+            for (std::size_t i = 14; i + 1 < b.size() && i + 1 < 21; ++i)
+                x ^= b[i];
+            return static_cast<std::uint8_t>(x);
+        }
+        case AcChecksum::CarrierNibbles: {
+            unsigned sum = b[2] >> 4;
+            for (std::size_t i = 3; i < b.size(); ++i)
+                sum += (b[i] >> 4) + (b[i] & 0x0FU);
+            return static_cast<std::uint8_t>((b[2] & 0xF0) | (sum & 0x0F));
+        }
     }
     return 0;
+}
+
+// A second checksum byte some rows have: its index and value.
+std::optional<std::pair<std::size_t, std::uint8_t>> second_checksum(
+    const AcRow& row, std::span<const std::uint8_t> b) {
+    if (row.checksum != AcChecksum::WhirlpoolXor || b.size() < 14)
+        return std::nullopt;
+    unsigned x = 0;
+    for (std::size_t i = 2; i < 13; ++i)
+        x ^= b[i];
+    return std::pair{std::size_t{13}, static_cast<std::uint8_t>(x)};
 }
 
 // The byte that holds a row's checksum.
@@ -344,7 +370,7 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
             return std::nullopt;
         const bool last = s + 1 == row.sections.size();
         if (last) {
-            if (i + 1 < n && at(i + 1) < kFrameEndGap)
+            if (i + 1 < n && at(i + 1) < std::max(kFrameEndGap, section.gap_min))
                 return std::nullopt;
         } else if (i + 1 >= n || at(i + 1) < section.gap_min || at(i + 1) > section.gap_max) {
             return std::nullopt;
@@ -370,8 +396,21 @@ unsigned field_bits(const AcField& f, std::span<const std::uint8_t> bytes) {
 }
 
 bool field_applies(const AcField& f, std::span<const std::uint8_t> bytes) {
-    return f.when_mask == 0 ||
-           (bytes[static_cast<std::size_t>(f.when_byte)] & f.when_mask) == f.when_value;
+    return (f.when_mask == 0 ||
+            (bytes[static_cast<std::size_t>(f.when_byte)] & f.when_mask) == f.when_value) &&
+           (f.when2_mask == 0 ||
+            (bytes[static_cast<std::size_t>(f.when2_byte)] & f.when2_mask) == f.when2_value);
+}
+
+// The table: the rows above, then the groups kept in files of their own.
+const std::vector<AcRow>& all_rows() {
+    static const std::vector<AcRow> rows = [] {
+        std::vector<AcRow> all(std::begin(kRows), std::end(kRows));
+        const auto c = aircon_rows_c();
+        all.insert(all.end(), c.begin(), c.end());
+        return all;
+    }();
+    return rows;
 }
 
 void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value) {
@@ -383,11 +422,11 @@ void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value
 }  // namespace
 
 std::span<const AcRow> aircon_rows() {
-    return kRows;
+    return all_rows();
 }
 
 const AcRow* aircon_row(std::string_view name) {
-    for (const AcRow& row : kRows)
+    for (const AcRow& row : all_rows())
         if (row.name == name)
             return &row;
     return nullptr;
@@ -396,6 +435,9 @@ const AcRow* aircon_row(std::string_view name) {
 bool aircon_checks_pass(const AcRow& row, std::span<const std::uint8_t> bytes) {
     if (row.checksum != AcChecksum::None && static_cast<int>(bytes.size()) >= row.checksum_bytes &&
         checksum_of(row, bytes) != bytes[checksum_index(row)])
+        return false;
+    if (const auto second = second_checksum(row, bytes);
+        second && bytes[second->first] != second->second)
         return false;
     std::size_t start = 0;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
@@ -415,7 +457,7 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
     if (p < 0 || p >= static_cast<int>(levels.size()) ||
         levels[static_cast<std::size_t>(p)] < kLeadMarkAtLeast)
         return std::nullopt;
-    for (const AcRow& row : kRows)
+    for (const AcRow& row : all_rows())
         if (auto frame = read_row(row, levels, p))
             return frame;
     return std::nullopt;
@@ -434,6 +476,10 @@ AcState decode_state(const AcRow& row, std::span<const std::uint8_t> bytes) {
                 // A flag of several bits: all set is on, none off, others unknown.
                 if (raw == 0 || raw == (1U << f.width) - 1)
                     state.push_back(AcValue{f.key, AcKind::Flag, raw == 0 ? 0.0 : 1.0, {}});
+                break;
+            case AcKind::FlagClear:
+                if (raw == 0 || raw == (1U << f.width) - 1)
+                    state.push_back(AcValue{f.key, AcKind::Flag, raw == 0 ? 1.0 : 0.0, {}});
                 break;
             case AcKind::Number:
                 state.push_back(AcValue{
@@ -477,6 +523,9 @@ std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const Ac
                 case AcKind::Flag:
                     raw = v.number != 0 ? limit - 1 : 0;
                     break;
+                case AcKind::FlagClear:
+                    raw = v.number != 0 ? 0 : limit - 1;
+                    break;
                 case AcKind::Number:
                     raw = (number - f.offset) / f.scale;
                     break;
@@ -499,6 +548,8 @@ std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const Ac
         if (!written)
             return std::nullopt;
     }
+    if (const auto second = second_checksum(row, bytes))
+        bytes[second->first] = second->second;
     if (row.checksum != AcChecksum::None)
         bytes[checksum_index(row)] = checksum_of(row, bytes);
     // Sections that repeat the one before inverted.

@@ -19,10 +19,12 @@ namespace lumivex::protocols {
 // How a row's checksum is computed over its bytes (as read in the row's bit order).
 enum class AcChecksum : std::uint8_t {
     None,
-    Sum,            // the last byte is the sum of the bytes before it, modulo 256
-    GreeNibbles,    // byte 7's high nibble: 10 + low nibbles of bytes 0-3 + high nibbles of 4-6
-    MideaReversed,  // with each byte's bits reversed, all six bytes add up to 0 modulo 256
-    NegatedSum,     // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
+    Sum,             // the last byte is the sum of the bytes before it, modulo 256
+    GreeNibbles,     // byte 7's high nibble: 10 + low nibbles of bytes 0-3 + high nibbles of 4-6
+    MideaReversed,   // with each byte's bits reversed, all six bytes add up to 0 modulo 256
+    NegatedSum,      // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
+    WhirlpoolXor,    // byte 13 = XOR of bytes 2-12, the last byte = XOR of bytes 14 to it
+    CarrierNibbles,  // byte 2's low nibble = sum of the nibbles after it (mod 16)
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -32,7 +34,9 @@ struct AcSection {
     int tail_bits = 0;  // constant bits after the bytes, at most 8 (Gree's 0b010 connector)
     std::uint32_t tail_value = 0;
     bool inverted_copy = false;  // the bytes of the section before, every bit inverted
-    // The space after the section's closing mark, when a section follows.
+    // The space after the section's closing mark, when a section follows;
+    // after the last section, gap_min (when set) is the silence that must
+    // follow it unless the capture ends.
     double gap_min = 0;
     double gap_max = 0;
 };
@@ -49,11 +53,12 @@ enum class AcKind : std::uint8_t {
     Number,      // offset + scale x bits
     Choice,      // one of the field's choice names
     HalfDegree,  // adds 0.5 to the field before it when set
+    FlagClear,   // on when all its bits are clear, off when all are set
 };
 
 // Where one state value lies: `width` bits from bit `shift` (0 = least
 // significant) of byte `byte`; read only when (byte `when_byte` & when_mask)
-// == when_value (a mask of 0: always).
+// == when_value and the same holds for when2 (a mask of 0: always).
 struct AcField {
     std::string_view key = {};
     AcKind kind = AcKind::Flag;
@@ -66,6 +71,9 @@ struct AcField {
     int when_byte = 0;
     std::uint8_t when_mask = 0;
     std::uint8_t when_value = 0;
+    int when2_byte = 0;
+    std::uint8_t when2_mask = 0;
+    std::uint8_t when2_value = 0;
 };
 
 struct AcRow {

@@ -63,6 +63,42 @@ const StateCase kStates[] = {
      {choice("mode", "heat"), number("temperature_c", 27), choice("fan", "quiet"),
       flag("swing", true), flag("swing_horizontal", false)},
      "14 63 00 10 10 FE 09 30 B0 04 14 00 00 00 20 00"},
+    {"Electra",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "auto"), flag("swing", false), flag("swing_horizontal", false)},
+     "C3 87 E0 00 A0 00 20 00 00 20 00 08 00"},
+    {"Electra",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "low"), flag("swing", true), flag("swing_horizontal", true),
+      flag("turbo", true), flag("clean", true)},
+     "C3 B0 00 00 60 40 80 00 00 04 00 08 00"},
+    {"Whirlpool",
+     {choice("mode", "cool"), number("temperature_c", 25), choice("fan", "high"),
+      flag("sleep", true), flag("light", true)},
+     "83 06 09 72 00 00 80 00 00 00 00 00 00 00 00 02 00 00 00 00 00"},
+    {"Whirlpool",
+     {choice("mode", "heat"), number("temperature_c", 30), choice("fan", "low"),
+      flag("light", false)},
+     "83 06 03 C0 00 00 A0 00 00 00 00 00 00 00 00 02 00 00 00 00 00"},
+    {"Kelon168",
+     {choice("mode", "cool"), number("temperature_c", 24), choice("fan", "medium")},
+     "83 06 06 62 00 00 83 36 00 00 0C 80 19 00 00 01 00 00 00 00 00"},
+    {"Kelon",
+     {choice("mode", "cool"), number("temperature_c", 26), choice("fan", "low"),
+      flag("sleep", true)},
+     "83 06 0B 82 00 00"},
+    {"Carrier64",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 22),
+      choice("fan", "medium"), flag("swing", true), flag("sleep", false)},
+     "84 55 90 26 10 00 90 10"},
+    {"Trotec",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "high"), flag("sleep", true)},
+     "12 34 39 86 00 00 00 00 00"},
+    {"Trotec3550",
+     {flag("power", true), choice("mode", "dry"), number("temperature_c", 20), choice("fan", "low"),
+      flag("swing", true)},
+     "55 43 00 0D 00 00 12 88 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -70,6 +106,8 @@ const StateCase kStates[] = {
 std::string without_checksum(const AcRow& row, std::string text) {
     if (row.checksum == AcChecksum::GreeNibbles)
         text[21] = '0';  // byte 7's high nibble
+    else if (row.checksum == AcChecksum::CarrierNibbles)
+        text[7] = '0';  // byte 2's low nibble
     else if (row.checksum != AcChecksum::None) {
         const std::size_t at = 3 * static_cast<std::size_t>(row.checksum_bytes - 1);
         text.replace(at, 2, "00");
@@ -77,6 +115,9 @@ std::string without_checksum(const AcRow& row, std::string text) {
     // Midea's inverted copy repeats the checksum inverted.
     if (row.name == "Midea")
         text.replace(3 * 11, 2, "FF");
+    // Whirlpool's frames have a second checksum in byte 13.
+    if (row.checksum == AcChecksum::WhirlpoolXor)
+        text.replace(3 * 13, 2, "00");
     return text;
 }
 
@@ -172,8 +213,10 @@ std::vector<std::uint8_t> parse_bytes(std::string_view text) {
 }
 
 // Frames as real remotes sent them (a Gree YAPOF, a Black & Decker portable
-// of the TCL112 kind, a COTech portable of Midea's), and each with one bit
-// changed.
+// of the TCL112 kind, a COTech portable of Midea's, an Electra remote, a
+// Hisense unit's DG11J1 remote, a Kelon AS-24HR4SQJUL's), frames built from
+// the documented layout (Carrier64's, Trotec's and Trotec3550's usual
+// state), and each with one bit changed.
 TEST(AirConditioner, ChecksumsOfRealFrames) {
     const struct {
         std::string_view protocol;
@@ -185,6 +228,13 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"TCL112", "23 CB 26 01 00 24 03 09 00 00 00 00 C8 0D", 1, 0x10},
         {"Midea", "A1 98 40 FF FF 46 5E 67 BF 00 00 B9", 1, 0x10},
         {"Fujitsu", "14 63 00 10 10 FE 09 30 60 01 00 00 00 00 20 4F", 8, 0x10},
+        {"Electra", "C3 47 E6 25 20 00 20 00 00 20 00 05 7A", 1, 0x01},
+        {"Whirlpool", "83 06 04 02 00 00 80 00 00 00 00 00 00 86 00 01 00 00 08 00 09", 3, 0x10},
+        {"Whirlpool", "83 06 04 02 00 00 80 00 00 00 00 00 00 86 00 01 00 00 08 00 09", 16, 0x02},
+        {"Kelon168", "83 06 04 52 00 00 83 34 00 00 0C 80 19 74 00 01 00 00 00 00 01", 12, 0x01},
+        {"Carrier64", "84 55 2A 2C 00 00 90 10", 6, 0x10},
+        {"Trotec", "12 34 28 07 00 00 00 00 2F", 3, 0x01},
+        {"Trotec3550", "55 60 00 0D 00 00 10 88 5A", 3, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -207,9 +257,12 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
         std::string_view protocol;
         int byte;  // the byte whose bits are flipped
         std::uint8_t bits;
-    } cases[] = {{"Gree", 1, 0x01},    {"Gree", 7, 0x10},    {"TCL112", 7, 0x10},
-                 {"TCL112", 13, 0x01}, {"Midea", 1, 0x10},   {"Midea", 8, 0x01},
-                 {"Fujitsu", 9, 0x02}, {"Fujitsu", 15, 0x80}};
+    } cases[] = {{"Gree", 1, 0x01},      {"Gree", 7, 0x10},      {"TCL112", 7, 0x10},
+                 {"TCL112", 13, 0x01},   {"Midea", 1, 0x10},     {"Midea", 8, 0x01},
+                 {"Fujitsu", 9, 0x02},   {"Fujitsu", 15, 0x80},  {"Electra", 3, 0x01},
+                 {"Electra", 12, 0x80},  {"Whirlpool", 5, 0x01}, {"Whirlpool", 16, 0x04},
+                 {"Kelon168", 12, 0x01}, {"Carrier64", 5, 0x01}, {"Carrier64", 2, 0x01},
+                 {"Trotec", 4, 0x01},    {"Trotec3550", 2, 0x01}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -333,6 +386,36 @@ TEST(AirConditioner, NeverNamed) {
     auto m = aircon_levels(*midea, *encode_state(*midea, {}));
     m.resize(2 + 96 + 1);
     EXPECT_FALSE(is_aircon(identify(m)));
+    // Electra a byte short.
+    const AcRow* electra = aircon_row("Electra");
+    auto e = aircon_levels(*electra, *encode_state(*electra, {}));
+    e.erase(e.end() - 17, e.end() - 1);
+    EXPECT_FALSE(is_aircon(identify(e)));
+    // Kelon's 48 bits are Whirlpool's first section: that section cut off
+    // after its 8 ms space, or a Kelon frame with a section following that
+    // closely, is no Kelon frame.
+    const AcRow* whirlpool = aircon_row("Whirlpool");
+    auto w = aircon_levels(*whirlpool, *encode_state(*whirlpool, {}));
+    w.resize(2 + 96 + 2 + 40);
+    EXPECT_FALSE(is_aircon(identify(w)));
+    const AcRow* kelon = aircon_row("Kelon");
+    auto k = aircon_levels(*kelon, *encode_state(*kelon, {}));
+    const auto whole_kelon = k;
+    k.push_back(8000);
+    k.insert(k.end(), w.begin() + 2, w.begin() + 2 + 20);
+    EXPECT_FALSE(is_aircon(identify(k)));
+    k = whole_kelon;
+    k.push_back(100000);
+    k.insert(k.end(), w.begin() + 2, w.begin() + 2 + 20);
+    const Identification found = identify(k);
+    ASSERT_FALSE(found.frames.empty());
+    EXPECT_EQ(found.frames[0].protocol, "Kelon");
+    // Trotec3550's timing with another first byte.
+    const AcRow* trotec = aircon_row("Trotec3550");
+    auto t_bytes = *encode_state(*trotec, {});
+    t_bytes[0] = 0x56;
+    t_bytes[8] = static_cast<std::uint8_t>(t_bytes[8] + 1);
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*trotec, t_bytes))));
 }
 
 // Remotes send the frame twice: the second is a repeat of the first.

@@ -1,0 +1,342 @@
+// Air-conditioner rows of Electra/AUX, Whirlpool and its Kelon/Hisense
+// remotes, Carrier and Trotec. The engine that reads and writes them is in
+// aircon.cpp; these are its table rows.
+#include "core/protocols/aircon_rows.h"
+
+namespace lumivex::protocols {
+
+namespace {
+
+constexpr std::string_view kFanAutoHighMediumLow[] = {"auto", "high", "medium", "low"};
+
+// Electra (AUX, Electra YKR-M/003E and YKR-T/011 remotes): 13 bytes, least
+// significant bit first, starting 0xC3; the last byte is the sum of the
+// others. Facts: IRremoteESP8266 ir_Electra (timing, layout, checksum).
+constexpr AcSection kElectraSections[] = {{.bytes = 13, .lead = true}};
+constexpr AcSignature kElectraSignature[] = {{.byte = 0, .mask = 0xFF, .value = 0xC3}};
+constexpr std::string_view kElectraModes[] = {"auto", "cool", "dry", "", "heat", "", "fan"};
+constexpr std::string_view kElectraFans[] = {"", "high", "medium", "low", "", "auto"};
+constexpr AcField kElectraFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 9, .shift = 5},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 5,
+     .width = 3,
+     .choices = kElectraModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 1,
+     .shift = 3,
+     .width = 5,
+     .offset = 8},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 4,
+     .shift = 5,
+     .width = 3,
+     .choices = kElectraFans},
+    // The swing bits are all clear when the louvres swing.
+    {.key = "swing", .kind = AcKind::FlagClear, .byte = 1, .shift = 0, .width = 3},
+    {.key = "swing_horizontal", .kind = AcKind::FlagClear, .byte = 2, .shift = 5, .width = 3},
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 5, .shift = 6},
+    {.key = "clean", .kind = AcKind::Flag, .byte = 9, .shift = 2},
+};
+constexpr std::uint8_t kElectraBase[] = {0xC3, 0x87, 0xE0, 0x00, 0xA0, 0x00, 0x20,
+                                         0x00, 0x00, 0x20, 0x00, 0x08, 0x00};
+
+// Whirlpool (DG11J1 remotes; also the Hisense and Kelon units sold with
+// them): 21 bytes in three sections of 6, 8 and 7 (the first behind the
+// lead, the others after an 8 ms space), least significant bit first,
+// starting 83 06. Byte 13 is the XOR of bytes 2-12, byte 20 the XOR of
+// bytes 14-19. Facts: IRremoteESP8266 ir_Whirlpool (timing, layout, fields,
+// checksums over bytes 2-11 and 14-19) and ir_Kelon (Kelon168: the same
+// frame; byte 12, outside Whirlpool's first checksum, is in it for Kelon's
+// remotes, as esphome's ac_hi Kelon168 reads it). A frame whose byte 12 is 0
+// fits both and is Whirlpool's (IRremoteESP8266 tries Whirlpool first);
+// one whose byte 12 is not is Kelon168's.
+constexpr AcSection kWhirlpoolSections[] = {
+    {.bytes = 6, .lead = true, .gap_min = 6480, .gap_max = 9600},
+    {.bytes = 8, .lead = false, .gap_min = 6480, .gap_max = 9600},
+    {.bytes = 7, .lead = false},
+};
+constexpr AcSignature kWhirlpoolSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x83},
+    {.byte = 1, .mask = 0xFF, .value = 0x06},
+    {.byte = 12, .mask = 0xFF, .value = 0x00},
+};
+constexpr AcSignature kKelon168Signature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x83},
+    {.byte = 1, .mask = 0xFF, .value = 0x06},
+};
+constexpr std::string_view kWhirlpoolModes[] = {"heat", "auto", "cool", "dry", "fan"};
+// Byte 6 bit 6 set: the remote shows Fahrenheit (its temperature bits are
+// then not degrees Celsius). Byte 18 bit 3 set: a DG11J1-91 remote, whose
+// scale starts at 16 rather than 18 degrees.
+constexpr AcField kWhirlpoolFields[] = {
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 3,
+     .shift = 0,
+     .width = 3,
+     .choices = kWhirlpoolModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 3,
+     .shift = 4,
+     .width = 4,
+     .offset = 18,
+     .when_byte = 18,
+     .when_mask = 0x08,
+     .when_value = 0x00,
+     .when2_byte = 6,
+     .when2_mask = 0x40,
+     .when2_value = 0x00},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 3,
+     .shift = 4,
+     .width = 4,
+     .offset = 16,
+     .when_byte = 18,
+     .when_mask = 0x08,
+     .when_value = 0x08,
+     .when2_byte = 6,
+     .when2_mask = 0x40,
+     .when2_value = 0x00},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 0,
+     .width = 2,
+     .choices = kFanAutoHighMediumLow},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 2, .shift = 3},
+    {.key = "light", .kind = AcKind::FlagClear, .byte = 6, .shift = 5},
+};
+constexpr std::uint8_t kWhirlpoolBase[] = {0x83, 0x06, 0x00, 0x72, 0x00, 0x00, 0x80,
+                                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                           0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00};
+constexpr std::uint8_t kKelon168Base[] = {0x83, 0x06, 0x04, 0x72, 0x00, 0x00, 0x83,
+                                          0x36, 0x00, 0x00, 0x0C, 0x80, 0x19, 0x00,
+                                          0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// Kelon (ON/OFF 9000-12000 series): 6 bytes, least significant bit first,
+// starting 83 06 (Whirlpool's first section alone), no checksum: only a
+// frame of exactly 48 bits followed by a long silence is Kelon's. Facts:
+// IRremoteESP8266 ir_Kelon (timing, layout).
+constexpr AcSection kKelonSections[] = {{.bytes = 6, .lead = true, .gap_min = 20000}};
+constexpr std::string_view kKelonModes[] = {"heat", "auto", "cool", "dry", "fan"};
+constexpr AcField kKelonFields[] = {
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 3,
+     .shift = 0,
+     .width = 3,
+     .choices = kKelonModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 3,
+     .shift = 4,
+     .width = 4,
+     .offset = 18},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 0,
+     .width = 2,
+     .choices = kFanAutoHighMediumLow},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 2, .shift = 3},
+};
+constexpr std::uint8_t kKelonBase[] = {0x83, 0x06, 0x00, 0x72, 0x00, 0x00};
+
+// Carrier 64-bit (Carrier/Surrey 42QG5A55970 remotes): 8 bytes, least
+// significant bit first, starting 84 55; byte 2's low nibble is the sum of
+// the nibbles above it (byte 2's high nibble to byte 7). Facts:
+// IRremoteESP8266 ir_Carrier (CarrierAc64: timing, layout, checksum).
+constexpr AcSection kCarrier64Sections[] = {{.bytes = 8, .lead = true}};
+constexpr AcSignature kCarrier64Signature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x84},
+    {.byte = 1, .mask = 0xFF, .value = 0x55},
+};
+constexpr std::string_view kCarrier64Modes[] = {"", "heat", "cool", "fan"};
+constexpr std::string_view kFanFourSteps[] = {"auto", "low", "medium", "high"};
+constexpr AcField kCarrier64Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 4, .shift = 4},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 4,
+     .width = 2,
+     .choices = kCarrier64Modes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 3,
+     .shift = 0,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 6,
+     .width = 2,
+     .choices = kFanFourSteps},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 3, .shift = 5},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 4, .shift = 7},
+};
+constexpr std::uint8_t kCarrier64Base[] = {0x84, 0x55, 0x2A, 0x2C, 0x00, 0x00, 0x90, 0x10};
+
+// Trotec (PAC 3200; Duux Blizzard): 9 bytes, least significant bit first,
+// starting 12 34; the last byte is the sum of bytes 2-7. After the frame's
+// closing mark and a 6 ms space the remote sends one more mark. Facts:
+// IRremoteESP8266 ir_Trotec (timing, layout, checksum).
+constexpr AcSection kTrotecSections[] = {{.bytes = 9, .lead = true}};
+constexpr AcSignature kTrotecSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x12},
+    {.byte = 1, .mask = 0xFF, .value = 0x34},
+};
+constexpr std::string_view kTrotecModes[] = {"auto", "cool", "dry", "fan"};
+constexpr std::string_view kTrotecFans[] = {"", "low", "medium", "high"};
+constexpr AcField kTrotecFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 2, .shift = 3},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 0,
+     .width = 2,
+     .choices = kTrotecModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 3,
+     .shift = 0,
+     .width = 4,
+     .offset = 18},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 4,
+     .width = 2,
+     .choices = kTrotecFans},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 3, .shift = 7},
+};
+constexpr std::uint8_t kTrotecBase[] = {0x12, 0x34, 0x28, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// Trotec PAC 3550 Pro: 9 bytes, most significant bit first, starting 0x55;
+// the last byte is the sum of the others. Degrees Celsius when byte 7 bit 7
+// is set. Facts: IRremoteESP8266 ir_Trotec (Trotec3550: timing, layout,
+// checksum).
+constexpr AcSection kTrotec3550Sections[] = {{.bytes = 9, .lead = true}};
+constexpr AcSignature kTrotec3550Signature[] = {{.byte = 0, .mask = 0xFF, .value = 0x55}};
+constexpr AcField kTrotec3550Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 1, .shift = 1},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 0,
+     .width = 2,
+     .choices = kTrotecModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 1,
+     .shift = 4,
+     .width = 4,
+     .offset = 16,
+     .when_byte = 7,
+     .when_mask = 0x80,
+     .when_value = 0x80},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 4,
+     .width = 2,
+     .choices = kTrotecFans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 1, .shift = 0},
+};
+constexpr std::uint8_t kTrotec3550Base[] = {0x55, 0x60, 0x00, 0x0D, 0x00, 0x00, 0x10, 0x88, 0x00};
+
+constexpr AcRow kRows[] = {
+    {.name = "Electra",
+     .lead = {9166, 4470},
+     .bit_mark = 646,
+     .zero_space = 547,
+     .one_space = 1647,
+     .sections = kElectraSections,
+     .signature = kElectraSignature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 13,
+     .fields = kElectraFields,
+     .base = kElectraBase},
+    {.name = "Whirlpool",
+     .lead = {8950, 4484},
+     .bit_mark = 597,
+     .zero_space = 533,
+     .one_space = 1649,
+     .sections = kWhirlpoolSections,
+     .signature = kWhirlpoolSignature,
+     .checksum = AcChecksum::WhirlpoolXor,
+     .checksum_bytes = 21,
+     .fields = kWhirlpoolFields,
+     .base = kWhirlpoolBase},
+    {.name = "Kelon168",
+     .lead = {9000, 4600},
+     .bit_mark = 560,
+     .zero_space = 600,
+     .one_space = 1680,
+     .sections = kWhirlpoolSections,
+     .signature = kKelon168Signature,
+     .checksum = AcChecksum::WhirlpoolXor,
+     .checksum_bytes = 21,
+     .fields = kWhirlpoolFields,
+     .base = kKelon168Base},
+    {.name = "Kelon",
+     .lead = {9000, 4600},
+     .bit_mark = 560,
+     .zero_space = 600,
+     .one_space = 1680,
+     .sections = kKelonSections,
+     .signature = kKelon168Signature,
+     .fields = kKelonFields,
+     .base = kKelonBase},
+    {.name = "Carrier64",
+     .lead = {8940, 4556},
+     .bit_mark = 503,
+     .zero_space = 615,
+     .one_space = 1736,
+     .sections = kCarrier64Sections,
+     .signature = kCarrier64Signature,
+     .checksum = AcChecksum::CarrierNibbles,
+     .checksum_bytes = 3,
+     .fields = kCarrier64Fields,
+     .base = kCarrier64Base},
+    {.name = "Trotec",
+     .lead = {5952, 7364},
+     .bit_mark = 592,
+     .zero_space = 592,
+     .one_space = 1560,
+     .sections = kTrotecSections,
+     .signature = kTrotecSignature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 9,
+     .checksum_first = 2,
+     .fields = kTrotecFields,
+     .base = kTrotecBase},
+    {.name = "Trotec3550",
+     .lead = {12000, 5130},
+     .bit_mark = 550,
+     .zero_space = 500,
+     .one_space = 1950,
+     .msb_first = true,
+     .sections = kTrotec3550Sections,
+     .signature = kTrotec3550Signature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 9,
+     .fields = kTrotec3550Fields,
+     .base = kTrotec3550Base},
+};
+
+}  // namespace
+
+std::span<const AcRow> aircon_rows_c() {
+    return kRows;
+}
+
+}  // namespace lumivex::protocols
