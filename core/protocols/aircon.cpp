@@ -292,6 +292,13 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
                 x ^= b[i];
             return static_cast<std::uint8_t>(x);
         }
+        case AcChecksum::NibbleSum: {
+            unsigned sum = 0;
+            for (int i = row.checksum_first; i + 1 < row.checksum_bytes; ++i)
+                sum += (b[static_cast<std::size_t>(i)] >> 4) +
+                       (b[static_cast<std::size_t>(i)] & 0x0FU);
+            return static_cast<std::uint8_t>(sum & 0xFF);
+        }
         case AcChecksum::CarrierNibbles: {
             unsigned sum = b[2] >> 4;
             for (std::size_t i = 3; i < b.size(); ++i)

@@ -25,6 +25,7 @@ enum class AcChecksum : std::uint8_t {
     NegatedSum,      // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
     WhirlpoolXor,    // byte 13 = XOR of bytes 2-12, the last byte = XOR of bytes 14 to it
     CarrierNibbles,  // byte 2's low nibble = sum of the nibbles after it (mod 16)
+    NibbleSum,       // the last byte = sum of every nibble of the bytes before it (mod 256)
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.

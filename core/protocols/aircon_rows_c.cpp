@@ -253,6 +253,37 @@ constexpr AcField kTrotec3550Fields[] = {
 };
 constexpr std::uint8_t kTrotec3550Base[] = {0x55, 0x60, 0x00, 0x0D, 0x00, 0x00, 0x10, 0x88, 0x00};
 
+// Sanyo (SAP-K121AHA, SAP-K242AH units; RCS-2HS4E, RCS-2S4E remotes): 9
+// bytes, least significant bit first, starting 0x6A; the last byte is the sum
+// of every nibble of the others. Facts: IRremoteESP8266 ir_Sanyo (SanyoAc:
+// timing, layout, checksum).
+constexpr AcSection kSanyoSections[] = {{.bytes = 9, .lead = true}};
+constexpr AcSignature kSanyoSignature[] = {{.byte = 0, .mask = 0xFF, .value = 0x6A}};
+constexpr std::string_view kSanyoModes[] = {"", "heat", "cool", "dry", "auto"};
+constexpr std::string_view kSanyoFans[] = {"auto", "high", "low", "medium"};
+constexpr AcField kSanyoFields[] = {
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 4,
+     .shift = 4,
+     .width = 3,
+     .choices = kSanyoModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 1,
+     .shift = 0,
+     .width = 5,
+     .offset = 4},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 4,
+     .shift = 0,
+     .width = 2,
+     .choices = kSanyoFans},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 6, .shift = 3},
+};
+constexpr std::uint8_t kSanyoBase[] = {0x6A, 0x74, 0x00, 0x00, 0x20, 0x80, 0x00, 0x00, 0x00};
+
 constexpr AcRow kRows[] = {
     {.name = "Electra",
      .lead = {9166, 4470},
@@ -331,6 +362,17 @@ constexpr AcRow kRows[] = {
      .checksum_bytes = 9,
      .fields = kTrotec3550Fields,
      .base = kTrotec3550Base},
+    {.name = "SanyoAc",
+     .lead = {8500, 4200},
+     .bit_mark = 500,
+     .zero_space = 550,
+     .one_space = 1600,
+     .sections = kSanyoSections,
+     .signature = kSanyoSignature,
+     .checksum = AcChecksum::NibbleSum,
+     .checksum_bytes = 9,
+     .fields = kSanyoFields,
+     .base = kSanyoBase},
 };
 
 }  // namespace

@@ -99,6 +99,10 @@ const StateCase kStates[] = {
      {flag("power", true), choice("mode", "dry"), number("temperature_c", 20), choice("fan", "low"),
       flag("swing", true)},
      "55 43 00 0D 00 00 12 88 00"},
+    {"SanyoAc",
+     {choice("mode", "heat"), number("temperature_c", 28), choice("fan", "medium"),
+      flag("sleep", true)},
+     "6A 78 00 00 13 80 08 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -215,8 +219,8 @@ std::vector<std::uint8_t> parse_bytes(std::string_view text) {
 // Frames as real remotes sent them (a Gree YAPOF, a Black & Decker portable
 // of the TCL112 kind, a COTech portable of Midea's, an Electra remote, a
 // Hisense unit's DG11J1 remote, a Kelon AS-24HR4SQJUL's), frames built from
-// the documented layout (Carrier64's, Trotec's and Trotec3550's usual
-// state), and each with one bit changed.
+// the documented layout (Carrier64's, Trotec's, Trotec3550's and SanyoAc's
+// usual state), and each with one bit changed.
 TEST(AirConditioner, ChecksumsOfRealFrames) {
     const struct {
         std::string_view protocol;
@@ -235,6 +239,7 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"Carrier64", "84 55 2A 2C 00 00 90 10", 6, 0x10},
         {"Trotec", "12 34 28 07 00 00 00 00 2F", 3, 0x01},
         {"Trotec3550", "55 60 00 0D 00 00 10 88 5A", 3, 0x01},
+        {"SanyoAc", "6A 74 00 00 20 80 00 00 25", 4, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -257,12 +262,12 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
         std::string_view protocol;
         int byte;  // the byte whose bits are flipped
         std::uint8_t bits;
-    } cases[] = {{"Gree", 1, 0x01},      {"Gree", 7, 0x10},      {"TCL112", 7, 0x10},
-                 {"TCL112", 13, 0x01},   {"Midea", 1, 0x10},     {"Midea", 8, 0x01},
-                 {"Fujitsu", 9, 0x02},   {"Fujitsu", 15, 0x80},  {"Electra", 3, 0x01},
-                 {"Electra", 12, 0x80},  {"Whirlpool", 5, 0x01}, {"Whirlpool", 16, 0x04},
-                 {"Kelon168", 12, 0x01}, {"Carrier64", 5, 0x01}, {"Carrier64", 2, 0x01},
-                 {"Trotec", 4, 0x01},    {"Trotec3550", 2, 0x01}};
+    } cases[] = {{"Gree", 1, 0x01},      {"Gree", 7, 0x10},       {"TCL112", 7, 0x10},
+                 {"TCL112", 13, 0x01},   {"Midea", 1, 0x10},      {"Midea", 8, 0x01},
+                 {"Fujitsu", 9, 0x02},   {"Fujitsu", 15, 0x80},   {"Electra", 3, 0x01},
+                 {"Electra", 12, 0x80},  {"Whirlpool", 5, 0x01},  {"Whirlpool", 16, 0x04},
+                 {"Kelon168", 12, 0x01}, {"Carrier64", 5, 0x01},  {"Carrier64", 2, 0x01},
+                 {"Trotec", 4, 0x01},    {"Trotec3550", 2, 0x01}, {"SanyoAc", 1, 0x01}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
