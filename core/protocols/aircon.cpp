@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <utility>
@@ -256,6 +257,15 @@ bool matches(std::span<const AcSignature> signature, std::span<const std::uint8_
     });
 }
 
+// Vestel's checksum: 0xFF - 2 - the number of set bits from bit 20 (byte 2's
+// high nibble) on.
+std::uint8_t vestel_checksum(std::span<const std::uint8_t> b) {
+    int ones = std::popcount(static_cast<unsigned>(b[2] >> 4));
+    for (std::size_t i = 3; i < b.size(); ++i)
+        ones += std::popcount(static_cast<unsigned>(b[i]));
+    return static_cast<std::uint8_t>((0xFF - 2 - ones) & 0xFF);
+}
+
 std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
     switch (row.checksum) {
         case AcChecksum::None:
@@ -292,6 +302,8 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
                 x ^= b[i];
             return static_cast<std::uint8_t>(x);
         }
+        case AcChecksum::VestelBits:  // its low nibble, in byte 1's high nibble
+            return static_cast<std::uint8_t>((b[1] & 0x0F) | (vestel_checksum(b) & 0x0F) << 4);
         case AcChecksum::NibbleSum: {
             unsigned sum = 0;
             for (int i = row.checksum_first; i + 1 < row.checksum_bytes; ++i)
@@ -309,9 +321,13 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
     return 0;
 }
 
-// A second checksum byte some rows have: its index and value.
+// A second byte that holds (part of) a checksum: its index and value.
 std::optional<std::pair<std::size_t, std::uint8_t>> second_checksum(
     const AcRow& row, std::span<const std::uint8_t> b) {
+    // Vestel's checksum's high nibble is byte 2's low nibble.
+    if (row.checksum == AcChecksum::VestelBits && b.size() >= 3)
+        return std::pair{std::size_t{2},
+                         static_cast<std::uint8_t>((b[2] & 0xF0) | vestel_checksum(b) >> 4)};
     if (row.checksum != AcChecksum::WhirlpoolXor || b.size() < 14)
         return std::nullopt;
     unsigned x = 0;
@@ -351,6 +367,8 @@ constexpr int kMostBytes = 40;
 std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels, int p) {
     const int n = static_cast<int>(levels.size());
     auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
+    if (p > 0 && at(p - 1) < row.start_gap_min)
+        return std::nullopt;
     std::array<std::uint8_t, kMostBytes> bytes{};
     int count = 0;
     double dev = 0;

@@ -26,6 +26,7 @@ enum class AcChecksum : std::uint8_t {
     WhirlpoolXor,    // byte 13 = XOR of bytes 2-12, the last byte = XOR of bytes 14 to it
     CarrierNibbles,  // byte 2's low nibble = sum of the nibbles after it (mod 16)
     NibbleSum,       // the last byte = sum of every nibble of the bytes before it (mod 256)
+    VestelBits,      // bits 12-19 = 0xFF - 2 - the number of set bits from bit 20 on
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -92,6 +93,8 @@ struct AcRow {
     int checksum_first = 0;  // the first byte a NegatedSum covers
     std::span<const AcField> fields = {};
     std::span<const std::uint8_t> base = {};  // the first section's bytes a state is written over
+    // The silence a frame needs before its lead (0: wherever a frame may start).
+    double start_gap_min = 0;
 };
 
 std::span<const AcRow> aircon_rows();

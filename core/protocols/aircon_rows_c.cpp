@@ -284,6 +284,83 @@ constexpr AcField kSanyoFields[] = {
 };
 constexpr std::uint8_t kSanyoBase[] = {0x6A, 0x74, 0x00, 0x00, 0x20, 0x80, 0x00, 0x00, 0x00};
 
+// Argo (Ulisse Eco with the WREM3 remote): the control frame of 6 bytes,
+// least significant bit first; byte 0 is 0x0B with the channel in bits 4-5
+// and the message type 0 in bits 6-7, byte 4's bits 2-7 are 0b110000; the
+// last byte is the sum of the others. Facts: IRremoteESP8266 ir_Argo
+// (ArgoProtocolWREM3: timing, layout, checksum).
+constexpr AcSection kArgoWrem3Sections[] = {{.bytes = 6, .lead = true}};
+constexpr AcSignature kArgoWrem3Signature[] = {
+    {.byte = 0, .mask = 0xCF, .value = 0x0B},
+    {.byte = 4, .mask = 0xFC, .value = 0xC0},
+};
+constexpr std::string_view kArgoModes[] = {"", "cool", "dry", "heat", "fan", "auto"};
+// Six speeds: lowest, lower, low, medium, high, highest; the second and the
+// last have no key of their own.
+constexpr std::string_view kArgoFans[] = {"auto", "min", "", "low", "medium", "high"};
+constexpr AcField kArgoWrem3Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 3, .shift = 3},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 1,
+     .shift = 5,
+     .width = 3,
+     .choices = kArgoModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 2,
+     .shift = 0,
+     .width = 5,
+     .offset = 4},
+    {.key = "fan", .kind = AcKind::Choice, .byte = 2, .shift = 5, .width = 3, .choices = kArgoFans},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 3, .shift = 5},
+    {.key = "econo", .kind = AcKind::Flag, .byte = 3, .shift = 6},
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 3, .shift = 7},
+    {.key = "light", .kind = AcKind::Flag, .byte = 4, .shift = 1},
+};
+constexpr std::uint8_t kArgoWrem3Base[] = {0x0B, 0x35, 0x10, 0x08, 0xC0, 0x00};
+
+// Vestel (BIOX CXP-9): 7 bytes, least significant bit first, starting with
+// the 12 bits 0x201; bits 12-19 (byte 1's high nibble, byte 2's low nibble)
+// are 0xFF - 2 - the number of set bits after them. A frame whose byte 6 bit 6
+// is clear sets the clock and timers and carries no state read here. Facts:
+// IRremoteESP8266 ir_Vestel (timing, layout, checksum). Samsung's
+// air-conditioner frames are sections of this very layout and timing, 2.9 ms
+// apart behind a short mark and an 18 ms space: a Vestel frame is one section
+// alone, after at least 20 ms of silence.
+constexpr AcSection kVestelSections[] = {{.bytes = 7, .lead = true}};
+constexpr AcSignature kVestelSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x01},
+    {.byte = 1, .mask = 0x0F, .value = 0x02},
+};
+constexpr AcSignature kVestelStateWhen[] = {{.byte = 6, .mask = 0x40, .value = 0x40}};
+constexpr std::string_view kVestelModes[] = {"auto", "cool", "dry", "fan", "heat"};
+constexpr std::string_view kVestelFans[] = {"", "auto", "", "",       "", "low",
+                                            "", "",     "", "medium", "", "high"};
+constexpr AcField kVestelFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 6, .shift = 4, .width = 2},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 5,
+     .shift = 4,
+     .width = 3,
+     .choices = kVestelModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 4,
+     .shift = 4,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 5,
+     .shift = 0,
+     .width = 4,
+     .choices = kVestelFans},
+    {.key = "health", .kind = AcKind::Flag, .byte = 6, .shift = 2},
+};
+constexpr std::uint8_t kVestelBase[] = {0x01, 0x02, 0xF0, 0x01, 0x80, 0x11, 0xF0};
+
 constexpr AcRow kRows[] = {
     {.name = "Electra",
      .lead = {9166, 4470},
@@ -373,6 +450,30 @@ constexpr AcRow kRows[] = {
      .checksum_bytes = 9,
      .fields = kSanyoFields,
      .base = kSanyoBase},
+    {.name = "ArgoWREM3",
+     .lead = {6400, 3300},
+     .bit_mark = 400,
+     .zero_space = 900,
+     .one_space = 2200,
+     .sections = kArgoWrem3Sections,
+     .signature = kArgoWrem3Signature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 6,
+     .fields = kArgoWrem3Fields,
+     .base = kArgoWrem3Base},
+    {.name = "VestelAc",
+     .lead = {3110, 9066},
+     .bit_mark = 520,
+     .zero_space = 480,
+     .one_space = 1535,
+     .sections = kVestelSections,
+     .signature = kVestelSignature,
+     .state_when = kVestelStateWhen,
+     .checksum = AcChecksum::VestelBits,
+     .checksum_bytes = 2,
+     .fields = kVestelFields,
+     .base = kVestelBase,
+     .start_gap_min = 20000},
 };
 
 }  // namespace

@@ -103,6 +103,15 @@ const StateCase kStates[] = {
      {choice("mode", "heat"), number("temperature_c", 28), choice("fan", "medium"),
       flag("sleep", true)},
      "6A 78 00 00 13 80 08 00 00"},
+    {"ArgoWREM3",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 26),
+      choice("fan", "medium"), flag("sleep", true), flag("econo", false), flag("turbo", true),
+      flag("light", true)},
+     "0B 75 96 A8 C2 00"},
+    {"VestelAc",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 28),
+      choice("fan", "high"), flag("health", true)},
+     "01 02 F0 01 C0 4B C4"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -112,6 +121,8 @@ std::string without_checksum(const AcRow& row, std::string text) {
         text[21] = '0';  // byte 7's high nibble
     else if (row.checksum == AcChecksum::CarrierNibbles)
         text[7] = '0';  // byte 2's low nibble
+    else if (row.checksum == AcChecksum::VestelBits)
+        text[3] = text[7] = '0';  // byte 1's high nibble, byte 2's low nibble
     else if (row.checksum != AcChecksum::None) {
         const std::size_t at = 3 * static_cast<std::size_t>(row.checksum_bytes - 1);
         text.replace(at, 2, "00");
@@ -219,8 +230,8 @@ std::vector<std::uint8_t> parse_bytes(std::string_view text) {
 // Frames as real remotes sent them (a Gree YAPOF, a Black & Decker portable
 // of the TCL112 kind, a COTech portable of Midea's, an Electra remote, a
 // Hisense unit's DG11J1 remote, a Kelon AS-24HR4SQJUL's), frames built from
-// the documented layout (Carrier64's, Trotec's, Trotec3550's and SanyoAc's
-// usual state), and each with one bit changed.
+// the documented layout (the usual state of Carrier64, Trotec, Trotec3550,
+// SanyoAc, ArgoWREM3, VestelAc), and each with one bit changed.
 TEST(AirConditioner, ChecksumsOfRealFrames) {
     const struct {
         std::string_view protocol;
@@ -240,6 +251,8 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"Trotec", "12 34 28 07 00 00 00 00 2F", 3, 0x01},
         {"Trotec3550", "55 60 00 0D 00 00 10 88 5A", 3, 0x01},
         {"SanyoAc", "6A 74 00 00 20 80 00 00 25", 4, 0x01},
+        {"ArgoWREM3", "0B 35 10 08 C0 18", 2, 0x04},
+        {"VestelAc", "01 12 FF 01 80 11 F0", 4, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -267,7 +280,8 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Fujitsu", 9, 0x02},   {"Fujitsu", 15, 0x80},   {"Electra", 3, 0x01},
                  {"Electra", 12, 0x80},  {"Whirlpool", 5, 0x01},  {"Whirlpool", 16, 0x04},
                  {"Kelon168", 12, 0x01}, {"Carrier64", 5, 0x01},  {"Carrier64", 2, 0x01},
-                 {"Trotec", 4, 0x01},    {"Trotec3550", 2, 0x01}, {"SanyoAc", 1, 0x01}};
+                 {"Trotec", 4, 0x01},    {"Trotec3550", 2, 0x01}, {"SanyoAc", 1, 0x01},
+                 {"ArgoWREM3", 2, 0x01}, {"VestelAc", 3, 0x02},   {"VestelAc", 1, 0x10}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -415,6 +429,19 @@ TEST(AirConditioner, NeverNamed) {
     const Identification found = identify(k);
     ASSERT_FALSE(found.frames.empty());
     EXPECT_EQ(found.frames[0].protocol, "Kelon");
+    // A Samsung air conditioner's frame: a short mark and an 18 ms space,
+    // then sections of Vestel's layout and timing 2.9 ms apart. Its last
+    // section alone passes Vestel's checks, but it is no Vestel frame.
+    const AcRow* vestel = aircon_row("VestelAc");
+    const std::vector<std::uint8_t> first_section = {0x02, 0x92, 0x0F, 0x00, 0x00, 0x00, 0xF0};
+    std::vector<double> samsung = {620, 17800};
+    for (const auto& section : {first_section, *encode_state(*vestel, {})}) {
+        const auto l = aircon_levels(*vestel, section);
+        samsung.insert(samsung.end(), l.begin(), l.end());
+        samsung.push_back(2900);
+    }
+    samsung.pop_back();
+    EXPECT_FALSE(is_aircon(identify(samsung)));
     // Trotec3550's timing with another first byte.
     const AcRow* trotec = aircon_row("Trotec3550");
     auto t_bytes = *encode_state(*trotec, {});
