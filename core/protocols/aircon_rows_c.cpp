@@ -361,6 +361,43 @@ constexpr AcField kVestelFields[] = {
 };
 constexpr std::uint8_t kVestelBase[] = {0x01, 0x02, 0xF0, 0x01, 0x80, 0x11, 0xF0};
 
+// Neoclima (NS-09AHTI; ZH/TY-01 remotes; also Chigo units): 12 bytes, least
+// significant bit first, byte 10 0xA5; the last byte is the sum of the
+// others. After the closing mark and a 7.4 ms space the remote sends one more
+// mark. Facts: IRremoteESP8266 ir_Neoclima (timing, layout, checksum; the fan
+// in byte 7 bits 5-6 as its later versions read it).
+constexpr AcSection kNeoclimaSections[] = {{.bytes = 12, .lead = true}};
+constexpr AcSignature kNeoclimaSignature[] = {{.byte = 10, .mask = 0xFF, .value = 0xA5}};
+constexpr std::string_view kNeoclimaModes[] = {"auto", "cool", "dry", "fan", "heat"};
+constexpr AcField kNeoclimaFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 7, .shift = 1},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 9,
+     .shift = 5,
+     .width = 3,
+     .choices = kNeoclimaModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 9,
+     .shift = 0,
+     .width = 5,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 7,
+     .shift = 5,
+     .width = 2,
+     .choices = kFanAutoHighMediumLow},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 7, .shift = 0},
+    {.key = "swing_horizontal", .kind = AcKind::FlagClear, .byte = 7, .shift = 4},
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 3, .shift = 3},
+    {.key = "light", .kind = AcKind::Flag, .byte = 3, .shift = 0},
+    {.key = "health", .kind = AcKind::Flag, .byte = 1, .shift = 2},
+};
+constexpr std::uint8_t kNeoclimaBase[] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                          0x00, 0x6A, 0x00, 0x2A, 0xA5, 0x00};
+
 constexpr AcRow kRows[] = {
     {.name = "Electra",
      .lead = {9166, 4470},
@@ -474,6 +511,17 @@ constexpr AcRow kRows[] = {
      .fields = kVestelFields,
      .base = kVestelBase,
      .start_gap_min = 20000},
+    {.name = "Neoclima",
+     .lead = {6112, 7391},
+     .bit_mark = 537,
+     .zero_space = 571,
+     .one_space = 1651,
+     .sections = kNeoclimaSections,
+     .signature = kNeoclimaSignature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 12,
+     .fields = kNeoclimaFields,
+     .base = kNeoclimaBase},
 };
 
 }  // namespace

@@ -112,6 +112,11 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "heat"), number("temperature_c", 28),
       choice("fan", "high"), flag("health", true)},
      "01 02 F0 01 C0 4B C4"},
+    {"Neoclima",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "medium"), flag("swing_horizontal", true), flag("turbo", true),
+      flag("light", true), flag("health", true), flag("sleep", false)},
+     "00 04 00 09 00 00 00 4A 00 8E A5 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -229,7 +234,8 @@ std::vector<std::uint8_t> parse_bytes(std::string_view text) {
 
 // Frames as real remotes sent them (a Gree YAPOF, a Black & Decker portable
 // of the TCL112 kind, a COTech portable of Midea's, an Electra remote, a
-// Hisense unit's DG11J1 remote, a Kelon AS-24HR4SQJUL's), frames built from
+// Hisense unit's DG11J1 remote, a Kelon AS-24HR4SQJUL's, a Chigo
+// CS-21H3A's of Neoclima's kind), frames built from
 // the documented layout (the usual state of Carrier64, Trotec, Trotec3550,
 // SanyoAc, ArgoWREM3, VestelAc), and each with one bit changed.
 TEST(AirConditioner, ChecksumsOfRealFrames) {
@@ -253,6 +259,7 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"SanyoAc", "6A 74 00 00 20 80 00 00 25", 4, 0x01},
         {"ArgoWREM3", "0B 35 10 08 C0 18", 2, 0x04},
         {"VestelAc", "01 12 FF 01 80 11 F0", 4, 0x01},
+        {"Neoclima", "00 00 00 00 00 00 00 1A 00 27 A5 E6", 9, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -281,7 +288,8 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Electra", 12, 0x80},  {"Whirlpool", 5, 0x01},  {"Whirlpool", 16, 0x04},
                  {"Kelon168", 12, 0x01}, {"Carrier64", 5, 0x01},  {"Carrier64", 2, 0x01},
                  {"Trotec", 4, 0x01},    {"Trotec3550", 2, 0x01}, {"SanyoAc", 1, 0x01},
-                 {"ArgoWREM3", 2, 0x01}, {"VestelAc", 3, 0x02},   {"VestelAc", 1, 0x10}};
+                 {"ArgoWREM3", 2, 0x01}, {"VestelAc", 3, 0x02},   {"VestelAc", 1, 0x10},
+                 {"Neoclima", 9, 0x01}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -442,6 +450,11 @@ TEST(AirConditioner, NeverNamed) {
     }
     samsung.pop_back();
     EXPECT_FALSE(is_aircon(identify(samsung)));
+    // Chigo's other frames (each byte pair a byte and its inverse) in
+    // Neoclima's timing.
+    const AcRow* neoclima = aircon_row("Neoclima");
+    EXPECT_FALSE(is_aircon(
+        identify(aircon_levels(*neoclima, parse_bytes("FF 00 FF 00 FD 02 E5 1A D8 27 2A D5")))));
     // Trotec3550's timing with another first byte.
     const AcRow* trotec = aircon_row("Trotec3550");
     auto t_bytes = *encode_state(*trotec, {});
