@@ -364,10 +364,36 @@ bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int cou
 
 constexpr int kMostBytes = 40;
 
-std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels, int p) {
+// The first space of kFrameEndGap or more after the lead at p (the levels'
+// count when there is none).
+int first_long_space(std::span<const double> levels, int p) {
+    const int n = static_cast<int>(levels.size());
+    for (int i = p + 3; i < n; i += 2)
+        if (levels[static_cast<std::size_t>(i)] >= kFrameEndGap)
+            return i;
+    return n;
+}
+
+// Whether the row's first section ends where a frame at p can: the space
+// after its closing mark is the first long space after the lead. Rows whose
+// data spaces or first section's end may lie on the other side of
+// kFrameEndGap are not judged this way.
+bool first_section_fits(const AcRow& row, int p, int n, int long_space) {
+    const AcSection& first = row.sections.front();
+    const double end_at_least =
+        row.sections.size() == 1 ? std::max(kFrameEndGap, first.gap_min) : first.gap_min;
+    if (!first.lead || end_at_least < kFrameEndGap ||
+        row.one_space * (1 + kLevelRelative) + kLevelAbsolute >= kFrameEndGap)
+        return true;
+    const int end = p + 2 + 16 * first.bytes + 2 * first.tail_bits + 1;
+    return long_space == std::min(end, n);
+}
+
+std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels, int p,
+                                int long_space) {
     const int n = static_cast<int>(levels.size());
     auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
-    if (p > 0 && at(p - 1) < row.start_gap_min)
+    if ((p > 0 && at(p - 1) < row.start_gap_min) || !first_section_fits(row, p, n, long_space))
         return std::nullopt;
     std::array<std::uint8_t, kMostBytes> bytes{};
     int count = 0;
@@ -482,8 +508,9 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
     if (p < 0 || p >= static_cast<int>(levels.size()) ||
         levels[static_cast<std::size_t>(p)] < kLeadMarkAtLeast)
         return std::nullopt;
+    const int long_space = first_long_space(levels, p);
     for (const AcRow& row : all_rows())
-        if (auto frame = read_row(row, levels, p))
+        if (auto frame = read_row(row, levels, p, long_space))
             return frame;
     return std::nullopt;
 }
