@@ -398,6 +398,38 @@ constexpr AcField kNeoclimaFields[] = {
 constexpr std::uint8_t kNeoclimaBase[] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                           0x00, 0x6A, 0x00, 0x2A, 0xA5, 0x00};
 
+// Rhoss (Idrowall): 12 bytes, least significant bit first, starting 0xAA,
+// then one 0 bit before the closing mark; the last byte is the sum of the
+// others. Facts: IRremoteESP8266 ir_Rhoss (timing, the closing bit, checksum;
+// the field layout as a Python port of its RhossProtocol gives it).
+constexpr AcSection kRhossSections[] = {{.bytes = 12, .lead = true, .tail_bits = 1}};
+constexpr AcSignature kRhossSignature[] = {{.byte = 0, .mask = 0xFF, .value = 0xAA}};
+constexpr std::string_view kRhossModes[] = {"", "heat", "cool", "dry", "fan", "auto"};
+constexpr std::string_view kRhossFans[] = {"auto", "min", "medium", "high"};
+constexpr AcField kRhossFields[] = {
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 4,
+     .shift = 4,
+     .width = 4,
+     .choices = kRhossModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 1,
+     .shift = 0,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 4,
+     .shift = 0,
+     .width = 2,
+     .choices = kRhossFans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 5, .shift = 0},
+};
+constexpr std::uint8_t kRhossBase[] = {0xAA, 0x05, 0x60, 0x00, 0x20, 0x80,
+                                       0x54, 0x00, 0x00, 0x00, 0x00, 0x00};
+
 constexpr AcRow kRows[] = {
     {.name = "Electra",
      .lead = {9166, 4470},
@@ -522,6 +554,17 @@ constexpr AcRow kRows[] = {
      .checksum_bytes = 12,
      .fields = kNeoclimaFields,
      .base = kNeoclimaBase},
+    {.name = "Rhoss",
+     .lead = {3042, 4248},
+     .bit_mark = 648,
+     .zero_space = 457,
+     .one_space = 1545,
+     .sections = kRhossSections,
+     .signature = kRhossSignature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 12,
+     .fields = kRhossFields,
+     .base = kRhossBase},
 };
 
 }  // namespace

@@ -117,6 +117,10 @@ const StateCase kStates[] = {
       choice("fan", "medium"), flag("swing_horizontal", true), flag("turbo", true),
       flag("light", true), flag("health", true), flag("sleep", false)},
      "00 04 00 09 00 00 00 4A 00 8E A5 00"},
+    {"Rhoss",
+     {choice("mode", "heat"), number("temperature_c", 28), choice("fan", "medium"),
+      flag("swing", true)},
+     "AA 0C 60 00 12 81 54 00 00 00 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -237,7 +241,7 @@ std::vector<std::uint8_t> parse_bytes(std::string_view text) {
 // Hisense unit's DG11J1 remote, a Kelon AS-24HR4SQJUL's, a Chigo
 // CS-21H3A's of Neoclima's kind), frames built from
 // the documented layout (the usual state of Carrier64, Trotec, Trotec3550,
-// SanyoAc, ArgoWREM3, VestelAc), and each with one bit changed.
+// SanyoAc, ArgoWREM3, VestelAc, Rhoss), and each with one bit changed.
 TEST(AirConditioner, ChecksumsOfRealFrames) {
     const struct {
         std::string_view protocol;
@@ -260,6 +264,7 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"ArgoWREM3", "0B 35 10 08 C0 18", 2, 0x04},
         {"VestelAc", "01 12 FF 01 80 11 F0", 4, 0x01},
         {"Neoclima", "00 00 00 00 00 00 00 1A 00 27 A5 E6", 9, 0x01},
+        {"Rhoss", "AA 05 60 00 20 80 54 00 00 00 00 03", 1, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -289,7 +294,7 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Kelon168", 12, 0x01}, {"Carrier64", 5, 0x01},  {"Carrier64", 2, 0x01},
                  {"Trotec", 4, 0x01},    {"Trotec3550", 2, 0x01}, {"SanyoAc", 1, 0x01},
                  {"ArgoWREM3", 2, 0x01}, {"VestelAc", 3, 0x02},   {"VestelAc", 1, 0x10},
-                 {"Neoclima", 9, 0x01}};
+                 {"Neoclima", 9, 0x01},  {"Rhoss", 4, 0x02}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -455,6 +460,11 @@ TEST(AirConditioner, NeverNamed) {
     const AcRow* neoclima = aircon_row("Neoclima");
     EXPECT_FALSE(is_aircon(
         identify(aircon_levels(*neoclima, parse_bytes("FF 00 FF 00 FD 02 E5 1A D8 27 2A D5")))));
+    // Rhoss without its closing 0 bit.
+    const AcRow* rhoss = aircon_row("Rhoss");
+    auto r = aircon_levels(*rhoss, *encode_state(*rhoss, {}));
+    r.erase(r.end() - 3, r.end() - 1);
+    EXPECT_FALSE(is_aircon(identify(r)));
     // Trotec3550's timing with another first byte.
     const AcRow* trotec = aircon_row("Trotec3550");
     auto t_bytes = *encode_state(*trotec, {});
