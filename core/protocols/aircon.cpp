@@ -304,6 +304,12 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         }
         case AcChecksum::VestelBits:  // its low nibble, in byte 1's high nibble
             return static_cast<std::uint8_t>((b[1] & 0x0F) | (vestel_checksum(b) & 0x0F) << 4);
+        case AcChecksum::AirtonSum: {
+            unsigned sum = 0;
+            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+                sum += b[static_cast<std::size_t>(i)];
+            return static_cast<std::uint8_t>(((0x7F - sum) ^ 0x2C) & 0xFF);
+        }
         case AcChecksum::NibbleSum: {
             unsigned sum = 0;
             for (int i = row.checksum_first; i + 1 < row.checksum_bytes; ++i)

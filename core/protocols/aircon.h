@@ -27,6 +27,7 @@ enum class AcChecksum : std::uint8_t {
     CarrierNibbles,  // byte 2's low nibble = sum of the nibbles after it (mod 16)
     NibbleSum,       // the last byte = sum of every nibble of the bytes before it (mod 256)
     VestelBits,      // bits 12-19 = 0xFF - 2 - the number of set bits from bit 20 on
+    AirtonSum,       // the last byte = (0x7F - sum of the bytes before it) XOR 0x2C
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.

@@ -430,6 +430,45 @@ constexpr AcField kRhossFields[] = {
 constexpr std::uint8_t kRhossBase[] = {0xAA, 0x05, 0x60, 0x00, 0x20, 0x80,
                                        0x54, 0x00, 0x00, 0x00, 0x00, 0x00};
 
+// Airton (SMVH09B-2A2A3NH; RD1A1 remotes): 7 bytes, least significant bit
+// first, starting D3 11; the last byte is (0x7F - the sum of the others)
+// XOR 0x2C. Facts: IRremoteESP8266 ir_Airton (timing, layout, checksum).
+constexpr AcSection kAirtonSections[] = {{.bytes = 7, .lead = true}};
+constexpr AcSignature kAirtonSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0xD3},
+    {.byte = 1, .mask = 0xFF, .value = 0x11},
+};
+constexpr std::string_view kAirtonModes[] = {"auto", "cool", "dry", "fan", "heat"};
+constexpr std::string_view kAirtonFans[] = {"auto", "min", "low", "medium", "high"};
+constexpr AcField kAirtonFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 2, .shift = 3},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 0,
+     .width = 3,
+     .choices = kAirtonModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 3,
+     .shift = 0,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 4,
+     .width = 3,
+     .choices = kAirtonFans},
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 2, .shift = 7},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 4, .shift = 0},
+    {.key = "econo", .kind = AcKind::Flag, .byte = 5, .shift = 0},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 5, .shift = 1},
+    {.key = "health", .kind = AcKind::Flag, .byte = 5, .shift = 6},
+    {.key = "light", .kind = AcKind::Flag, .byte = 5, .shift = 7},
+};
+constexpr std::uint8_t kAirtonBase[] = {0xD3, 0x11, 0x09, 0x08, 0x00, 0x04, 0x00};
+
 constexpr AcRow kRows[] = {
     {.name = "Electra",
      .lead = {9166, 4470},
@@ -565,6 +604,17 @@ constexpr AcRow kRows[] = {
      .checksum_bytes = 12,
      .fields = kRhossFields,
      .base = kRhossBase},
+    {.name = "Airton",
+     .lead = {6630, 3350},
+     .bit_mark = 400,
+     .zero_space = 430,
+     .one_space = 1260,
+     .sections = kAirtonSections,
+     .signature = kAirtonSignature,
+     .checksum = AcChecksum::AirtonSum,
+     .checksum_bytes = 7,
+     .fields = kAirtonFields,
+     .base = kAirtonBase},
 };
 
 }  // namespace

@@ -121,6 +121,11 @@ const StateCase kStates[] = {
      {choice("mode", "heat"), number("temperature_c", 28), choice("fan", "medium"),
       flag("swing", true)},
      "AA 0C 60 00 12 81 54 00 00 00 00 00"},
+    {"Airton",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 22),
+      choice("fan", "high"), flag("turbo", false), flag("swing", true), flag("econo", false),
+      flag("sleep", true), flag("health", true), flag("light", true)},
+     "D3 11 4C 06 01 C6 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -241,7 +246,7 @@ std::vector<std::uint8_t> parse_bytes(std::string_view text) {
 // Hisense unit's DG11J1 remote, a Kelon AS-24HR4SQJUL's, a Chigo
 // CS-21H3A's of Neoclima's kind), frames built from
 // the documented layout (the usual state of Carrier64, Trotec, Trotec3550,
-// SanyoAc, ArgoWREM3, VestelAc, Rhoss), and each with one bit changed.
+// SanyoAc, ArgoWREM3, VestelAc, Rhoss, Airton), and each with one bit changed.
 TEST(AirConditioner, ChecksumsOfRealFrames) {
     const struct {
         std::string_view protocol;
@@ -265,6 +270,7 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"VestelAc", "01 12 FF 01 80 11 F0", 4, 0x01},
         {"Neoclima", "00 00 00 00 00 00 00 1A 00 27 A5 E6", 9, 0x01},
         {"Rhoss", "AA 05 60 00 20 80 54 00 00 00 00 03", 1, 0x01},
+        {"Airton", "D3 11 09 08 00 04 AA", 3, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -294,7 +300,7 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Kelon168", 12, 0x01}, {"Carrier64", 5, 0x01},  {"Carrier64", 2, 0x01},
                  {"Trotec", 4, 0x01},    {"Trotec3550", 2, 0x01}, {"SanyoAc", 1, 0x01},
                  {"ArgoWREM3", 2, 0x01}, {"VestelAc", 3, 0x02},   {"VestelAc", 1, 0x10},
-                 {"Neoclima", 9, 0x01},  {"Rhoss", 4, 0x02}};
+                 {"Neoclima", 9, 0x01},  {"Rhoss", 4, 0x02},      {"Airton", 2, 0x10}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
