@@ -317,7 +317,7 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
                        (b[static_cast<std::size_t>(i)] & 0x0FU);
             return static_cast<std::uint8_t>(sum & 0xFF);
         }
-        case AcChecksum::CarrierNibbles: {
+        case AcChecksum::Carrier64Sum: {
             unsigned sum = b[2] >> 4;
             for (std::size_t i = 3; i < b.size(); ++i)
                 sum += (b[i] >> 4) + (b[i] & 0x0FU);

@@ -19,15 +19,15 @@ namespace lumivex::protocols {
 // How a row's checksum is computed over its bytes (as read in the row's bit order).
 enum class AcChecksum : std::uint8_t {
     None,
-    Sum,             // the last byte is the sum of the bytes before it, modulo 256
-    GreeNibbles,     // byte 7's high nibble: 10 + low nibbles of bytes 0-3 + high nibbles of 4-6
-    MideaReversed,   // with each byte's bits reversed, all six bytes add up to 0 modulo 256
-    NegatedSum,      // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
-    WhirlpoolXor,    // byte 13 = XOR of bytes 2-12, the last byte = XOR of bytes 14 to it
-    CarrierNibbles,  // byte 2's low nibble = sum of the nibbles after it (mod 16)
-    NibbleSum,       // the last byte = sum of every nibble of the bytes before it (mod 256)
-    VestelBits,      // bits 12-19 = 0xFF - 2 - the number of set bits from bit 20 on
-    AirtonSum,       // the last byte = (0x7F - sum of the bytes before it) XOR 0x2C
+    Sum,            // the last byte is the sum of the bytes before it, modulo 256
+    GreeNibbles,    // byte 7's high nibble: 10 + low nibbles of bytes 0-3 + high nibbles of 4-6
+    MideaReversed,  // with each byte's bits reversed, all six bytes add up to 0 modulo 256
+    NegatedSum,     // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
+    WhirlpoolXor,   // byte 13 = XOR of bytes 2-12, the last byte = XOR of bytes 14 to it
+    Carrier64Sum,   // byte 2's low nibble = sum of the nibbles after it (mod 16)
+    NibbleSum,      // the last byte = sum of every nibble of the bytes before it (mod 256)
+    VestelBits,     // bits 12-19 = 0xFF - 2 - the number of set bits from bit 20 on
+    AirtonSum,      // the last byte = (0x7F - sum of the bytes before it) XOR 0x2C
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -91,7 +91,7 @@ struct AcRow {
     std::span<const AcSignature> state_when = {};  // the state fields are read only then
     AcChecksum checksum = AcChecksum::None;
     int checksum_bytes = 0;  // bytes up to the checksum, its own included
-    int checksum_first = 0;  // the first byte a NegatedSum covers
+    int checksum_first = 0;  // the first byte a Sum, NibbleSum or NegatedSum covers
     std::span<const AcField> fields = {};
     std::span<const std::uint8_t> base = {};  // the first section's bytes a state is written over
     // The silence a frame needs before its lead (0: wherever a frame may start).

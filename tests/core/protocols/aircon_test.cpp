@@ -133,7 +133,7 @@ const StateCase kStates[] = {
 std::string without_checksum(const AcRow& row, std::string text) {
     if (row.checksum == AcChecksum::GreeNibbles)
         text[21] = '0';  // byte 7's high nibble
-    else if (row.checksum == AcChecksum::CarrierNibbles)
+    else if (row.checksum == AcChecksum::Carrier64Sum)
         text[7] = '0';  // byte 2's low nibble
     else if (row.checksum == AcChecksum::VestelBits)
         text[3] = text[7] = '0';  // byte 1's high nibble, byte 2's low nibble
