@@ -469,6 +469,51 @@ constexpr AcField kAirtonFields[] = {
 };
 constexpr std::uint8_t kAirtonBase[] = {0xD3, 0x11, 0x09, 0x08, 0x00, 0x04, 0x00};
 
+// Technibel (IRO PLUS): 7 bytes, most significant bit first, starting 0x18,
+// byte 5 0x00; the last byte makes bytes 1-5 add up to 0. Facts:
+// IRremoteESP8266 ir_Technibel (timing, layout, checksum).
+constexpr AcSection kTechnibelSections[] = {{.bytes = 7, .lead = true}};
+constexpr AcSignature kTechnibelSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x18},
+    {.byte = 5, .mask = 0xFF, .value = 0x00},
+};
+constexpr std::string_view kTechnibelModes[] = {"", "cool", "dry", "", "fan", "", "", "", "heat"};
+constexpr std::string_view kTechnibelFans[] = {"", "low", "medium", "", "high"};
+constexpr AcField kTechnibelFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 1, .shift = 7},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 1,
+     .shift = 0,
+     .width = 4,
+     .choices = kTechnibelModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 3,
+     .shift = 0,
+     .width = 7,
+     .when_byte = 2,
+     .when_mask = 0x40,
+     .when_value = 0x00},
+    {.key = "temperature_f",
+     .kind = AcKind::Number,
+     .byte = 3,
+     .shift = 0,
+     .width = 7,
+     .when_byte = 2,
+     .when_mask = 0x40,
+     .when_value = 0x40},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 0,
+     .width = 3,
+     .choices = kTechnibelFans},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 2, .shift = 4},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 2, .shift = 5},
+};
+constexpr std::uint8_t kTechnibelBase[] = {0x18, 0x81, 0x01, 0x14, 0x00, 0x00, 0x00};
+
 constexpr AcRow kRows[] = {
     {.name = "Electra",
      .lead = {9166, 4470},
@@ -615,6 +660,19 @@ constexpr AcRow kRows[] = {
      .checksum_bytes = 7,
      .fields = kAirtonFields,
      .base = kAirtonBase},
+    {.name = "TechnibelAc",
+     .lead = {8836, 4380},
+     .bit_mark = 523,
+     .zero_space = 564,
+     .one_space = 1696,
+     .msb_first = true,
+     .sections = kTechnibelSections,
+     .signature = kTechnibelSignature,
+     .checksum = AcChecksum::NegatedSum,
+     .checksum_bytes = 7,
+     .checksum_first = 1,
+     .fields = kTechnibelFields,
+     .base = kTechnibelBase},
 };
 
 }  // namespace

@@ -126,6 +126,10 @@ const StateCase kStates[] = {
       choice("fan", "high"), flag("turbo", false), flag("swing", true), flag("econo", false),
       flag("sleep", true), flag("health", true), flag("light", true)},
      "D3 11 4C 06 01 C6 00"},
+    {"TechnibelAc",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 27),
+      choice("fan", "high"), flag("sleep", true), flag("swing", true)},
+     "18 88 34 1B 00 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -246,7 +250,7 @@ std::vector<std::uint8_t> parse_bytes(std::string_view text) {
 // Hisense unit's DG11J1 remote, a Kelon AS-24HR4SQJUL's, a Chigo
 // CS-21H3A's of Neoclima's kind), frames built from
 // the documented layout (the usual state of Carrier64, Trotec, Trotec3550,
-// SanyoAc, ArgoWREM3, VestelAc, Rhoss, Airton), and each with one bit changed.
+// SanyoAc, ArgoWREM3, VestelAc, Rhoss, Airton, TechnibelAc), and each with one bit changed.
 TEST(AirConditioner, ChecksumsOfRealFrames) {
     const struct {
         std::string_view protocol;
@@ -271,6 +275,7 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"Neoclima", "00 00 00 00 00 00 00 1A 00 27 A5 E6", 9, 0x01},
         {"Rhoss", "AA 05 60 00 20 80 54 00 00 00 00 03", 1, 0x01},
         {"Airton", "D3 11 09 08 00 04 AA", 3, 0x01},
+        {"TechnibelAc", "18 01 01 14 00 00 EA", 3, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -293,14 +298,15 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
         std::string_view protocol;
         int byte;  // the byte whose bits are flipped
         std::uint8_t bits;
-    } cases[] = {{"Gree", 1, 0x01},      {"Gree", 7, 0x10},       {"TCL112", 7, 0x10},
-                 {"TCL112", 13, 0x01},   {"Midea", 1, 0x10},      {"Midea", 8, 0x01},
-                 {"Fujitsu", 9, 0x02},   {"Fujitsu", 15, 0x80},   {"Electra", 3, 0x01},
-                 {"Electra", 12, 0x80},  {"Whirlpool", 5, 0x01},  {"Whirlpool", 16, 0x04},
-                 {"Kelon168", 12, 0x01}, {"Carrier64", 5, 0x01},  {"Carrier64", 2, 0x01},
-                 {"Trotec", 4, 0x01},    {"Trotec3550", 2, 0x01}, {"SanyoAc", 1, 0x01},
-                 {"ArgoWREM3", 2, 0x01}, {"VestelAc", 3, 0x02},   {"VestelAc", 1, 0x10},
-                 {"Neoclima", 9, 0x01},  {"Rhoss", 4, 0x02},      {"Airton", 2, 0x10}};
+    } cases[] = {{"Gree", 1, 0x01},       {"Gree", 7, 0x10},       {"TCL112", 7, 0x10},
+                 {"TCL112", 13, 0x01},    {"Midea", 1, 0x10},      {"Midea", 8, 0x01},
+                 {"Fujitsu", 9, 0x02},    {"Fujitsu", 15, 0x80},   {"Electra", 3, 0x01},
+                 {"Electra", 12, 0x80},   {"Whirlpool", 5, 0x01},  {"Whirlpool", 16, 0x04},
+                 {"Kelon168", 12, 0x01},  {"Carrier64", 5, 0x01},  {"Carrier64", 2, 0x01},
+                 {"Trotec", 4, 0x01},     {"Trotec3550", 2, 0x01}, {"SanyoAc", 1, 0x01},
+                 {"ArgoWREM3", 2, 0x01},  {"VestelAc", 3, 0x02},   {"VestelAc", 1, 0x10},
+                 {"Neoclima", 9, 0x01},   {"Rhoss", 4, 0x02},      {"Airton", 2, 0x10},
+                 {"TechnibelAc", 3, 0x02}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
