@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
+#include "core/protocols/aircon_rows.h"
 #include "core/protocols/layout.h"
 #include "core/protocols/tolerance.h"
 
@@ -253,13 +257,22 @@ bool matches(std::span<const AcSignature> signature, std::span<const std::uint8_
     });
 }
 
+// Vestel's checksum: 0xFF - 2 - the number of set bits from bit 20 (byte 2's
+// high nibble) on.
+std::uint8_t vestel_checksum(std::span<const std::uint8_t> b) {
+    int ones = std::popcount(static_cast<unsigned>(b[2] >> 4));
+    for (std::size_t i = 3; i < b.size(); ++i)
+        ones += std::popcount(static_cast<unsigned>(b[i]));
+    return static_cast<std::uint8_t>((0xFF - 2 - ones) & 0xFF);
+}
+
 std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
     switch (row.checksum) {
         case AcChecksum::None:
             return 0;
         case AcChecksum::Sum: {
             unsigned sum = 0;
-            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+            for (int i = row.checksum_first; i + 1 < row.checksum_bytes; ++i)
                 sum += b[static_cast<std::size_t>(i)];
             return static_cast<std::uint8_t>(sum & 0xFF);
         }
@@ -283,8 +296,50 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
                 sum += reversed_byte(b[static_cast<std::size_t>(i)]);
             return static_cast<std::uint8_t>(reversed_byte((256 - sum) & 0xFF));
         }
+        case AcChecksum::WhirlpoolXor: {
+            unsigned x = 0;
+            for (std::size_t i = 14; i + 1 < b.size() && i + 1 < 21; ++i)
+                x ^= b[i];
+            return static_cast<std::uint8_t>(x);
+        }
+        case AcChecksum::VestelBits:  // its low nibble, in byte 1's high nibble
+            return static_cast<std::uint8_t>((b[1] & 0x0F) | (vestel_checksum(b) & 0x0F) << 4);
+        case AcChecksum::AirtonSum: {
+            unsigned sum = 0;
+            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+                sum += b[static_cast<std::size_t>(i)];
+            return static_cast<std::uint8_t>(((0x7F - sum) ^ 0x2C) & 0xFF);
+        }
+        case AcChecksum::NibbleSum: {
+            unsigned sum = 0;
+            for (int i = row.checksum_first; i + 1 < row.checksum_bytes; ++i)
+                sum += (b[static_cast<std::size_t>(i)] >> 4) +
+                       (b[static_cast<std::size_t>(i)] & 0x0FU);
+            return static_cast<std::uint8_t>(sum & 0xFF);
+        }
+        case AcChecksum::Carrier64Sum: {
+            unsigned sum = b[2] >> 4;
+            for (std::size_t i = 3; i < b.size(); ++i)
+                sum += (b[i] >> 4) + (b[i] & 0x0FU);
+            return static_cast<std::uint8_t>((b[2] & 0xF0) | (sum & 0x0F));
+        }
     }
     return 0;
+}
+
+// A second byte that holds (part of) a checksum: its index and value.
+std::optional<std::pair<std::size_t, std::uint8_t>> second_checksum(
+    const AcRow& row, std::span<const std::uint8_t> b) {
+    // Vestel's checksum's high nibble is byte 2's low nibble.
+    if (row.checksum == AcChecksum::VestelBits && b.size() >= 3)
+        return std::pair{std::size_t{2},
+                         static_cast<std::uint8_t>((b[2] & 0xF0) | vestel_checksum(b) >> 4)};
+    if (row.checksum != AcChecksum::WhirlpoolXor || b.size() < 14)
+        return std::nullopt;
+    unsigned x = 0;
+    for (std::size_t i = 2; i < 13; ++i)
+        x ^= b[i];
+    return std::pair{std::size_t{13}, static_cast<std::uint8_t>(x)};
 }
 
 // The byte that holds a row's checksum.
@@ -315,9 +370,37 @@ bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int cou
 
 constexpr int kMostBytes = 40;
 
-std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels, int p) {
+// The first space of kFrameEndGap or more after the lead at p (the levels'
+// count when there is none).
+int first_long_space(std::span<const double> levels, int p) {
+    const int n = static_cast<int>(levels.size());
+    for (int i = p + 3; i < n; i += 2)
+        if (levels[static_cast<std::size_t>(i)] >= kFrameEndGap)
+            return i;
+    return n;
+}
+
+// Whether the row's first section ends where a frame at p can: the space
+// after its closing mark is the first long space after the lead. Rows whose
+// data spaces or first section's end may lie on the other side of
+// kFrameEndGap are not judged this way.
+bool first_section_fits(const AcRow& row, int p, int n, int long_space) {
+    const AcSection& first = row.sections.front();
+    const double end_at_least =
+        row.sections.size() == 1 ? std::max(kFrameEndGap, first.gap_min) : first.gap_min;
+    if (!first.lead || end_at_least < kFrameEndGap ||
+        row.one_space * (1 + kLevelRelative) + kLevelAbsolute >= kFrameEndGap)
+        return true;
+    const int end = p + 2 + 16 * first.bytes + 2 * first.tail_bits + 1;
+    return long_space == std::min(end, n);
+}
+
+std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels, int p,
+                                int long_space) {
     const int n = static_cast<int>(levels.size());
     auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
+    if ((p > 0 && at(p - 1) < row.start_gap_min) || !first_section_fits(row, p, n, long_space))
+        return std::nullopt;
     std::array<std::uint8_t, kMostBytes> bytes{};
     int count = 0;
     double dev = 0;
@@ -344,7 +427,7 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
             return std::nullopt;
         const bool last = s + 1 == row.sections.size();
         if (last) {
-            if (i + 1 < n && at(i + 1) < kFrameEndGap)
+            if (i + 1 < n && at(i + 1) < std::max(kFrameEndGap, section.gap_min))
                 return std::nullopt;
         } else if (i + 1 >= n || at(i + 1) < section.gap_min || at(i + 1) > section.gap_max) {
             return std::nullopt;
@@ -370,8 +453,21 @@ unsigned field_bits(const AcField& f, std::span<const std::uint8_t> bytes) {
 }
 
 bool field_applies(const AcField& f, std::span<const std::uint8_t> bytes) {
-    return f.when_mask == 0 ||
-           (bytes[static_cast<std::size_t>(f.when_byte)] & f.when_mask) == f.when_value;
+    return (f.when_mask == 0 ||
+            (bytes[static_cast<std::size_t>(f.when_byte)] & f.when_mask) == f.when_value) &&
+           (f.when2_mask == 0 ||
+            (bytes[static_cast<std::size_t>(f.when2_byte)] & f.when2_mask) == f.when2_value);
+}
+
+// The table: the rows above, then the groups kept in files of their own.
+const std::vector<AcRow>& all_rows() {
+    static const std::vector<AcRow> rows = [] {
+        std::vector<AcRow> all(std::begin(kRows), std::end(kRows));
+        const auto c = aircon_rows_c();
+        all.insert(all.end(), c.begin(), c.end());
+        return all;
+    }();
+    return rows;
 }
 
 void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value) {
@@ -383,11 +479,11 @@ void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value
 }  // namespace
 
 std::span<const AcRow> aircon_rows() {
-    return kRows;
+    return all_rows();
 }
 
 const AcRow* aircon_row(std::string_view name) {
-    for (const AcRow& row : kRows)
+    for (const AcRow& row : all_rows())
         if (row.name == name)
             return &row;
     return nullptr;
@@ -396,6 +492,9 @@ const AcRow* aircon_row(std::string_view name) {
 bool aircon_checks_pass(const AcRow& row, std::span<const std::uint8_t> bytes) {
     if (row.checksum != AcChecksum::None && static_cast<int>(bytes.size()) >= row.checksum_bytes &&
         checksum_of(row, bytes) != bytes[checksum_index(row)])
+        return false;
+    if (const auto second = second_checksum(row, bytes);
+        second && bytes[second->first] != second->second)
         return false;
     std::size_t start = 0;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
@@ -415,8 +514,9 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
     if (p < 0 || p >= static_cast<int>(levels.size()) ||
         levels[static_cast<std::size_t>(p)] < kLeadMarkAtLeast)
         return std::nullopt;
-    for (const AcRow& row : kRows)
-        if (auto frame = read_row(row, levels, p))
+    const int long_space = first_long_space(levels, p);
+    for (const AcRow& row : all_rows())
+        if (auto frame = read_row(row, levels, p, long_space))
             return frame;
     return std::nullopt;
 }
@@ -434,6 +534,10 @@ AcState decode_state(const AcRow& row, std::span<const std::uint8_t> bytes) {
                 // A flag of several bits: all set is on, none off, others unknown.
                 if (raw == 0 || raw == (1U << f.width) - 1)
                     state.push_back(AcValue{f.key, AcKind::Flag, raw == 0 ? 0.0 : 1.0, {}});
+                break;
+            case AcKind::FlagClear:
+                if (raw == 0 || raw == (1U << f.width) - 1)
+                    state.push_back(AcValue{f.key, AcKind::Flag, raw == 0 ? 1.0 : 0.0, {}});
                 break;
             case AcKind::Number:
                 state.push_back(AcValue{
@@ -477,6 +581,9 @@ std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const Ac
                 case AcKind::Flag:
                     raw = v.number != 0 ? limit - 1 : 0;
                     break;
+                case AcKind::FlagClear:
+                    raw = v.number != 0 ? 0 : limit - 1;
+                    break;
                 case AcKind::Number:
                     raw = (number - f.offset) / f.scale;
                     break;
@@ -499,6 +606,8 @@ std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const Ac
         if (!written)
             return std::nullopt;
     }
+    if (const auto second = second_checksum(row, bytes))
+        bytes[second->first] = second->second;
     if (row.checksum != AcChecksum::None)
         bytes[checksum_index(row)] = checksum_of(row, bytes);
     // Sections that repeat the one before inverted.

@@ -23,6 +23,11 @@ enum class AcChecksum : std::uint8_t {
     GreeNibbles,    // byte 7's high nibble: 10 + low nibbles of bytes 0-3 + high nibbles of 4-6
     MideaReversed,  // with each byte's bits reversed, all six bytes add up to 0 modulo 256
     NegatedSum,     // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
+    WhirlpoolXor,   // byte 13 = XOR of bytes 2-12, the last byte = XOR of bytes 14 to it
+    Carrier64Sum,   // byte 2's low nibble = sum of the nibbles after it (mod 16)
+    NibbleSum,      // the last byte = sum of every nibble of the bytes before it (mod 256)
+    VestelBits,     // bits 12-19 = 0xFF - 2 - the number of set bits from bit 20 on
+    AirtonSum,      // the last byte = (0x7F - sum of the bytes before it) XOR 0x2C
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -32,7 +37,9 @@ struct AcSection {
     int tail_bits = 0;  // constant bits after the bytes, at most 8 (Gree's 0b010 connector)
     std::uint32_t tail_value = 0;
     bool inverted_copy = false;  // the bytes of the section before, every bit inverted
-    // The space after the section's closing mark, when a section follows.
+    // The space after the section's closing mark, when a section follows;
+    // after the last section, gap_min (when set) is the silence that must
+    // follow it unless the capture ends.
     double gap_min = 0;
     double gap_max = 0;
 };
@@ -49,11 +56,12 @@ enum class AcKind : std::uint8_t {
     Number,      // offset + scale x bits
     Choice,      // one of the field's choice names
     HalfDegree,  // adds 0.5 to the field before it when set
+    FlagClear,   // on when all its bits are clear, off when all are set
 };
 
 // Where one state value lies: `width` bits from bit `shift` (0 = least
 // significant) of byte `byte`; read only when (byte `when_byte` & when_mask)
-// == when_value (a mask of 0: always).
+// == when_value and the same holds for when2 (a mask of 0: always).
 struct AcField {
     std::string_view key = {};
     AcKind kind = AcKind::Flag;
@@ -66,6 +74,9 @@ struct AcField {
     int when_byte = 0;
     std::uint8_t when_mask = 0;
     std::uint8_t when_value = 0;
+    int when2_byte = 0;
+    std::uint8_t when2_mask = 0;
+    std::uint8_t when2_value = 0;
 };
 
 struct AcRow {
@@ -80,9 +91,11 @@ struct AcRow {
     std::span<const AcSignature> state_when = {};  // the state fields are read only then
     AcChecksum checksum = AcChecksum::None;
     int checksum_bytes = 0;  // bytes up to the checksum, its own included
-    int checksum_first = 0;  // the first byte a NegatedSum covers
+    int checksum_first = 0;  // the first byte a Sum, NibbleSum or NegatedSum covers
     std::span<const AcField> fields = {};
     std::span<const std::uint8_t> base = {};  // the first section's bytes a state is written over
+    // The silence a frame needs before its lead (0: wherever a frame may start).
+    double start_gap_min = 0;
 };
 
 std::span<const AcRow> aircon_rows();

@@ -63,6 +63,73 @@ const StateCase kStates[] = {
      {choice("mode", "heat"), number("temperature_c", 27), choice("fan", "quiet"),
       flag("swing", true), flag("swing_horizontal", false)},
      "14 63 00 10 10 FE 09 30 B0 04 14 00 00 00 20 00"},
+    {"Electra",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "auto"), flag("swing", false), flag("swing_horizontal", false)},
+     "C3 87 E0 00 A0 00 20 00 00 20 00 08 00"},
+    {"Electra",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "low"), flag("swing", true), flag("swing_horizontal", true),
+      flag("turbo", true), flag("clean", true)},
+     "C3 B0 00 00 60 40 80 00 00 04 00 08 00"},
+    {"Whirlpool",
+     {choice("mode", "cool"), number("temperature_c", 25), choice("fan", "high"),
+      flag("sleep", true), flag("light", true)},
+     "83 06 09 72 00 00 80 00 00 00 00 00 00 00 00 02 00 00 00 00 00"},
+    {"Whirlpool",
+     {choice("mode", "heat"), number("temperature_c", 30), choice("fan", "low"),
+      flag("light", false)},
+     "83 06 03 C0 00 00 A0 00 00 00 00 00 00 00 00 02 00 00 00 00 00"},
+    {"Kelon168",
+     {choice("mode", "cool"), number("temperature_c", 24), choice("fan", "medium")},
+     "83 06 06 62 00 00 83 36 00 00 0C 80 19 00 00 01 00 00 00 00 00"},
+    {"Kelon",
+     {choice("mode", "cool"), number("temperature_c", 26), choice("fan", "low"),
+      flag("sleep", true)},
+     "83 06 0B 82 00 00"},
+    {"Carrier64",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 22),
+      choice("fan", "medium"), flag("swing", true), flag("sleep", false)},
+     "84 55 90 26 10 00 90 10"},
+    {"Trotec",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "high"), flag("sleep", true)},
+     "12 34 39 86 00 00 00 00 00"},
+    {"Trotec3550",
+     {flag("power", true), choice("mode", "dry"), number("temperature_c", 20), choice("fan", "low"),
+      flag("swing", true)},
+     "55 43 00 0D 00 00 12 88 00"},
+    {"SanyoAc",
+     {choice("mode", "heat"), number("temperature_c", 28), choice("fan", "medium"),
+      flag("sleep", true)},
+     "6A 78 00 00 13 80 08 00 00"},
+    {"ArgoWREM3",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 26),
+      choice("fan", "medium"), flag("sleep", true), flag("econo", false), flag("turbo", true),
+      flag("light", true)},
+     "0B 75 96 A8 C2 00"},
+    {"VestelAc",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 28),
+      choice("fan", "high"), flag("health", true)},
+     "01 02 F0 01 C0 4B C4"},
+    {"Neoclima",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "medium"), flag("swing_horizontal", true), flag("turbo", true),
+      flag("light", true), flag("health", true), flag("sleep", false)},
+     "00 04 00 09 00 00 00 4A 00 8E A5 00"},
+    {"Rhoss",
+     {choice("mode", "heat"), number("temperature_c", 28), choice("fan", "medium"),
+      flag("swing", true)},
+     "AA 0C 60 00 12 81 54 00 00 00 00 00"},
+    {"Airton",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 22),
+      choice("fan", "high"), flag("turbo", false), flag("swing", true), flag("econo", false),
+      flag("sleep", true), flag("health", true), flag("light", true)},
+     "D3 11 4C 06 01 C6 00"},
+    {"TechnibelAc",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 27),
+      choice("fan", "high"), flag("sleep", true), flag("swing", true)},
+     "18 88 34 1B 00 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -70,6 +137,10 @@ const StateCase kStates[] = {
 std::string without_checksum(const AcRow& row, std::string text) {
     if (row.checksum == AcChecksum::GreeNibbles)
         text[21] = '0';  // byte 7's high nibble
+    else if (row.checksum == AcChecksum::Carrier64Sum)
+        text[7] = '0';  // byte 2's low nibble
+    else if (row.checksum == AcChecksum::VestelBits)
+        text[3] = text[7] = '0';  // byte 1's high nibble, byte 2's low nibble
     else if (row.checksum != AcChecksum::None) {
         const std::size_t at = 3 * static_cast<std::size_t>(row.checksum_bytes - 1);
         text.replace(at, 2, "00");
@@ -77,6 +148,9 @@ std::string without_checksum(const AcRow& row, std::string text) {
     // Midea's inverted copy repeats the checksum inverted.
     if (row.name == "Midea")
         text.replace(3 * 11, 2, "FF");
+    // Whirlpool's frames have a second checksum in byte 13.
+    if (row.checksum == AcChecksum::WhirlpoolXor)
+        text.replace(3 * 13, 2, "00");
     return text;
 }
 
@@ -172,8 +246,11 @@ std::vector<std::uint8_t> parse_bytes(std::string_view text) {
 }
 
 // Frames as real remotes sent them (a Gree YAPOF, a Black & Decker portable
-// of the TCL112 kind, a COTech portable of Midea's), and each with one bit
-// changed.
+// of the TCL112 kind, a COTech portable of Midea's, an Electra remote, a
+// Hisense unit's DG11J1 remote, a Kelon AS-24HR4SQJUL's, a Chigo
+// CS-21H3A's of Neoclima's kind), frames built from
+// the documented layout (the usual state of Carrier64, Trotec, Trotec3550,
+// SanyoAc, ArgoWREM3, VestelAc, Rhoss, Airton, TechnibelAc), and each with one bit changed.
 TEST(AirConditioner, ChecksumsOfRealFrames) {
     const struct {
         std::string_view protocol;
@@ -185,6 +262,20 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"TCL112", "23 CB 26 01 00 24 03 09 00 00 00 00 C8 0D", 1, 0x10},
         {"Midea", "A1 98 40 FF FF 46 5E 67 BF 00 00 B9", 1, 0x10},
         {"Fujitsu", "14 63 00 10 10 FE 09 30 60 01 00 00 00 00 20 4F", 8, 0x10},
+        {"Electra", "C3 47 E6 25 20 00 20 00 00 20 00 05 7A", 1, 0x01},
+        {"Whirlpool", "83 06 04 02 00 00 80 00 00 00 00 00 00 86 00 01 00 00 08 00 09", 3, 0x10},
+        {"Whirlpool", "83 06 04 02 00 00 80 00 00 00 00 00 00 86 00 01 00 00 08 00 09", 16, 0x02},
+        {"Kelon168", "83 06 04 52 00 00 83 34 00 00 0C 80 19 74 00 01 00 00 00 00 01", 12, 0x01},
+        {"Carrier64", "84 55 2A 2C 00 00 90 10", 6, 0x10},
+        {"Trotec", "12 34 28 07 00 00 00 00 2F", 3, 0x01},
+        {"Trotec3550", "55 60 00 0D 00 00 10 88 5A", 3, 0x01},
+        {"SanyoAc", "6A 74 00 00 20 80 00 00 25", 4, 0x01},
+        {"ArgoWREM3", "0B 35 10 08 C0 18", 2, 0x04},
+        {"VestelAc", "01 12 FF 01 80 11 F0", 4, 0x01},
+        {"Neoclima", "00 00 00 00 00 00 00 1A 00 27 A5 E6", 9, 0x01},
+        {"Rhoss", "AA 05 60 00 20 80 54 00 00 00 00 03", 1, 0x01},
+        {"Airton", "D3 11 09 08 00 04 AA", 3, 0x01},
+        {"TechnibelAc", "18 01 01 14 00 00 EA", 3, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -207,9 +298,15 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
         std::string_view protocol;
         int byte;  // the byte whose bits are flipped
         std::uint8_t bits;
-    } cases[] = {{"Gree", 1, 0x01},    {"Gree", 7, 0x10},    {"TCL112", 7, 0x10},
-                 {"TCL112", 13, 0x01}, {"Midea", 1, 0x10},   {"Midea", 8, 0x01},
-                 {"Fujitsu", 9, 0x02}, {"Fujitsu", 15, 0x80}};
+    } cases[] = {{"Gree", 1, 0x01},       {"Gree", 7, 0x10},       {"TCL112", 7, 0x10},
+                 {"TCL112", 13, 0x01},    {"Midea", 1, 0x10},      {"Midea", 8, 0x01},
+                 {"Fujitsu", 9, 0x02},    {"Fujitsu", 15, 0x80},   {"Electra", 3, 0x01},
+                 {"Electra", 12, 0x80},   {"Whirlpool", 5, 0x01},  {"Whirlpool", 16, 0x04},
+                 {"Kelon168", 12, 0x01},  {"Carrier64", 5, 0x01},  {"Carrier64", 2, 0x01},
+                 {"Trotec", 4, 0x01},     {"Trotec3550", 2, 0x01}, {"SanyoAc", 1, 0x01},
+                 {"ArgoWREM3", 2, 0x01},  {"VestelAc", 3, 0x02},   {"VestelAc", 1, 0x10},
+                 {"Neoclima", 9, 0x01},   {"Rhoss", 4, 0x02},      {"Airton", 2, 0x10},
+                 {"TechnibelAc", 3, 0x02}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -333,6 +430,59 @@ TEST(AirConditioner, NeverNamed) {
     auto m = aircon_levels(*midea, *encode_state(*midea, {}));
     m.resize(2 + 96 + 1);
     EXPECT_FALSE(is_aircon(identify(m)));
+    // Electra a byte short.
+    const AcRow* electra = aircon_row("Electra");
+    auto e = aircon_levels(*electra, *encode_state(*electra, {}));
+    e.erase(e.end() - 17, e.end() - 1);
+    EXPECT_FALSE(is_aircon(identify(e)));
+    // Kelon's 48 bits are Whirlpool's first section: that section cut off
+    // after its 8 ms space, or a Kelon frame with a section following that
+    // closely, is no Kelon frame.
+    const AcRow* whirlpool = aircon_row("Whirlpool");
+    auto w = aircon_levels(*whirlpool, *encode_state(*whirlpool, {}));
+    w.resize(2 + 96 + 2 + 40);
+    EXPECT_FALSE(is_aircon(identify(w)));
+    const AcRow* kelon = aircon_row("Kelon");
+    auto k = aircon_levels(*kelon, *encode_state(*kelon, {}));
+    const auto whole_kelon = k;
+    k.push_back(8000);
+    k.insert(k.end(), w.begin() + 2, w.begin() + 2 + 20);
+    EXPECT_FALSE(is_aircon(identify(k)));
+    k = whole_kelon;
+    k.push_back(100000);
+    k.insert(k.end(), w.begin() + 2, w.begin() + 2 + 20);
+    const Identification found = identify(k);
+    ASSERT_FALSE(found.frames.empty());
+    EXPECT_EQ(found.frames[0].protocol, "Kelon");
+    // A Samsung air conditioner's frame: a short mark and an 18 ms space,
+    // then sections of Vestel's layout and timing 2.9 ms apart. Its last
+    // section alone passes Vestel's checks, but it is no Vestel frame.
+    const AcRow* vestel = aircon_row("VestelAc");
+    const std::vector<std::uint8_t> first_section = {0x02, 0x92, 0x0F, 0x00, 0x00, 0x00, 0xF0};
+    std::vector<double> samsung = {620, 17800};
+    for (const auto& section : {first_section, *encode_state(*vestel, {})}) {
+        const auto l = aircon_levels(*vestel, section);
+        samsung.insert(samsung.end(), l.begin(), l.end());
+        samsung.push_back(2900);
+    }
+    samsung.pop_back();
+    EXPECT_FALSE(is_aircon(identify(samsung)));
+    // Chigo's other frames (each byte pair a byte and its inverse) in
+    // Neoclima's timing.
+    const AcRow* neoclima = aircon_row("Neoclima");
+    EXPECT_FALSE(is_aircon(
+        identify(aircon_levels(*neoclima, parse_bytes("FF 00 FF 00 FD 02 E5 1A D8 27 2A D5")))));
+    // Rhoss without its closing 0 bit.
+    const AcRow* rhoss = aircon_row("Rhoss");
+    auto r = aircon_levels(*rhoss, *encode_state(*rhoss, {}));
+    r.erase(r.end() - 3, r.end() - 1);
+    EXPECT_FALSE(is_aircon(identify(r)));
+    // Trotec3550's timing with another first byte.
+    const AcRow* trotec = aircon_row("Trotec3550");
+    auto t_bytes = *encode_state(*trotec, {});
+    t_bytes[0] = 0x56;
+    t_bytes[8] = static_cast<std::uint8_t>(t_bytes[8] + 1);
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*trotec, t_bytes))));
 }
 
 // Remotes send the frame twice: the second is a repeat of the first.

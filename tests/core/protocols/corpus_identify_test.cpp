@@ -241,7 +241,8 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
         }
     }
     for (const char* brand :
-         {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu"})
+         {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu",
+          "Whirlpool Hisense", "Kelon168 Kelon", "Electra Electra", "Neoclima Chigo"})
         EXPECT_GT(named[brand], 0) << brand;
 }
 

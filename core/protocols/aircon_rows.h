@@ -1,0 +1,14 @@
+// The groups of air-conditioner rows kept in files of their own; the table
+// in aircon.cpp puts them after its own rows.
+#pragma once
+
+#include <span>
+
+#include "core/protocols/aircon.h"
+
+namespace lumivex::protocols {
+
+// Electra, Whirlpool, Kelon, Carrier, Trotec and others (aircon_rows_c.cpp).
+std::span<const AcRow> aircon_rows_c();
+
+}  // namespace lumivex::protocols
