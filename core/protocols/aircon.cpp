@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <vector>
 
 #include "core/protocols/layout.h"
 #include "core/protocols/tolerance.h"
@@ -283,13 +285,57 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
                 sum += reversed_byte(b[static_cast<std::size_t>(i)]);
             return static_cast<std::uint8_t>(reversed_byte((256 - sum) & 0xFF));
         }
+        case AcChecksum::SamsungSections:
+            return 0;  // one per section: see samsung_section_sum
+        case AcChecksum::Xor: {
+            unsigned x = 0;
+            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+                x ^= b[static_cast<std::size_t>(i)];
+            return static_cast<std::uint8_t>(x);
+        }
     }
     return 0;
 }
 
-// The byte that holds a row's checksum.
-std::size_t checksum_index(const AcRow& row) {
-    return static_cast<std::size_t>(row.checksum_bytes - 1);
+// Samsung's sections of 7 bytes each carry a checksum: the ones in the
+// section outside byte 1's high nibble and byte 2's low nibble, counted and
+// inverted; its high nibble goes to byte 2's low nibble, its low nibble to
+// byte 1's high nibble.
+constexpr std::size_t kSamsungSection = 7;
+std::uint8_t samsung_section_sum(std::span<const std::uint8_t> s) {
+    int ones = std::popcount(s[0]) + std::popcount(static_cast<unsigned>(s[1] & 0x0FU)) +
+               std::popcount(static_cast<unsigned>(s[2] >> 4));
+    for (std::size_t k = 3; k < kSamsungSection; ++k)
+        ones += std::popcount(s[k]);
+    return static_cast<std::uint8_t>(~ones & 0xFF);
+}
+std::uint8_t samsung_section_stored(std::span<const std::uint8_t> s) {
+    return static_cast<std::uint8_t>((s[2] & 0x0FU) << 4 | s[1] >> 4);
+}
+
+bool checksum_holds(const AcRow& row, std::span<const std::uint8_t> b) {
+    if (row.checksum == AcChecksum::SamsungSections) {
+        for (std::size_t at = 0; at + kSamsungSection <= b.size(); at += kSamsungSection) {
+            const auto section = b.subspan(at, kSamsungSection);
+            if (samsung_section_sum(section) != samsung_section_stored(section))
+                return false;
+        }
+        return true;
+    }
+    return checksum_of(row, b) == b[static_cast<std::size_t>(row.checksum_bytes - 1)];
+}
+
+void put_checksum(const AcRow& row, std::vector<std::uint8_t>& b) {
+    if (row.checksum == AcChecksum::SamsungSections) {
+        for (std::size_t at = 0; at + kSamsungSection <= b.size(); at += kSamsungSection) {
+            const std::uint8_t sum =
+                samsung_section_sum(std::span<const std::uint8_t>(b).subspan(at, kSamsungSection));
+            b[at + 1] = static_cast<std::uint8_t>((b[at + 1] & 0x0FU) | (sum & 0x0FU) << 4);
+            b[at + 2] = static_cast<std::uint8_t>((b[at + 2] & 0xF0U) | sum >> 4);
+        }
+        return;
+    }
+    b[static_cast<std::size_t>(row.checksum_bytes - 1)] = checksum_of(row, b);
 }
 
 // Reads `count` bits (mark and space each) from level i on, in receiving
@@ -313,7 +359,7 @@ bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int cou
     return true;
 }
 
-constexpr int kMostBytes = 40;
+constexpr int kMostBytes = 64;
 
 std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels, int p) {
     const int n = static_cast<int>(levels.size());
@@ -322,6 +368,13 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
     int count = 0;
     double dev = 0;
     int i = p;
+    // The header, when present (a lost one leaves the frame readable).
+    if (double header_dev = dev; row.header.mark > 0 && i + 1 < n &&
+                                 level_near(at(i), row.header.mark, header_dev) &&
+                                 lead_near(at(i + 1), row.header.space, header_dev)) {
+        dev = header_dev;
+        i += 2;
+    }
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {
@@ -380,14 +433,34 @@ void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value
     b = static_cast<std::uint8_t>((b & ~mask) | ((value << f.shift) & mask));
 }
 
+// Every row: the table above, then the other groups' tables.
+struct AllRows {
+    std::vector<AcRow> rows;
+    std::vector<const AcRow*> with_header;  // rows whose header mark is short
+};
+
+const AllRows& all_rows() {
+    static const AllRows all = [] {
+        AllRows a;
+        a.rows.assign(std::begin(kRows), std::end(kRows));
+        const auto b = aircon_rows_b();
+        a.rows.insert(a.rows.end(), b.begin(), b.end());
+        for (const AcRow& row : a.rows)
+            if (row.header.mark > 0 && row.header.mark < kLeadMarkAtLeast)
+                a.with_header.push_back(&row);
+        return a;
+    }();
+    return all;
+}
+
 }  // namespace
 
 std::span<const AcRow> aircon_rows() {
-    return kRows;
+    return all_rows().rows;
 }
 
 const AcRow* aircon_row(std::string_view name) {
-    for (const AcRow& row : kRows)
+    for (const AcRow& row : all_rows().rows)
         if (row.name == name)
             return &row;
     return nullptr;
@@ -395,8 +468,13 @@ const AcRow* aircon_row(std::string_view name) {
 
 bool aircon_checks_pass(const AcRow& row, std::span<const std::uint8_t> bytes) {
     if (row.checksum != AcChecksum::None && static_cast<int>(bytes.size()) >= row.checksum_bytes &&
-        checksum_of(row, bytes) != bytes[checksum_index(row)])
+        !checksum_holds(row, bytes))
         return false;
+    for (int k = row.pairs_first; k + 1 < row.pairs_end && k + 1 < static_cast<int>(bytes.size());
+         k += 2)
+        if (bytes[static_cast<std::size_t>(k + 1)] !=
+            static_cast<std::uint8_t>(~bytes[static_cast<std::size_t>(k)]))
+            return false;
     std::size_t start = 0;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const auto count = static_cast<std::size_t>(row.sections[s].bytes);
@@ -412,10 +490,17 @@ bool aircon_checks_pass(const AcRow& row, std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) {
-    if (p < 0 || p >= static_cast<int>(levels.size()) ||
-        levels[static_cast<std::size_t>(p)] < kLeadMarkAtLeast)
+    if (p < 0 || p >= static_cast<int>(levels.size()))
         return std::nullopt;
-    for (const AcRow& row : kRows)
+    const AllRows& all = all_rows();
+    if (levels[static_cast<std::size_t>(p)] < kLeadMarkAtLeast) {
+        // Only a short header can start a frame here.
+        for (const AcRow* row : all.with_header)
+            if (auto frame = read_row(*row, levels, p))
+                return frame;
+        return std::nullopt;
+    }
+    for (const AcRow& row : all.rows)
         if (auto frame = read_row(row, levels, p))
             return frame;
     return std::nullopt;
@@ -425,8 +510,15 @@ AcState decode_state(const AcRow& row, std::span<const std::uint8_t> bytes) {
     AcState state;
     if (!matches(row.state_when, bytes))
         return state;
+    auto given = [&state](std::string_view key) {
+        return std::any_of(state.begin(), state.end(),
+                           [key](const AcValue& v) { return v.key == key; });
+    };
     for (const AcField& f : row.fields) {
         if (f.byte >= static_cast<int>(bytes.size()) || !field_applies(f, bytes))
+            continue;
+        // A second copy of a value already read is not read again.
+        if (f.kind != AcKind::HalfDegree && given(f.key))
             continue;
         const unsigned raw = field_bits(f, bytes);
         switch (f.kind) {
@@ -447,6 +539,15 @@ AcState decode_state(const AcRow& row, std::span<const std::uint8_t> bytes) {
             case AcKind::HalfDegree:
                 if (raw != 0 && !state.empty() && state.back().key == f.key)
                     state.back().number += 0.5;
+                break;
+            case AcKind::OnUnlessAll:
+                state.push_back(
+                    AcValue{f.key, AcKind::Flag, raw == (1U << f.width) - 1 ? 0.0 : 1.0, {}});
+                break;
+            case AcKind::FlagValues:
+                if (raw == f.on_value || raw == f.off_value)
+                    state.push_back(
+                        AcValue{f.key, AcKind::Flag, raw == f.on_value ? 1.0 : 0.0, {}});
                 break;
         }
     }
@@ -489,18 +590,33 @@ std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const Ac
                 }
                 case AcKind::HalfDegree:
                     break;
+                case AcKind::OnUnlessAll: {
+                    // Switching on keeps the bits there (a mode) or, from
+                    // off, takes the row's usual ones.
+                    const unsigned now = field_bits(f, bytes);
+                    const unsigned usual = field_bits(f, row.base);
+                    raw = v.number == 0 ? limit - 1 : (now == limit - 1 ? usual : now);
+                    break;
+                }
+                case AcKind::FlagValues:
+                    raw = v.number != 0 ? f.on_value : f.off_value;
+                    break;
             }
             if (raw < 0 || raw >= limit || raw != std::floor(raw))
                 return std::nullopt;
             put_bits(f, bytes, static_cast<unsigned>(raw));
+            // A row may keep a value in two places (Samsung's power in
+            // its first and last section): every copy is written.
             written = true;
-            break;
         }
         if (!written)
             return std::nullopt;
     }
+    for (int k = row.pairs_first; k + 1 < row.pairs_end; k += 2)
+        bytes[static_cast<std::size_t>(k + 1)] =
+            static_cast<std::uint8_t>(~bytes[static_cast<std::size_t>(k)]);
     if (row.checksum != AcChecksum::None)
-        bytes[checksum_index(row)] = checksum_of(row, bytes);
+        put_checksum(row, bytes);
     // Sections that repeat the one before inverted.
     std::size_t start = 0;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
@@ -520,6 +636,10 @@ std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t
         levels.push_back(one != 0 ? row.one_space : row.zero_space);
     };
     std::size_t index = 0;
+    if (row.header.mark > 0) {
+        levels.push_back(row.header.mark);
+        levels.push_back(row.header.space);
+    }
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {

@@ -23,6 +23,10 @@ enum class AcChecksum : std::uint8_t {
     GreeNibbles,    // byte 7's high nibble: 10 + low nibbles of bytes 0-3 + high nibbles of 4-6
     MideaReversed,  // with each byte's bits reversed, all six bytes add up to 0 modulo 256
     NegatedSum,     // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
+    // Per 7-byte section, the ones outside byte 1's high and byte 2's low nibble, inverted:
+    SamsungSections,
+    // The last byte is the XOR of the bytes before it:
+    Xor,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -49,6 +53,10 @@ enum class AcKind : std::uint8_t {
     Number,      // offset + scale x bits
     Choice,      // one of the field's choice names
     HalfDegree,  // adds 0.5 to the field before it when set
+    // A flag that is on unless every bit is set (a mode whose all-ones value is off):
+    OnUnlessAll,
+    // A flag that is on when the bits hold on_value, off when they hold off_value:
+    FlagValues,
 };
 
 // Where one state value lies: `width` bits from bit `shift` (0 = least
@@ -66,6 +74,8 @@ struct AcField {
     int when_byte = 0;
     std::uint8_t when_mask = 0;
     std::uint8_t when_value = 0;
+    std::uint8_t on_value = 0;  // FlagValues only
+    std::uint8_t off_value = 0;
 };
 
 struct AcRow {
@@ -83,9 +93,18 @@ struct AcRow {
     int checksum_first = 0;  // the first byte a NegatedSum covers
     std::span<const AcField> fields = {};
     std::span<const std::uint8_t> base = {};  // the first section's bytes a state is written over
+    // A mark and space before the first section's lead (Samsung's 690 us
+    // mark), read when present: receivers often lose a mark this short.
+    Symbol header = {};
+    // Bytes [pairs_first, pairs_end) come in pairs, the second the first inverted.
+    int pairs_first = 0;
+    int pairs_end = 0;
 };
 
 std::span<const AcRow> aircon_rows();
+// The rows of further families, each group in a file of its own
+// (aircon_rows_<group>.cpp); aircon_rows() holds them after the rows above.
+std::span<const AcRow> aircon_rows_b();
 const AcRow* aircon_row(std::string_view name);
 
 // One decoded state value: a flag (number 0 or 1), a number, or a choice name.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -63,6 +64,30 @@ const StateCase kStates[] = {
      {choice("mode", "heat"), number("temperature_c", 27), choice("fan", "quiet"),
       flag("swing", true), flag("swing_horizontal", false)},
      "14 63 00 10 10 FE 09 30 B0 04 14 00 00 00 20 00"},
+    {"SamsungAC",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 21),
+      choice("fan", "high"), flag("swing", true), flag("light", true)},
+     "02 02 00 00 00 00 F0 01 02 A0 71 50 4B F0"},
+    {"SamsungAC",
+     {flag("power", false), choice("mode", "cool"), number("temperature_c", 30),
+      choice("fan", "auto"), flag("swing", false), flag("econo", true)},
+     "02 02 00 00 00 00 C0 01 02 F0 7F E0 11 C0"},
+    {"SamsungAC168",
+     {flag("power", false), choice("mode", "cool"), number("temperature_c", 25),
+      choice("fan", "medium"), flag("turbo", false)},
+     "02 02 00 00 00 00 C0 01 02 00 00 00 00 00 01 02 F0 71 90 19 C0"},
+    {"ToshibaAC",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 25),
+      choice("fan", "medium")},
+     "F2 0D 03 FC 01 80 83 00 00"},
+    {"ToshibaAC",
+     {flag("power", false), number("temperature_c", 20), choice("fan", "auto")},
+     "F2 0D 03 FC 01 30 07 00 00"},
+    {"ToshibaAC80",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 22),
+      choice("fan", "max"), flag("turbo", true)},
+     "F2 0D 04 FB 09 50 C1 00 01 00"},
+    {"ToshibaAC56", {choice("swing_key", "toggle")}, "F2 0D 01 FE 21 04 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -70,7 +95,13 @@ const StateCase kStates[] = {
 std::string without_checksum(const AcRow& row, std::string text) {
     if (row.checksum == AcChecksum::GreeNibbles)
         text[21] = '0';  // byte 7's high nibble
-    else if (row.checksum != AcChecksum::None) {
+    else if (row.checksum == AcChecksum::SamsungSections) {
+        // Each section's byte 1 high nibble and byte 2 low nibble.
+        for (std::size_t at = 0; 3 * at < text.size(); at += 7) {
+            text[3 * (at + 1)] = '0';
+            text[3 * (at + 2) + 1] = '0';
+        }
+    } else if (row.checksum != AcChecksum::None) {
         const std::size_t at = 3 * static_cast<std::size_t>(row.checksum_bytes - 1);
         text.replace(at, 2, "00");
     }
@@ -185,6 +216,11 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"TCL112", "23 CB 26 01 00 24 03 09 00 00 00 00 C8 0D", 1, 0x10},
         {"Midea", "A1 98 40 FF FF 46 5E 67 BF 00 00 B9", 1, 0x10},
         {"Fujitsu", "14 63 00 10 10 FE 09 30 60 01 00 00 00 00 20 4F", 8, 0x10},
+        // A Samsung AR13TYHZCWKN at 24 °C; the "on" frame of its remote; a
+        // Toshiba RAS-13SKV2E.
+        {"SamsungAC", "02 92 0F 00 00 00 F0 01 02 CF 71 80 11 F0", 11, 0x10},
+        {"SamsungAC168", "02 92 0F 00 00 00 F0 01 D2 0F 00 00 00 00 01 E2 BE 71 90 11 F0", 4, 0x01},
+        {"ToshibaAC", "F2 0D 03 FC 01 60 01 00 60", 5, 0x10},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -207,15 +243,30 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
         std::string_view protocol;
         int byte;  // the byte whose bits are flipped
         std::uint8_t bits;
-    } cases[] = {{"Gree", 1, 0x01},    {"Gree", 7, 0x10},    {"TCL112", 7, 0x10},
-                 {"TCL112", 13, 0x01}, {"Midea", 1, 0x10},   {"Midea", 8, 0x01},
-                 {"Fujitsu", 9, 0x02}, {"Fujitsu", 15, 0x80}};
+        int also = -1;  // a second byte flipped alike (to keep a sum or XOR right)
+    } cases[] = {{"Gree", 1, 0x01},          {"Gree", 7, 0x10},
+                 {"TCL112", 7, 0x10},        {"TCL112", 13, 0x01},
+                 {"Midea", 1, 0x10},         {"Midea", 8, 0x01},
+                 {"Fujitsu", 9, 0x02},       {"Fujitsu", 15, 0x80},
+                 {"SamsungAC", 12, 0x20},     // the second section's sum
+                 {"SamsungAC", 3, 0x01},      // the first section's
+                 {"SamsungAC168", 10, 0x80},  // the middle section's
+                 {"SamsungAC168", 1, 0x10},   // a stored sum nibble
+                 {"ToshibaAC", 6, 0x20},      // the XOR
+                 {"ToshibaAC", 3, 0x01, 8},   // length and its inverse disagree
+                 {"ToshibaAC80", 8, 0x02},   {"ToshibaAC56", 5, 0x04}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
-        auto bytes = encode_state(*row, {number("temperature_c", 25)});
+        const bool has_temperature =
+            std::any_of(row->fields.begin(), row->fields.end(),
+                        [](const AcField& f) { return f.key == "temperature_c"; });
+        auto bytes =
+            encode_state(*row, has_temperature ? AcState{number("temperature_c", 25)} : AcState{});
         ASSERT_TRUE(bytes.has_value()) << c.protocol;
         (*bytes)[static_cast<std::size_t>(c.byte)] ^= c.bits;
+        if (c.also >= 0)
+            (*bytes)[static_cast<std::size_t>(c.also)] ^= c.bits;
         const Identification found = identify(aircon_levels(*row, *bytes));
         ASSERT_EQ(found.frames.size(), 1u) << c.protocol << " byte " << c.byte;
         EXPECT_EQ(found.frames[0].protocol, c.protocol);
@@ -239,14 +290,16 @@ TEST(AirConditioner, StatesThatNoFrameCarries) {
 }
 
 // A lead 15 % and 250 us off is still the row's; 25 % off on levels this long
-// and 50 % off are not (the windows docs/protocols.md states).
+// and 50 % off are not (the windows docs/protocols.md states). Behind a
+// header the lead is levels 2 and 3.
 TEST(AirConditioner, LeadWindows) {
     for (const AcRow& row : aircon_rows()) {
         const auto bytes = encode_state(row, {});
         ASSERT_TRUE(bytes.has_value()) << row.name;
         const std::vector<double> levels = aircon_levels(row, *bytes);
-        for (int level : {0, 1}) {
-            const double nominal = level == 0 ? row.lead.mark : row.lead.space;
+        const int lead = row.header.mark > 0 ? 2 : 0;
+        for (int level : {lead, lead + 1}) {
+            const double nominal = level == lead ? row.lead.mark : row.lead.space;
             for (double off : {0.14 * nominal + 240, -(0.14 * nominal + 240), 0.5 * nominal,
                                -0.5 * nominal, 0.25 * nominal + 300}) {
                 auto l = levels;
@@ -333,6 +386,58 @@ TEST(AirConditioner, NeverNamed) {
     auto m = aircon_levels(*midea, *encode_state(*midea, {}));
     m.resize(2 + 96 + 1);
     EXPECT_FALSE(is_aircon(identify(m)));
+    // Samsung's header and one section alone (its remote's energy key sends
+    // that: no row documents it).
+    const AcRow* samsung = aircon_row("SamsungAC");
+    auto s = aircon_levels(*samsung, *encode_state(*samsung, {}));
+    s.resize(2 + 2 + 112 + 1);
+    EXPECT_FALSE(is_aircon(identify(s)));
+    // A 9-byte Toshiba frame whose length byte says 10 bytes, its inverse
+    // and XOR made right; and one cut a byte short.
+    const AcRow* toshiba = aircon_row("ToshibaAC");
+    auto tb = *encode_state(*toshiba, {});
+    tb[2] = 0x04;
+    tb[3] = 0xFB;
+    tb[8] = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+        tb[8] ^= tb[k];
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*toshiba, tb))));
+    auto tc = aircon_levels(*toshiba, *encode_state(*toshiba, {}));
+    tc.erase(tc.end() - 17, tc.end() - 1);
+    EXPECT_FALSE(is_aircon(identify(tc)));
+}
+
+// A header mark that a receiver lost or cut short leaves the frame readable
+// from its first lead; a header present belongs to the frame.
+TEST(AirConditioner, AFrameWithoutItsHeaderIsStillRead) {
+    const AcRow* samsung = aircon_row("SamsungAC");
+    ASSERT_NE(samsung, nullptr);
+    const auto levels = aircon_levels(*samsung, *encode_state(*samsung, {}));
+    const struct {
+        const char* name;
+        std::vector<double> levels;
+        int first_level;
+    } cases[] = {
+        {"header", levels, 0},
+        {"header mark cut to 250 us",
+         [&] {
+             auto l = levels;
+             l[0] = 250;
+             return l;
+         }(),
+         2},
+        {"no header", std::vector<double>(levels.begin() + 2, levels.end()), 0},
+    };
+    for (const auto& c : cases) {
+        const Identification found = identify(c.levels);
+        ASSERT_EQ(found.frames.size(), 1u) << c.name;
+        EXPECT_EQ(found.frames[0].protocol, "SamsungAC") << c.name;
+        EXPECT_FALSE(found.frames[0].checksum_wrong) << c.name;
+        EXPECT_EQ(found.frames[0].first_level, c.first_level) << c.name;
+        EXPECT_EQ(found.frames[0].first_level + found.frames[0].level_count,
+                  static_cast<int>(c.levels.size()))
+            << c.name;
+    }
 }
 
 // Remotes send the frame twice: the second is a repeat of the first.

@@ -241,7 +241,8 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
         }
     }
     for (const char* brand :
-         {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu"})
+         {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu",
+          "SamsungAC Samsung", "SamsungAC168 Samsung", "ToshibaAC Toshiba", "ToshibaAC56 Toshiba"})
         EXPECT_GT(named[brand], 0) << brand;
 }
 

@@ -1,0 +1,278 @@
+// Air-conditioner rows of the Samsung, Toshiba, Hitachi, Haier, LG, Sharp
+// and Kelvinator families (the engine and the first rows: aircon.cpp).
+#include <array>
+
+#include "core/protocols/aircon.h"
+
+namespace lumivex::protocols {
+
+namespace {
+
+constexpr std::string_view kAutoCoolDryFanHeat[] = {"auto", "cool", "dry", "fan", "heat"};
+
+// Samsung AC (AR09/AR12 units, DB93 and DB96 remotes): a 690 us mark and
+// a 17.8 ms space, then sections of 7 bytes, each behind a 3 ms lead and
+// closed by a mark and a 2.9 ms space; least significant bit first. A
+// running unit gets two sections (14 bytes); switching on or off, timers and
+// sleep take three (21 bytes), the state in the last. Every section holds a
+// checksum in byte 1's high and byte 2's low nibble. Facts: IRremoteESP8266
+// ir_Samsung (timing, layout, section checksum, fields).
+constexpr double kSamsungGapMin = 2200;
+constexpr double kSamsungGapMax = 3600;
+constexpr AcSection kSamsungSections[] = {
+    {.bytes = 7, .lead = true, .gap_min = kSamsungGapMin, .gap_max = kSamsungGapMax},
+    {.bytes = 7, .lead = true},
+};
+constexpr AcSection kSamsung168Sections[] = {
+    {.bytes = 7, .lead = true, .gap_min = kSamsungGapMin, .gap_max = kSamsungGapMax},
+    {.bytes = 7, .lead = true, .gap_min = kSamsungGapMin, .gap_max = kSamsungGapMax},
+    {.bytes = 7, .lead = true},
+};
+// Every section starts 0x01 or 0x02 and byte 2's high nibble is clear.
+constexpr AcSignature kSamsungSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x02},
+    {.byte = 2, .mask = 0xF0, .value = 0x00},
+    {.byte = 7, .mask = 0xFF, .value = 0x01},
+};
+constexpr AcSignature kSamsung168Signature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x02},
+    {.byte = 2, .mask = 0xF0, .value = 0x00},
+    {.byte = 7, .mask = 0xFF, .value = 0x01},
+    {.byte = 14, .mask = 0xFF, .value = 0x01},
+};
+constexpr std::string_view kSamsungFans[] = {"auto",   "",     "low",  "",
+                                             "medium", "high", "auto", "max"};
+// The state section's fields, from its first byte `o`.
+template <int o>
+constexpr std::array<AcField, 9> samsung_fields() {
+    return {{
+        // Power in the state section and again in the first one (byte 6).
+        {.key = "power", .kind = AcKind::Flag, .byte = o + 6, .shift = 4, .width = 2},
+        {.key = "power", .kind = AcKind::Flag, .byte = 6, .shift = 4, .width = 2},
+        {.key = "mode",
+         .kind = AcKind::Choice,
+         .byte = o + 5,
+         .shift = 4,
+         .width = 3,
+         .choices = kAutoCoolDryFanHeat},
+        {.key = "temperature_c",
+         .kind = AcKind::Number,
+         .byte = o + 4,
+         .shift = 4,
+         .width = 4,
+         .offset = 16},
+        {.key = "fan",
+         .kind = AcKind::Choice,
+         .byte = o + 5,
+         .shift = 1,
+         .width = 3,
+         .choices = kSamsungFans},
+        // Vertical swing 0b010, stopped 0b111 (0b011 and 0b100 are the
+        // horizontal and both swings of some models: not read).
+        {.key = "swing",
+         .kind = AcKind::FlagValues,
+         .byte = o + 2,
+         .shift = 4,
+         .width = 3,
+         .on_value = 0b010,
+         .off_value = 0b111},
+        {.key = "turbo",
+         .kind = AcKind::FlagValues,
+         .byte = o + 3,
+         .shift = 1,
+         .width = 3,
+         .on_value = 0b011,
+         .off_value = 0},
+        {.key = "econo",
+         .kind = AcKind::FlagValues,
+         .byte = o + 3,
+         .shift = 1,
+         .width = 3,
+         .on_value = 0b111,
+         .off_value = 0},
+        {.key = "light", .kind = AcKind::Flag, .byte = o + 3, .shift = 4},
+    }};
+}
+constexpr auto kSamsungFields = samsung_fields<7>();
+constexpr auto kSamsung168Fields = samsung_fields<14>();
+constexpr std::uint8_t kSamsungBase[] = {0x02, 0x92, 0x0F, 0x00, 0x00, 0x00, 0xF0,
+                                         0x01, 0x02, 0xFE, 0x71, 0x80, 0x11, 0xF0};
+constexpr std::uint8_t kSamsung168Base[] = {0x02, 0x92, 0x0F, 0x00, 0x00, 0x00, 0xF0,
+                                            0x01, 0xD2, 0x0F, 0x00, 0x00, 0x00, 0x00,
+                                            0x01, 0x02, 0xFE, 0x71, 0x80, 0x11, 0xF0};
+
+// Toshiba AC (RAS-B13N3KV2, Akita EVO II, WH-TA04NE and WH-UB03NJ remotes,
+// some Carrier units): one frame of 7, 9 or 10 bytes, most significant bit
+// first: F2 0D, the payload length (byte 2's low nibble: 1, 3 or 4) and its
+// inverse, then the payload; the last byte is the XOR of the others. 9 bytes
+// carry the state, 10 add econo / turbo, 7 carry a swing key. Facts:
+// IRremoteESP8266 ir_Toshiba (timing, layout, checksum, fields).
+constexpr AcSection kToshiba56Sections[] = {{.bytes = 7, .lead = true}};
+constexpr AcSection kToshibaSections[] = {{.bytes = 9, .lead = true}};
+constexpr AcSection kToshiba80Sections[] = {{.bytes = 10, .lead = true}};
+template <std::uint8_t payload>
+constexpr std::array<AcSignature, 3> toshiba_signature() {
+    return {{
+        {.byte = 0, .mask = 0xFF, .value = 0xF2},
+        {.byte = 1, .mask = 0xFF, .value = 0x0D},
+        {.byte = 2, .mask = 0x0F, .value = payload},
+    }};
+}
+constexpr auto kToshiba56Signature = toshiba_signature<1>();
+constexpr auto kToshibaSignature = toshiba_signature<3>();
+constexpr auto kToshiba80Signature = toshiba_signature<4>();
+constexpr std::string_view kToshibaModes[] = {"auto", "cool", "dry", "heat", "fan"};
+constexpr std::string_view kToshibaFans[] = {"auto", "", "min", "low", "medium", "high", "max"};
+constexpr AcField kToshibaFields[] = {
+    // Mode 0b111 is off.
+    {.key = "power", .kind = AcKind::OnUnlessAll, .byte = 6, .shift = 0, .width = 3},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 0,
+     .width = 3,
+     .choices = kToshibaModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 5,
+     .shift = 4,
+     .width = 4,
+     .offset = 17},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 5,
+     .width = 3,
+     .choices = kToshibaFans},
+};
+constexpr AcField kToshiba80Fields[] = {
+    {.key = "power", .kind = AcKind::OnUnlessAll, .byte = 6, .shift = 0, .width = 3},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 0,
+     .width = 3,
+     .choices = kToshibaModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 5,
+     .shift = 4,
+     .width = 4,
+     .offset = 17},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 5,
+     .width = 3,
+     .choices = kToshibaFans},
+    // Byte 8: 1 turbo, 3 econo.
+    {.key = "turbo",
+     .kind = AcKind::FlagValues,
+     .byte = 8,
+     .shift = 0,
+     .width = 8,
+     .on_value = 1,
+     .off_value = 0},
+    {.key = "econo",
+     .kind = AcKind::FlagValues,
+     .byte = 8,
+     .shift = 0,
+     .width = 8,
+     .on_value = 3,
+     .off_value = 0},
+};
+// The swing key's frame: what the key asked of the vanes.
+constexpr std::string_view kToshibaSwingKeys[] = {"step", "on", "off", "", "toggle"};
+constexpr AcField kToshiba56Fields[] = {
+    {.key = "swing_key",
+     .kind = AcKind::Choice,
+     .byte = 5,
+     .shift = 0,
+     .width = 3,
+     .choices = kToshibaSwingKeys},
+};
+constexpr std::uint8_t kToshiba56Base[] = {0xF2, 0x0D, 0x01, 0xFE, 0x21, 0x02, 0x00};
+constexpr std::uint8_t kToshibaBase[] = {0xF2, 0x0D, 0x03, 0xFC, 0x01, 0x50, 0x00, 0x00, 0x00};
+constexpr std::uint8_t kToshiba80Base[] = {0xF2, 0x0D, 0x04, 0xFB, 0x09,
+                                           0x50, 0x00, 0x00, 0x00, 0x00};
+constexpr Symbol kToshibaLead = {4400, 4300};
+constexpr double kToshibaMark = 580;
+constexpr double kToshibaZero = 490;
+constexpr double kToshibaOne = 1600;
+
+constexpr AcRow kRowsB[] = {
+    {.name = "SamsungAC",
+     .lead = {3086, 8864},
+     .bit_mark = 586,
+     .zero_space = 436,
+     .one_space = 1432,
+     .sections = kSamsungSections,
+     .signature = kSamsungSignature,
+     .checksum = AcChecksum::SamsungSections,
+     .checksum_bytes = 14,
+     .fields = kSamsungFields,
+     .base = kSamsungBase,
+     .header = {690, 17844}},
+    {.name = "SamsungAC168",
+     .lead = {3086, 8864},
+     .bit_mark = 586,
+     .zero_space = 436,
+     .one_space = 1432,
+     .sections = kSamsung168Sections,
+     .signature = kSamsung168Signature,
+     .checksum = AcChecksum::SamsungSections,
+     .checksum_bytes = 21,
+     .fields = kSamsung168Fields,
+     .base = kSamsung168Base,
+     .header = {690, 17844}},
+    {.name = "ToshibaAC",
+     .lead = kToshibaLead,
+     .bit_mark = kToshibaMark,
+     .zero_space = kToshibaZero,
+     .one_space = kToshibaOne,
+     .msb_first = true,
+     .sections = kToshibaSections,
+     .signature = kToshibaSignature,
+     .checksum = AcChecksum::Xor,
+     .checksum_bytes = 9,
+     .fields = kToshibaFields,
+     .base = kToshibaBase,
+     .pairs_first = 0,
+     .pairs_end = 4},
+    {.name = "ToshibaAC80",
+     .lead = kToshibaLead,
+     .bit_mark = kToshibaMark,
+     .zero_space = kToshibaZero,
+     .one_space = kToshibaOne,
+     .msb_first = true,
+     .sections = kToshiba80Sections,
+     .signature = kToshiba80Signature,
+     .checksum = AcChecksum::Xor,
+     .checksum_bytes = 10,
+     .fields = kToshiba80Fields,
+     .base = kToshiba80Base,
+     .pairs_first = 0,
+     .pairs_end = 4},
+    {.name = "ToshibaAC56",
+     .lead = kToshibaLead,
+     .bit_mark = kToshibaMark,
+     .zero_space = kToshibaZero,
+     .one_space = kToshibaOne,
+     .msb_first = true,
+     .sections = kToshiba56Sections,
+     .signature = kToshiba56Signature,
+     .checksum = AcChecksum::Xor,
+     .checksum_bytes = 7,
+     .fields = kToshiba56Fields,
+     .base = kToshiba56Base,
+     .pairs_first = 0,
+     .pairs_end = 4},
+};
+
+}  // namespace
+
+std::span<const AcRow> aircon_rows_b() {
+    return kRowsB;
+}
+
+}  // namespace lumivex::protocols
