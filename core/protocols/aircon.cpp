@@ -293,6 +293,12 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
                 x ^= b[static_cast<std::size_t>(i)];
             return static_cast<std::uint8_t>(x);
         }
+        case AcChecksum::Hitachi: {
+            unsigned sum = 62;
+            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+                sum -= b[static_cast<std::size_t>(i)];
+            return static_cast<std::uint8_t>(sum & 0xFF);
+        }
     }
     return 0;
 }
@@ -423,8 +429,8 @@ unsigned field_bits(const AcField& f, std::span<const std::uint8_t> bytes) {
 }
 
 bool field_applies(const AcField& f, std::span<const std::uint8_t> bytes) {
-    return f.when_mask == 0 ||
-           (bytes[static_cast<std::size_t>(f.when_byte)] & f.when_mask) == f.when_value;
+    return f.when_mask == 0 || ((bytes[static_cast<std::size_t>(f.when_byte)] & f.when_mask) ==
+                                f.when_value) != f.when_not;
 }
 
 void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value) {

@@ -27,6 +27,8 @@ enum class AcChecksum : std::uint8_t {
     SamsungSections,
     // The last byte is the XOR of the bytes before it:
     Xor,
+    // The last byte is 62 minus the sum of the bytes before it (mod 256):
+    Hitachi,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -76,6 +78,7 @@ struct AcField {
     std::uint8_t when_value = 0;
     std::uint8_t on_value = 0;  // FlagValues only
     std::uint8_t off_value = 0;
+    bool when_not = false;  // read when (byte `when_byte` & when_mask) != when_value instead
 };
 
 struct AcRow {

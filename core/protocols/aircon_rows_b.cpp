@@ -200,6 +200,174 @@ constexpr double kToshibaMark = 580;
 constexpr double kToshibaZero = 490;
 constexpr double kToshibaOne = 1600;
 
+// Hitachi: every length is read least significant bit first, so that each
+// value is a plain number (IRremoteESP8266 writes the 28-byte frame most
+// significant bit first with every value bit-reversed). All but the 424-bit
+// frame share one timing; the 424-bit frame has its own and a 29.8 ms leader
+// mark and 49.3 ms space, which some remotes also send before the 28-byte
+// frame (read when present). Facts: IRremoteESP8266 ir_Hitachi (timing,
+// layouts, checksum, inverted pairs, fields).
+constexpr Symbol kHitachiLead = {3300, 1700};
+constexpr double kHitachiMark = 400;
+constexpr double kHitachiZero = 500;
+constexpr double kHitachiOne = 1250;
+constexpr Symbol kHitachiLeader = {29784, 49290};
+
+// HitachiAC (RAS-35THA6, RAK35 remotes): 28 bytes, the last 62 minus the
+// sum of the others.
+constexpr AcSection kHitachiSections[] = {{.bytes = 28, .lead = true}};
+constexpr AcSignature kHitachiSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x01},
+    {.byte = 1, .mask = 0xFF, .value = 0x10},
+    {.byte = 3, .mask = 0xFF, .value = 0x40},
+    {.byte = 4, .mask = 0xFF, .value = 0xBF},
+};
+constexpr std::string_view kHitachiModes[] = {"", "", "auto", "heat", "cool", "dry", "",
+                                              "", "", "",     "",     "",     "fan"};
+constexpr std::string_view kHitachiFans[] = {"", "auto", "low", "medium", "high", "max"};
+constexpr AcField kHitachiFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 17, .shift = 7},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 10,
+     .shift = 0,
+     .width = 4,
+     .choices = kHitachiModes},
+    // The fan mode sends 64 there (bit 7): no set temperature.
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 11,
+     .shift = 1,
+     .width = 6,
+     .when_byte = 11,
+     .when_mask = 0x80,
+     .when_value = 0x00},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 13,
+     .shift = 0,
+     .width = 3,
+     .choices = kHitachiFans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 14, .shift = 0},
+    {.key = "swing_horizontal", .kind = AcKind::Flag, .byte = 15, .shift = 0},
+};
+constexpr std::uint8_t kHitachiBase[] = {0x01, 0x10, 0x30, 0x40, 0xBF, 0x01, 0xFE, 0x11, 0x12, 0x08,
+                                         0x04, 0x2E, 0x00, 0x01, 0x06, 0x06, 0x00, 0x80, 0x00, 0x00,
+                                         0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
+
+// The longer frames (264 to 424 bits): 01 10 00, then pairs of a byte and
+// its inverse; no checksum beyond the pairs.
+constexpr AcSignature kHitachiPairedSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x01}, {.byte = 1, .mask = 0xFF, .value = 0x10},
+    {.byte = 2, .mask = 0xFF, .value = 0x00}, {.byte = 3, .mask = 0xFF, .value = 0x40},
+    {.byte = 5, .mask = 0xFF, .value = 0xFF}, {.byte = 7, .mask = 0xFF, .value = 0xCC},
+};
+// HitachiAC296 (RAK-18QH8, RAR-3U3 remotes): 37 bytes.
+constexpr AcSection kHitachi296Sections[] = {{.bytes = 37, .lead = true}};
+constexpr std::string_view kHitachi296Modes[] = {"", "", "", "cool", "", "dry", "heat", "auto"};
+constexpr std::string_view kHitachi296Fans[] = {"", "quiet", "low", "medium", "high", "auto"};
+constexpr AcField kHitachi296Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 27, .shift = 4},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 25,
+     .shift = 0,
+     .width = 4,
+     .choices = kHitachi296Modes},
+    // The auto mode sends 1 there: no set temperature.
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 13,
+     .shift = 2,
+     .width = 6,
+     .when_byte = 13,
+     .when_mask = 0xFC,
+     .when_value = 0x04,
+     .when_not = true},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 25,
+     .shift = 4,
+     .width = 3,
+     .choices = kHitachi296Fans},
+};
+constexpr std::uint8_t kHitachi296Base[] = {
+    0x01, 0x10, 0x00, 0x40, 0xBF, 0xFF, 0x00, 0xCC, 0x33, 0x92, 0x6D, 0x13, 0xEC,
+    0x5C, 0xA3, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x53,
+    0xAC, 0xF1, 0x0E, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x03, 0xFC};
+// HitachiAC424 (RAR-8P2 remote, RAS-AJ25H) and HitachiAC344 (RAS-22NK,
+// RF11T1 remote): 53 and 43 bytes of one layout; byte 11 names the key.
+constexpr AcSection kHitachi424Sections[] = {{.bytes = 53, .lead = true}};
+constexpr AcSection kHitachi344Sections[] = {{.bytes = 43, .lead = true}};
+constexpr std::string_view kHitachi424Modes[] = {"", "fan", "", "cool", "", "dry", "heat"};
+constexpr std::string_view kHitachi424Fans[] = {"", "min", "low", "medium", "high", "auto", "max"};
+constexpr AcField kHitachi424Fields[] = {
+    {.key = "power",
+     .kind = AcKind::FlagValues,
+     .byte = 27,
+     .shift = 0,
+     .width = 8,
+     .on_value = 0xF1,
+     .off_value = 0xE1},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 25,
+     .shift = 0,
+     .width = 4,
+     .choices = kHitachi424Modes},
+    {.key = "temperature_c", .kind = AcKind::Number, .byte = 13, .shift = 2, .width = 6},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 25,
+     .shift = 4,
+     .width = 4,
+     .choices = kHitachi424Fans},
+};
+constexpr AcField kHitachi344Fields[] = {
+    {.key = "power",
+     .kind = AcKind::FlagValues,
+     .byte = 27,
+     .shift = 0,
+     .width = 8,
+     .on_value = 0xF1,
+     .off_value = 0xE1},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 25,
+     .shift = 0,
+     .width = 4,
+     .choices = kHitachi424Modes},
+    {.key = "temperature_c", .kind = AcKind::Number, .byte = 13, .shift = 2, .width = 6},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 25,
+     .shift = 4,
+     .width = 4,
+     .choices = kHitachi424Fans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 37, .shift = 5},
+};
+// Cool, 23 °C, fan auto, on, sent by the power / mode key (0x13).
+template <std::size_t n>
+constexpr std::array<std::uint8_t, n> hitachi424_base() {
+    std::array<std::uint8_t, n> b{};
+    b[0] = 0x01;
+    b[1] = 0x10;
+    b[3] = 0x40;
+    b[5] = 0xFF;
+    b[7] = 0xCC;
+    b[11] = 0x13;
+    b[13] = 23 << 2;
+    b[25] = 0x53;
+    b[27] = 0xF1;
+    b[33] = 0x80;
+    b[35] = 0x03;
+    for (std::size_t k = 3; k + 1 < n; k += 2)
+        b[k + 1] = static_cast<std::uint8_t>(~b[k]);
+    return b;
+}
+constexpr auto kHitachi424Base = hitachi424_base<53>();
+constexpr auto kHitachi344Base = hitachi424_base<43>();
+
 constexpr AcRow kRowsB[] = {
     {.name = "SamsungAC",
      .lead = {3086, 8864},
@@ -267,6 +435,52 @@ constexpr AcRow kRowsB[] = {
      .base = kToshiba56Base,
      .pairs_first = 0,
      .pairs_end = 4},
+    {.name = "HitachiAC",
+     .lead = kHitachiLead,
+     .bit_mark = kHitachiMark,
+     .zero_space = kHitachiZero,
+     .one_space = kHitachiOne,
+     .sections = kHitachiSections,
+     .signature = kHitachiSignature,
+     .checksum = AcChecksum::Hitachi,
+     .checksum_bytes = 28,
+     .fields = kHitachiFields,
+     .base = kHitachiBase,
+     .header = kHitachiLeader},
+    {.name = "HitachiAC296",
+     .lead = kHitachiLead,
+     .bit_mark = kHitachiMark,
+     .zero_space = kHitachiZero,
+     .one_space = kHitachiOne,
+     .sections = kHitachi296Sections,
+     .signature = kHitachiPairedSignature,
+     .fields = kHitachi296Fields,
+     .base = kHitachi296Base,
+     .pairs_first = 3,
+     .pairs_end = 37},
+    {.name = "HitachiAC344",
+     .lead = kHitachiLead,
+     .bit_mark = kHitachiMark,
+     .zero_space = kHitachiZero,
+     .one_space = kHitachiOne,
+     .sections = kHitachi344Sections,
+     .signature = kHitachiPairedSignature,
+     .fields = kHitachi344Fields,
+     .base = kHitachi344Base,
+     .pairs_first = 3,
+     .pairs_end = 43},
+    {.name = "HitachiAC424",
+     .lead = {3416, 1604},
+     .bit_mark = 463,
+     .zero_space = 372,
+     .one_space = 1208,
+     .sections = kHitachi424Sections,
+     .signature = kHitachiPairedSignature,
+     .fields = kHitachi424Fields,
+     .base = kHitachi424Base,
+     .header = kHitachiLeader,
+     .pairs_first = 3,
+     .pairs_end = 53},
 };
 
 }  // namespace

@@ -88,6 +88,28 @@ const StateCase kStates[] = {
       choice("fan", "max"), flag("turbo", true)},
      "F2 0D 04 FB 09 50 C1 00 01 00"},
     {"ToshibaAC56", {choice("swing_key", "toggle")}, "F2 0D 01 FE 21 04 00"},
+    {"HitachiAC",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 26),
+      choice("fan", "high"), flag("swing", true), flag("swing_horizontal", false)},
+     "01 10 30 40 BF 01 FE 11 12 08 04 34 00 04 07 06 00 80 00 00 00 00 00 00 01 00 00 00"},
+    {"HitachiAC",
+     {flag("power", false), choice("mode", "fan"), choice("fan", "low")},
+     "01 10 30 40 BF 01 FE 11 12 08 0C 2E 00 02 06 06 00 00 00 00 00 00 00 00 01 00 00 00"},
+    {"HitachiAC296",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 28),
+      choice("fan", "quiet")},
+     "01 10 00 40 BF FF 00 CC 33 92 6D 13 EC 70 8F 00 FF 00 FF 00 FF 00 FF 00 FF 16 E9 F1 0E 00 "
+     "FF 00 FF 00 FF 03 FC"},
+    {"HitachiAC424",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 20),
+      choice("fan", "low")},
+     "01 10 00 40 BF FF 00 CC 33 00 FF 13 EC 50 AF 00 FF 00 FF 00 FF 00 FF 00 FF 25 DA E1 1E 00 "
+     "FF 00 FF 80 7F 03 FC 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF"},
+    {"HitachiAC344",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "max"), flag("swing", true)},
+     "01 10 00 40 BF FF 00 CC 33 00 FF 13 EC 60 9F 00 FF 00 FF 00 FF 00 FF 00 FF 63 9C F1 0E 00 "
+     "FF 00 FF 80 7F 03 FC 20 DF 00 FF 00 FF"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -221,6 +243,15 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"SamsungAC", "02 92 0F 00 00 00 F0 01 02 CF 71 80 11 F0", 11, 0x10},
         {"SamsungAC168", "02 92 0F 00 00 00 F0 01 D2 0F 00 00 00 00 01 E2 BE 71 90 11 F0", 4, 0x01},
         {"ToshibaAC", "F2 0D 03 FC 01 60 01 00 60", 5, 0x10},
+        // A Hitachi RAK35 remote's off key; a RAK-18QH8's.
+        {"HitachiAC",
+         "01 10 30 40 BF 01 FE 11 12 03 02 32 00 01 06 07 00 00 00 00 00 00 00 80 01 0C 00 0A", 11,
+         0x02},
+        {"HitachiAC296",
+         "01 10 00 40 BF FF 00 CC 33 92 6D 13 EC 5C A3 00 FF 00 FF 00 FF 00 FF 00 FF 56 A9 E1 1E "
+         "00 "
+         "FF 00 FF 00 FF 03 FC",
+         13, 0x04},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -254,7 +285,11 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"SamsungAC168", 1, 0x10},   // a stored sum nibble
                  {"ToshibaAC", 6, 0x20},      // the XOR
                  {"ToshibaAC", 3, 0x01, 8},   // length and its inverse disagree
-                 {"ToshibaAC80", 8, 0x02},   {"ToshibaAC56", 5, 0x04}};
+                 {"ToshibaAC80", 8, 0x02},   {"ToshibaAC56", 5, 0x04},
+                 {"HitachiAC", 10, 0x01},    {"HitachiAC", 27, 0x80},
+                 {"HitachiAC296", 13, 0x04},  // a byte without its inverse
+                 {"HitachiAC296", 36, 0x01}, {"HitachiAC424", 27, 0x10},
+                 {"HitachiAC344", 38, 0x01}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -405,6 +440,17 @@ TEST(AirConditioner, NeverNamed) {
     auto tc = aircon_levels(*toshiba, *encode_state(*toshiba, {}));
     tc.erase(tc.end() - 17, tc.end() - 1);
     EXPECT_FALSE(is_aircon(identify(tc)));
+    // A 53-byte frame of Hitachi's common timing starting 01 10 30 (the
+    // 424-bit row's bytes start 01 10 00), its pairs right; a 296-bit frame a
+    // pair short.
+    const AcRow* h424 = aircon_row("HitachiAC424");
+    auto hb = *encode_state(*h424, {});
+    hb[2] = 0x30;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*h424, hb))));
+    const AcRow* h296 = aircon_row("HitachiAC296");
+    auto hc = aircon_levels(*h296, *encode_state(*h296, {}));
+    hc.erase(hc.end() - 33, hc.end() - 1);
+    EXPECT_FALSE(is_aircon(identify(hc)));
 }
 
 // A header mark that a receiver lost or cut short leaves the frame readable

@@ -242,7 +242,8 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
     }
     for (const char* brand :
          {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu",
-          "SamsungAC Samsung", "SamsungAC168 Samsung", "ToshibaAC Toshiba", "ToshibaAC56 Toshiba"})
+          "SamsungAC Samsung", "SamsungAC168 Samsung", "ToshibaAC Toshiba", "ToshibaAC56 Toshiba",
+          "HitachiAC Hitachi", "HitachiAC296 Hitachi"})
         EXPECT_GT(named[brand], 0) << brand;
 }
 
