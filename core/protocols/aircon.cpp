@@ -286,7 +286,8 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
             return static_cast<std::uint8_t>(reversed_byte((256 - sum) & 0xFF));
         }
         case AcChecksum::SamsungSections:
-            return 0;  // one per section: see samsung_section_sum
+        case AcChecksum::TwoSums:
+            return 0;  // more than one: see checksum_holds
         case AcChecksum::Xor: {
             unsigned x = 0;
             for (int i = 0; i + 1 < row.checksum_bytes; ++i)
@@ -319,7 +320,20 @@ std::uint8_t samsung_section_stored(std::span<const std::uint8_t> s) {
     return static_cast<std::uint8_t>((s[2] & 0x0FU) << 4 | s[1] >> 4);
 }
 
+unsigned sum_of(std::span<const std::uint8_t> b, int first, int end) {
+    unsigned sum = 0;
+    for (int i = first; i < end; ++i)
+        sum += b[static_cast<std::size_t>(i)];
+    return sum & 0xFF;
+}
+
 bool checksum_holds(const AcRow& row, std::span<const std::uint8_t> b) {
+    if (row.checksum == AcChecksum::TwoSums) {
+        const int first = row.checksum_first;
+        return sum_of(b, 0, first - 1) == b[static_cast<std::size_t>(first - 1)] &&
+               sum_of(b, first, row.checksum_bytes - 1) ==
+                   b[static_cast<std::size_t>(row.checksum_bytes - 1)];
+    }
     if (row.checksum == AcChecksum::SamsungSections) {
         for (std::size_t at = 0; at + kSamsungSection <= b.size(); at += kSamsungSection) {
             const auto section = b.subspan(at, kSamsungSection);
@@ -332,6 +346,13 @@ bool checksum_holds(const AcRow& row, std::span<const std::uint8_t> b) {
 }
 
 void put_checksum(const AcRow& row, std::vector<std::uint8_t>& b) {
+    if (row.checksum == AcChecksum::TwoSums) {
+        const int first = row.checksum_first;
+        b[static_cast<std::size_t>(first - 1)] = static_cast<std::uint8_t>(sum_of(b, 0, first - 1));
+        b[static_cast<std::size_t>(row.checksum_bytes - 1)] =
+            static_cast<std::uint8_t>(sum_of(b, first, row.checksum_bytes - 1));
+        return;
+    }
     if (row.checksum == AcChecksum::SamsungSections) {
         for (std::size_t at = 0; at + kSamsungSection <= b.size(); at += kSamsungSection) {
             const std::uint8_t sum =

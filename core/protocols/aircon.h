@@ -29,6 +29,9 @@ enum class AcChecksum : std::uint8_t {
     Xor,
     // The last byte is 62 minus the sum of the bytes before it (mod 256):
     Hitachi,
+    // Byte checksum_first - 1 is the sum of the bytes before it, the last byte
+    // the sum of the bytes from checksum_first on (mod 256):
+    TwoSums,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.

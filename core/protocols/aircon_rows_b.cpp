@@ -368,6 +368,101 @@ constexpr std::array<std::uint8_t, n> hitachi424_base() {
 constexpr auto kHitachi424Base = hitachi424_base<53>();
 constexpr auto kHitachi344Base = hitachi424_base<43>();
 
+// Haier: a 3 ms mark and 3 ms space (read when present), then a 3 ms +
+// 4.3 ms lead; 520 µs marks, spaces 650 / 1650 µs; most significant bit
+// first. Facts: IRremoteESP8266 ir_Haier (timing, layouts, checksums,
+// fields).
+constexpr Symbol kHaierHeader = {3000, 3000};
+constexpr Symbol kHaierLead = {3000, 4300};
+constexpr double kHaierMark = 520;
+constexpr double kHaierZero = 650;
+constexpr double kHaierOne = 1650;
+
+// HaierAC (HSU07-HEA03 remote): 9 bytes from A5; byte 1's low nibble names
+// the key (0 off, 1 on, others a setting); the last byte the sum of the others.
+constexpr AcSection kHaierSections[] = {{.bytes = 9, .lead = true}};
+constexpr AcSignature kHaierSignature[] = {{.byte = 0, .mask = 0xFF, .value = 0xA5}};
+constexpr std::string_view kHaierModes[] = {"auto", "cool", "dry", "heat", "fan"};
+constexpr std::string_view kHaierFans[] = {"auto", "low", "medium", "high"};
+constexpr AcField kHaierFields[] = {
+    {.key = "power",
+     .kind = AcKind::FlagValues,
+     .byte = 1,
+     .shift = 0,
+     .width = 4,
+     .on_value = 1,
+     .off_value = 0},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 5,
+     .width = 3,
+     .choices = kHaierModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 1,
+     .shift = 4,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 5,
+     .shift = 6,
+     .width = 2,
+     .choices = kHaierFans},
+    {.key = "health", .kind = AcKind::Flag, .byte = 4, .shift = 5},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 7, .shift = 6},
+};
+constexpr std::uint8_t kHaierBase[] = {0xA5, 0x91, 0x20, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00};
+
+// HaierACYRW02 (YR-W02 remote, HSU-09HMC203) and HaierAC176 (Mabe
+// MMI18HDBWCA6MI8, V12843 remote): 14 bytes from A6, the last the sum of
+// the others; the 176-bit frame adds 8 bytes from B7, the last again their sum.
+constexpr AcSection kHaierYrw02Sections[] = {{.bytes = 14, .lead = true}};
+constexpr AcSection kHaier176Sections[] = {{.bytes = 22, .lead = true}};
+constexpr AcSignature kHaierYrw02Signature[] = {{.byte = 0, .mask = 0xFF, .value = 0xA6}};
+constexpr AcSignature kHaier176Signature[] = {{.byte = 0, .mask = 0xFF, .value = 0xA6},
+                                              {.byte = 14, .mask = 0xFF, .value = 0xB7}};
+constexpr std::string_view kHaierYrw02Modes[] = {"auto", "cool", "dry", "", "heat", "", "fan"};
+constexpr std::string_view kHaierYrw02Fans[] = {"", "high", "medium", "low", "", "auto"};
+constexpr AcField kHaierYrw02Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 4, .shift = 6},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 7,
+     .shift = 5,
+     .width = 3,
+     .choices = kHaierYrw02Modes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 1,
+     .shift = 4,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 5,
+     .shift = 5,
+     .width = 3,
+     .choices = kHaierYrw02Fans},
+    // Vertical vanes: 0xC swing (airflow), 0 off; other values are positions.
+    {.key = "swing",
+     .kind = AcKind::FlagValues,
+     .byte = 1,
+     .shift = 0,
+     .width = 4,
+     .on_value = 0xC,
+     .off_value = 0},
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 6, .shift = 6},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 8, .shift = 7},
+    {.key = "health", .kind = AcKind::Flag, .byte = 3, .shift = 1},
+};
+constexpr std::uint8_t kHaierYrw02Base[] = {0xA6, 0x80, 0x00, 0x00, 0x40, 0xA0, 0x00,
+                                            0x20, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00};
+constexpr std::uint8_t kHaier176Base[] = {0xA6, 0x80, 0x00, 0x00, 0x40, 0xA0, 0x00, 0x20,
+                                          0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0xB7, 0x00,
+                                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
 constexpr AcRow kRowsB[] = {
     {.name = "SamsungAC",
      .lead = {3086, 8864},
@@ -481,6 +576,46 @@ constexpr AcRow kRowsB[] = {
      .header = kHitachiLeader,
      .pairs_first = 3,
      .pairs_end = 53},
+    {.name = "HaierAC",
+     .lead = kHaierLead,
+     .bit_mark = kHaierMark,
+     .zero_space = kHaierZero,
+     .one_space = kHaierOne,
+     .msb_first = true,
+     .sections = kHaierSections,
+     .signature = kHaierSignature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 9,
+     .fields = kHaierFields,
+     .base = kHaierBase,
+     .header = kHaierHeader},
+    {.name = "HaierACYRW02",
+     .lead = kHaierLead,
+     .bit_mark = kHaierMark,
+     .zero_space = kHaierZero,
+     .one_space = kHaierOne,
+     .msb_first = true,
+     .sections = kHaierYrw02Sections,
+     .signature = kHaierYrw02Signature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 14,
+     .fields = kHaierYrw02Fields,
+     .base = kHaierYrw02Base,
+     .header = kHaierHeader},
+    {.name = "HaierAC176",
+     .lead = kHaierLead,
+     .bit_mark = kHaierMark,
+     .zero_space = kHaierZero,
+     .one_space = kHaierOne,
+     .msb_first = true,
+     .sections = kHaier176Sections,
+     .signature = kHaier176Signature,
+     .checksum = AcChecksum::TwoSums,
+     .checksum_bytes = 22,
+     .checksum_first = 14,
+     .fields = kHaierYrw02Fields,
+     .base = kHaier176Base,
+     .header = kHaierHeader},
 };
 
 }  // namespace

@@ -110,6 +110,22 @@ const StateCase kStates[] = {
       choice("fan", "max"), flag("swing", true)},
      "01 10 00 40 BF FF 00 CC 33 00 FF 13 EC 60 9F 00 FF 00 FF 00 FF 00 FF 00 FF 63 9C F1 0E 00 "
      "FF 00 FF 80 7F 03 FC 20 DF 00 FF 00 FF"},
+    {"HaierAC",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 22),
+      choice("fan", "high"), flag("sleep", true)},
+     "A5 61 20 00 00 C0 20 40 00"},
+    {"HaierAC",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "auto"), flag("health", true)},
+     "A5 E0 20 00 20 00 60 00 00"},
+    {"HaierACYRW02",
+     {flag("power", true), choice("mode", "fan"), number("temperature_c", 18), choice("fan", "low"),
+      flag("swing", true), flag("turbo", true)},
+     "A6 2C 00 00 40 60 40 C0 00 00 00 00 05 00"},
+    {"HaierAC176",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 26),
+      choice("fan", "medium"), flag("swing", false), flag("sleep", true)},
+     "A6 A0 00 00 00 40 00 40 80 00 00 00 05 00 B7 00 00 00 00 00 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -123,6 +139,9 @@ std::string without_checksum(const AcRow& row, std::string text) {
             text[3 * (at + 1)] = '0';
             text[3 * (at + 2) + 1] = '0';
         }
+    } else if (row.checksum == AcChecksum::TwoSums) {
+        text.replace(3 * static_cast<std::size_t>(row.checksum_first - 1), 2, "00");
+        text.replace(3 * static_cast<std::size_t>(row.checksum_bytes - 1), 2, "00");
     } else if (row.checksum != AcChecksum::None) {
         const std::size_t at = 3 * static_cast<std::size_t>(row.checksum_bytes - 1);
         text.replace(at, 2, "00");
@@ -252,6 +271,8 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
          "00 "
          "FF 00 FF 00 FF 03 FC",
          13, 0x04},
+        // A Haier AS18GD3HRA's off key.
+        {"HaierACYRW02", "A6 80 00 00 00 20 00 80 00 00 00 00 05 CB", 1, 0x10},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -289,7 +310,11 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"HitachiAC", 10, 0x01},    {"HitachiAC", 27, 0x80},
                  {"HitachiAC296", 13, 0x04},  // a byte without its inverse
                  {"HitachiAC296", 36, 0x01}, {"HitachiAC424", 27, 0x10},
-                 {"HitachiAC344", 38, 0x01}};
+                 {"HitachiAC344", 38, 0x01}, {"HaierAC", 1, 0x10},
+                 {"HaierAC", 8, 0x01},       {"HaierACYRW02", 7, 0x20},
+                 {"HaierAC176", 5, 0x20},   // the first sum
+                 {"HaierAC176", 20, 0x01},  // the second
+                 {"HaierAC176", 21, 0x80}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -451,6 +476,12 @@ TEST(AirConditioner, NeverNamed) {
     auto hc = aircon_levels(*h296, *encode_state(*h296, {}));
     hc.erase(hc.end() - 33, hc.end() - 1);
     EXPECT_FALSE(is_aircon(identify(hc)));
+    // Haier's 22 bytes whose second part does not start B7 (sums right).
+    const AcRow* h176 = aircon_row("HaierAC176");
+    auto hd = *encode_state(*h176, {});
+    hd[14] = 0xB6;
+    hd[21] = static_cast<std::uint8_t>(hd[21] - 1);
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*h176, hd))));
 }
 
 // A header mark that a receiver lost or cut short leaves the frame readable

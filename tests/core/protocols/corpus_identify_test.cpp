@@ -243,7 +243,7 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
     for (const char* brand :
          {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu",
           "SamsungAC Samsung", "SamsungAC168 Samsung", "ToshibaAC Toshiba", "ToshibaAC56 Toshiba",
-          "HitachiAC Hitachi", "HitachiAC296 Hitachi"})
+          "HitachiAC Hitachi", "HitachiAC296 Hitachi", "HaierACYRW02 Haier"})
         EXPECT_GT(named[brand], 0) << brand;
 }
 
