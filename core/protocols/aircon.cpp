@@ -287,7 +287,16 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         }
         case AcChecksum::SamsungSections:
         case AcChecksum::TwoSums:
+        case AcChecksum::GreeNibblesPerBlock:
             return 0;  // more than one: see checksum_holds
+        case AcChecksum::SharpNibbles: {
+            const auto last = static_cast<std::size_t>(row.checksum_bytes - 1);
+            unsigned x = b[last] & 0x0FU;
+            for (std::size_t i = 0; i < last; ++i)
+                x ^= b[i];
+            x ^= x >> 4;
+            return static_cast<std::uint8_t>((x & 0x0FU) << 4 | (b[last] & 0x0FU));
+        }
         case AcChecksum::Xor: {
             unsigned x = 0;
             for (int i = 0; i + 1 < row.checksum_bytes; ++i)
@@ -327,7 +336,23 @@ unsigned sum_of(std::span<const std::uint8_t> b, int first, int end) {
     return sum & 0xFF;
 }
 
+// Gree's nibble sum over the 8 bytes from `at`, in byte at + 7's high nibble.
+std::uint8_t gree_block_sum(std::span<const std::uint8_t> b, std::size_t at) {
+    unsigned sum = 10;
+    for (std::size_t i = 0; i < 4; ++i)
+        sum += b[at + i] & 0x0FU;
+    for (std::size_t i = 4; i < 7; ++i)
+        sum += b[at + i] >> 4;
+    return static_cast<std::uint8_t>((sum & 0x0F) << 4 | (b[at + 7] & 0x0F));
+}
+
 bool checksum_holds(const AcRow& row, std::span<const std::uint8_t> b) {
+    if (row.checksum == AcChecksum::GreeNibblesPerBlock) {
+        for (std::size_t at = 0; at + 8 <= b.size(); at += 8)
+            if (gree_block_sum(b, at) != b[at + 7])
+                return false;
+        return true;
+    }
     if (row.checksum == AcChecksum::TwoSums) {
         const int first = row.checksum_first;
         return sum_of(b, 0, first - 1) == b[static_cast<std::size_t>(first - 1)] &&
@@ -346,6 +371,11 @@ bool checksum_holds(const AcRow& row, std::span<const std::uint8_t> b) {
 }
 
 void put_checksum(const AcRow& row, std::vector<std::uint8_t>& b) {
+    if (row.checksum == AcChecksum::GreeNibblesPerBlock) {
+        for (std::size_t at = 0; at + 8 <= b.size(); at += 8)
+            b[at + 7] = gree_block_sum(b, at);
+        return;
+    }
     if (row.checksum == AcChecksum::TwoSums) {
         const int first = row.checksum_first;
         b[static_cast<std::size_t>(first - 1)] = static_cast<std::uint8_t>(sum_of(b, 0, first - 1));
@@ -527,10 +557,14 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
                 return frame;
         return std::nullopt;
     }
+    // Where rows of one timing both read (a Kelvinator message holds a
+    // Gree-like frame), the longer frame is the one sent.
+    std::optional<AcFrame> best;
     for (const AcRow& row : all.rows)
         if (auto frame = read_row(row, levels, p))
-            return frame;
-    return std::nullopt;
+            if (!best || frame->level_count > best->level_count)
+                best = std::move(frame);
+    return best;
 }
 
 AcState decode_state(const AcRow& row, std::span<const std::uint8_t> bytes) {

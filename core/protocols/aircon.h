@@ -32,6 +32,10 @@ enum class AcChecksum : std::uint8_t {
     // Byte checksum_first - 1 is the sum of the bytes before it, the last byte
     // the sum of the bytes from checksum_first on (mod 256):
     TwoSums,
+    // The last byte's high nibble is the XOR of every other nibble of the frame:
+    SharpNibbles,
+    // GreeNibbles for each block of 8 bytes:
+    GreeNibblesPerBlock,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.

@@ -463,6 +463,131 @@ constexpr std::uint8_t kHaier176Base[] = {0xA6, 0x80, 0x00, 0x00, 0x40, 0xA0, 0x
                                           0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0xB7, 0x00,
                                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
+// SharpAC (Sharp AY-ZP40KR, AH-AxSAY, AH-XP10NRY, CV-P10MX; CRMC-A907,
+// A903, A705 remotes): 13 bytes from AA 5A CF 10, least significant bit
+// first; byte 12's high nibble is the XOR of all other nibbles. Facts:
+// IRremoteESP8266 ir_Sharp (timing, layout, checksum, fields).
+constexpr AcSection kSharpSections[] = {{.bytes = 13, .lead = true}};
+constexpr AcSignature kSharpSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0xAA},
+    {.byte = 1, .mask = 0xFF, .value = 0x5A},
+    {.byte = 2, .mask = 0xFF, .value = 0xCF},
+    {.byte = 3, .mask = 0xFF, .value = 0x10},
+};
+// Mode 0 is auto on one model and fan on another: not named.
+constexpr std::string_view kSharpModes[] = {"", "heat", "cool", "dry"};
+// Fan values 3 and 5 mean different speeds on different models: not named.
+constexpr std::string_view kSharpFans[] = {"", "", "auto", "", "min", "", "", "max"};
+constexpr AcField kSharpFields[] = {
+    // Byte 5's high nibble: 1 on (from off), 3 on, 2 off; others are keys
+    // that leave the power as it was.
+    {.key = "power",
+     .kind = AcKind::FlagValues,
+     .byte = 5,
+     .shift = 4,
+     .width = 4,
+     .on_value = 1,
+     .off_value = 2},
+    {.key = "power",
+     .kind = AcKind::FlagValues,
+     .byte = 5,
+     .shift = 4,
+     .width = 4,
+     .on_value = 3,
+     .off_value = 2},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 0,
+     .width = 2,
+     .choices = kSharpModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 4,
+     .shift = 0,
+     .width = 4,
+     .offset = 15},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 4,
+     .width = 3,
+     .choices = kSharpFans},
+    {.key = "clean", .kind = AcKind::Flag, .byte = 6, .shift = 3},
+};
+constexpr std::uint8_t kSharpBase[] = {0xAA, 0x5A, 0xCF, 0x10, 0xC9, 0x31, 0x22,
+                                       0x00, 0x08, 0x80, 0x00, 0xE0, 0x01};
+
+// Kelvinator (Gree-made units sold as Kelvinator, some Gree YAW1F remotes):
+// two blocks of 8 bytes, each laid out as a Gree frame (4 bytes, the 3-bit
+// connector 0b010, a 20 ms space, 4 bytes), 40 ms apart; least significant
+// bit first. Byte 3 holds 0x5? and byte 11 0x7?: the second block is what
+// tells it from Gree (whose frames hold 0x5? there, sent again or not).
+// Bytes 8-10 repeat bytes 0-2. Each block's byte 7 high nibble is Gree's
+// nibble sum of its block. Facts: IRremoteESP8266 ir_Kelvinator (timing,
+// layout, checksum, fields).
+constexpr AcSection kKelvinatorSections[] = {
+    {.bytes = 4,
+     .lead = true,
+     .tail_bits = 3,
+     .tail_value = 0b010,
+     .gap_min = 16700,
+     .gap_max = 23300},
+    {.bytes = 4, .lead = false, .gap_min = 34000, .gap_max = 46000},
+    {.bytes = 4,
+     .lead = true,
+     .tail_bits = 3,
+     .tail_value = 0b010,
+     .gap_min = 16700,
+     .gap_max = 23300},
+    {.bytes = 4, .lead = false},
+};
+constexpr AcSignature kKelvinatorSignature[] = {{.byte = 3, .mask = 0xF0, .value = 0x50},
+                                                {.byte = 11, .mask = 0xF0, .value = 0x70}};
+constexpr std::string_view kKelvinatorModes[] = {"auto", "cool", "dry", "fan", "heat"};
+constexpr std::string_view kKelvinatorFans[] = {"auto", "low", "medium", "high"};
+// Each value of bytes 0-2, and its copy in bytes 8-10.
+template <int o>
+constexpr std::array<AcField, 8> kelvinator_fields() {
+    return {{
+        {.key = "power", .kind = AcKind::Flag, .byte = o, .shift = 3},
+        {.key = "mode",
+         .kind = AcKind::Choice,
+         .byte = o,
+         .shift = 0,
+         .width = 3,
+         .choices = kKelvinatorModes},
+        {.key = "temperature_c",
+         .kind = AcKind::Number,
+         .byte = o + 1,
+         .shift = 0,
+         .width = 4,
+         .offset = 16},
+        {.key = "fan",
+         .kind = AcKind::Choice,
+         .byte = o,
+         .shift = 4,
+         .width = 2,
+         .choices = kKelvinatorFans},
+        {.key = "swing", .kind = AcKind::Flag, .byte = o, .shift = 6},
+        {.key = "turbo", .kind = AcKind::Flag, .byte = o + 2, .shift = 4},
+        {.key = "light", .kind = AcKind::Flag, .byte = o + 2, .shift = 5},
+        {.key = "xfan", .kind = AcKind::Flag, .byte = o + 2, .shift = 7},
+    }};
+}
+constexpr auto kKelvinatorFieldsFirst = kelvinator_fields<0>();
+constexpr auto kKelvinatorFieldsCopy = kelvinator_fields<8>();
+constexpr auto kKelvinatorFields = [] {
+    std::array<AcField, 16> all{};
+    for (std::size_t k = 0; k < 8; ++k) {
+        all[2 * k] = kKelvinatorFieldsFirst[k];
+        all[2 * k + 1] = kKelvinatorFieldsCopy[k];
+    }
+    return all;
+}();
+constexpr std::uint8_t kKelvinatorBase[] = {0x09, 0x08, 0x20, 0x50, 0x00, 0x00, 0x00, 0x00,
+                                            0x09, 0x08, 0x20, 0x70, 0x00, 0x00, 0x00, 0x00};
+
 constexpr AcRow kRowsB[] = {
     {.name = "SamsungAC",
      .lead = {3086, 8864},
@@ -616,6 +741,28 @@ constexpr AcRow kRowsB[] = {
      .fields = kHaierYrw02Fields,
      .base = kHaier176Base,
      .header = kHaierHeader},
+    {.name = "SharpAC",
+     .lead = {3800, 1900},
+     .bit_mark = 470,
+     .zero_space = 500,
+     .one_space = 1400,
+     .sections = kSharpSections,
+     .signature = kSharpSignature,
+     .checksum = AcChecksum::SharpNibbles,
+     .checksum_bytes = 13,
+     .fields = kSharpFields,
+     .base = kSharpBase},
+    {.name = "Kelvinator",
+     .lead = {9010, 4505},
+     .bit_mark = 680,
+     .zero_space = 510,
+     .one_space = 1530,
+     .sections = kKelvinatorSections,
+     .signature = kKelvinatorSignature,
+     .checksum = AcChecksum::GreeNibblesPerBlock,
+     .checksum_bytes = 16,
+     .fields = kKelvinatorFields,
+     .base = kKelvinatorBase},
 };
 
 }  // namespace

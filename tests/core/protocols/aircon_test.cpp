@@ -126,6 +126,18 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "dry"), number("temperature_c", 26),
       choice("fan", "medium"), flag("swing", false), flag("sleep", true)},
      "A6 A0 00 00 00 40 00 40 80 00 00 00 05 00 B7 00 00 00 00 00 00 00"},
+    {"SharpAC",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 22),
+      choice("fan", "max"), flag("clean", true)},
+     "AA 5A CF 10 C7 31 79 00 08 80 00 E0 00"},
+    {"SharpAC",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 30),
+      choice("fan", "auto")},
+     "AA 5A CF 10 CF 21 23 00 08 80 00 E0 00"},
+    {"Kelvinator",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 25),
+      choice("fan", "medium"), flag("swing", true), flag("light", true), flag("turbo", false)},
+     "69 09 20 50 00 00 00 00 69 09 20 70 00 00 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -139,6 +151,9 @@ std::string without_checksum(const AcRow& row, std::string text) {
             text[3 * (at + 1)] = '0';
             text[3 * (at + 2) + 1] = '0';
         }
+    } else if (row.checksum == AcChecksum::GreeNibblesPerBlock) {
+        text[21] = '0';  // bytes 7 and 15: their high nibbles
+        text[45] = '0';
     } else if (row.checksum == AcChecksum::TwoSums) {
         text.replace(3 * static_cast<std::size_t>(row.checksum_first - 1), 2, "00");
         text.replace(3 * static_cast<std::size_t>(row.checksum_bytes - 1), 2, "00");
@@ -273,6 +288,10 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
          13, 0x04},
         // A Haier AS18GD3HRA's off key.
         {"HaierACYRW02", "A6 80 00 00 00 20 00 80 00 00 00 00 05 CB", 1, 0x10},
+        // A Sharp CV-P10MX's off key; a Tosot T24H-ILF's (a Kelvinator
+        // message: the second block's sum is checked too).
+        {"SharpAC", "AA 5A CF 10 DB 21 22 00 08 80 00 F4 21", 4, 0x01},
+        {"Kelvinator", "01 07 20 50 00 20 00 40 01 07 20 70 00 00 00 20", 9, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -314,7 +333,9 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"HaierAC", 8, 0x01},       {"HaierACYRW02", 7, 0x20},
                  {"HaierAC176", 5, 0x20},   // the first sum
                  {"HaierAC176", 20, 0x01},  // the second
-                 {"HaierAC176", 21, 0x80}};
+                 {"HaierAC176", 21, 0x80},   {"SharpAC", 6, 0x10},
+                 {"SharpAC", 12, 0x01},  // the nibble the checksum covers beside it
+                 {"Kelvinator", 1, 0x01},    {"Kelvinator", 12, 0x10}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -482,6 +503,35 @@ TEST(AirConditioner, NeverNamed) {
     hd[14] = 0xB6;
     hd[21] = static_cast<std::uint8_t>(hd[21] - 1);
     EXPECT_FALSE(is_aircon(identify(aircon_levels(*h176, hd))));
+    // Sharp's 13 bytes behind another first byte, the checksum right.
+    const AcRow* sharp = aircon_row("SharpAC");
+    auto sb = *encode_state(*sharp, {});
+    sb[0] = 0xAB;
+    sb[12] ^= 0x10;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*sharp, sb))));
+}
+
+// A Kelvinator message is two Gree-like blocks 40 ms apart, the second
+// marked 0x7? in its byte 3: named Kelvinator, not Gree. A Gree frame sent
+// twice 40 ms apart stays two Gree frames.
+TEST(AirConditioner, KelvinatorIsToldFromGree) {
+    const AcRow* kelvinator = aircon_row("Kelvinator");
+    const AcRow* gree = aircon_row("Gree");
+    ASSERT_NE(kelvinator, nullptr);
+    ASSERT_NE(gree, nullptr);
+    const auto k = aircon_levels(*kelvinator, *encode_state(*kelvinator, {}));
+    const Identification one = identify(k);
+    ASSERT_EQ(one.frames.size(), 1u);
+    EXPECT_EQ(one.frames[0].protocol, "Kelvinator");
+    EXPECT_FALSE(one.frames[0].checksum_wrong);
+    auto g = aircon_levels(*gree, *encode_state(*gree, {number("temperature_c", 25)}));
+    std::vector<double> twice = g;
+    twice.push_back(40000);
+    twice.insert(twice.end(), g.begin(), g.end());
+    const Identification two = identify(twice);
+    ASSERT_EQ(two.frames.size(), 2u);
+    EXPECT_EQ(two.frames[0].protocol, "Gree");
+    EXPECT_EQ(two.frames[1].protocol, "Gree");
 }
 
 // A header mark that a receiver lost or cut short leaves the frame readable

@@ -241,9 +241,10 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
         }
     }
     for (const char* brand :
-         {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu",
-          "SamsungAC Samsung", "SamsungAC168 Samsung", "ToshibaAC Toshiba", "ToshibaAC56 Toshiba",
-          "HitachiAC Hitachi", "HitachiAC296 Hitachi", "HaierACYRW02 Haier"})
+         {"Gree GREE", "Kelvinator Tosot", "Kelvinator GREE", "Midea Midea", "TCL112 Tora",
+          "Fujitsu Fujitsu", "SamsungAC Samsung", "SamsungAC168 Samsung", "ToshibaAC Toshiba",
+          "ToshibaAC56 Toshiba", "HitachiAC Hitachi", "HitachiAC296 Hitachi", "HaierACYRW02 Haier",
+          "SharpAC Sharp"})
         EXPECT_GT(named[brand], 0) << brand;
 }
 
