@@ -289,6 +289,13 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         case AcChecksum::TwoSums:
         case AcChecksum::GreeNibblesPerBlock:
             return 0;  // more than one: see checksum_holds
+        case AcChecksum::NibbleSum: {
+            const auto last = static_cast<std::size_t>(row.checksum_bytes - 1);
+            unsigned sum = 0;
+            for (auto i = static_cast<std::size_t>(row.checksum_first); i < last; ++i)
+                sum += (b[i] >> 4) + (b[i] & 0x0FU);
+            return static_cast<std::uint8_t>((sum & 0x0FU) << 4 | (b[last] & 0x0FU));
+        }
         case AcChecksum::SharpNibbles: {
             const auto last = static_cast<std::size_t>(row.checksum_bytes - 1);
             unsigned x = b[last] & 0x0FU;
@@ -440,8 +447,10 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
                 return std::nullopt;
             i += 2;
         }
+        const int short_bits = s + 1 == row.sections.size() ? row.short_last : 0;
         if (count + section.bytes > kMostBytes ||
-            !read_bits(row, levels, i, section.bytes * 8, bytes.data() + count, row.msb_first, dev))
+            !read_bits(row, levels, i, section.bytes * 8 - short_bits, bytes.data() + count,
+                       row.msb_first, dev))
             return std::nullopt;
         count += section.bytes;
         // The tail bits arrive least significant first.
@@ -707,9 +716,11 @@ std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t
             levels.push_back(row.lead.mark);
             levels.push_back(row.lead.space);
         }
-        for (int b = 0; b < section.bytes && index < bytes.size(); ++b, ++index)
-            for (int k = 0; k < 8; ++k)
+        for (int b = 0; b < section.bytes && index < bytes.size(); ++b, ++index) {
+            const bool last = s + 1 == row.sections.size() && b + 1 == section.bytes;
+            for (int k = 0; k < 8 - (last ? row.short_last : 0); ++k)
                 bit((bytes[index] >> (row.msb_first ? 7 - k : k)) & 1);
+        }
         for (int k = 0; k < section.tail_bits; ++k)
             bit(static_cast<int>((section.tail_value >> k) & 1U));
         levels.push_back(row.bit_mark);

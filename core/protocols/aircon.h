@@ -36,6 +36,9 @@ enum class AcChecksum : std::uint8_t {
     SharpNibbles,
     // GreeNibbles for each block of 8 bytes:
     GreeNibblesPerBlock,
+    // The last byte's high nibble is the sum of the nibbles of the bytes from
+    // checksum_first up to it (mod 16):
+    NibbleSum,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -109,6 +112,8 @@ struct AcRow {
     // Bytes [pairs_first, pairs_end) come in pairs, the second the first inverted.
     int pairs_first = 0;
     int pairs_end = 0;
+    // Bits the frame's last byte lacks (LG's 28-bit frame: its low nibble).
+    int short_last = 0;
 };
 
 std::span<const AcRow> aircon_rows();

@@ -588,6 +588,44 @@ constexpr auto kKelvinatorFields = [] {
 constexpr std::uint8_t kKelvinatorBase[] = {0x09, 0x08, 0x20, 0x50, 0x00, 0x00, 0x00, 0x00,
                                             0x09, 0x08, 0x20, 0x70, 0x00, 0x00, 0x00, 0x00};
 
+// LG AC (LG and General Electric units; 6711A20083V, AKB74395308,
+// AKB74955603, AKB73757604 remotes): 28 bits, most significant bit first:
+// 0x88, then power, mode, temperature and fan, and a nibble that is the sum
+// of the four nibbles before it. LG's TV remotes send 28-bit frames of the
+// same timing; the first byte 0x88 is the air conditioner's. LGAC has the
+// 8.5 ms + 4.25 ms lead, LGAC2 a 3.2 ms + 9.9 ms one. Facts: IRremoteESP8266
+// ir_LG (timings, layout, checksum, fields).
+constexpr AcSection kLgSections[] = {{.bytes = 4, .lead = true}};
+constexpr AcSignature kLgSignature[] = {{.byte = 0, .mask = 0xFF, .value = 0x88}};
+// Bits 3-5 of byte 1 set: a key of its own (swing, light ...), no state.
+constexpr AcSignature kLgStateWhen[] = {{.byte = 1, .mask = 0x38, .value = 0x00}};
+constexpr std::string_view kLgModes[] = {"cool", "dry", "fan", "auto", "heat"};
+constexpr std::string_view kLgFans[] = {"min", "low", "medium", "",    "max", "auto",
+                                        "",    "",    "",       "low", "high"};
+constexpr AcField kLgFields[] = {
+    {.key = "power",
+     .kind = AcKind::FlagValues,
+     .byte = 1,
+     .shift = 6,
+     .width = 2,
+     .on_value = 0,
+     .off_value = 3},
+    {.key = "mode", .kind = AcKind::Choice, .byte = 1, .shift = 0, .width = 3, .choices = kLgModes},
+    // The off key sends 0 there: no set temperature.
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 2,
+     .shift = 4,
+     .width = 4,
+     .offset = 15,
+     .when_byte = 2,
+     .when_mask = 0xF0,
+     .when_value = 0x00,
+     .when_not = true},
+    {.key = "fan", .kind = AcKind::Choice, .byte = 2, .shift = 0, .width = 4, .choices = kLgFans},
+};
+constexpr std::uint8_t kLgBase[] = {0x88, 0x00, 0x95, 0x00};
+
 constexpr AcRow kRowsB[] = {
     {.name = "SamsungAC",
      .lead = {3086, 8864},
@@ -763,6 +801,36 @@ constexpr AcRow kRowsB[] = {
      .checksum_bytes = 16,
      .fields = kKelvinatorFields,
      .base = kKelvinatorBase},
+    {.name = "LGAC",
+     .lead = {8500, 4250},
+     .bit_mark = 550,
+     .zero_space = 550,
+     .one_space = 1600,
+     .msb_first = true,
+     .sections = kLgSections,
+     .signature = kLgSignature,
+     .state_when = kLgStateWhen,
+     .checksum = AcChecksum::NibbleSum,
+     .checksum_bytes = 4,
+     .checksum_first = 1,
+     .fields = kLgFields,
+     .base = kLgBase,
+     .short_last = 4},
+    {.name = "LGAC2",
+     .lead = {3200, 9900},
+     .bit_mark = 480,
+     .zero_space = 550,
+     .one_space = 1600,
+     .msb_first = true,
+     .sections = kLgSections,
+     .signature = kLgSignature,
+     .state_when = kLgStateWhen,
+     .checksum = AcChecksum::NibbleSum,
+     .checksum_bytes = 4,
+     .checksum_first = 1,
+     .fields = kLgFields,
+     .base = kLgBase,
+     .short_last = 4},
 };
 
 }  // namespace

@@ -138,6 +138,14 @@ const StateCase kStates[] = {
      {flag("power", true), choice("mode", "cool"), number("temperature_c", 25),
       choice("fan", "medium"), flag("swing", true), flag("light", true), flag("turbo", false)},
      "69 09 20 50 00 00 00 00 69 09 20 70 00 00 00 00"},
+    {"LGAC",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 26),
+      choice("fan", "high")},
+     "88 04 BA 00"},
+    {"LGAC2",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 18),
+      choice("fan", "min")},
+     "88 C1 30 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -292,6 +300,9 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         // message: the second block's sum is checked too).
         {"SharpAC", "AA 5A CF 10 DB 21 22 00 08 80 00 F4 21", 4, 0x01},
         {"Kelvinator", "01 07 20 50 00 20 00 40 01 07 20 70 00 00 00 20", 9, 0x01},
+        // An LG remote's power key (28 bits: the last byte's low nibble is
+        // not sent).
+        {"LGAC", "88 00 94 D0", 2, 0x10},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -335,7 +346,8 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"HaierAC176", 20, 0x01},  // the second
                  {"HaierAC176", 21, 0x80},   {"SharpAC", 6, 0x10},
                  {"SharpAC", 12, 0x01},  // the nibble the checksum covers beside it
-                 {"Kelvinator", 1, 0x01},    {"Kelvinator", 12, 0x10}};
+                 {"Kelvinator", 1, 0x01},    {"Kelvinator", 12, 0x10},
+                 {"LGAC", 2, 0x01},          {"LGAC2", 3, 0x10}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -509,6 +521,15 @@ TEST(AirConditioner, NeverNamed) {
     sb[0] = 0xAB;
     sb[12] ^= 0x10;
     EXPECT_FALSE(is_aircon(identify(aircon_levels(*sharp, sb))));
+    // LG's TV remotes send 28 bits of the same timing from another first
+    // byte (here 0x20, its nibble sum right); 32 bits from 0x88 are not LG's.
+    const AcRow* lg = aircon_row("LGAC");
+    auto lb = *encode_state(*lg, {});
+    lb[0] = 0x20;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*lg, lb))));
+    auto l32 = aircon_levels(*lg, *encode_state(*lg, {}));
+    l32.insert(l32.end() - 1, {550, 550, 550, 1600, 550, 550, 550, 1600});
+    EXPECT_FALSE(is_aircon(identify(l32)));
 }
 
 // A Kelvinator message is two Gree-like blocks 40 ms apart, the second
