@@ -425,11 +425,16 @@ bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int cou
 
 constexpr int kMostBytes = 64;
 
+// Whether the signature allows this value for byte `index`.
+bool byte_signed(std::span<const AcSignature> signature, int index, std::uint8_t value) {
+    return std::all_of(signature.begin(), signature.end(), [&](const AcSignature& s) {
+        return s.byte != index || (value & s.mask) == s.value;
+    });
+}
+
 std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels, int p) {
     const int n = static_cast<int>(levels.size());
     auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
-    std::array<std::uint8_t, kMostBytes> bytes{};
-    int count = 0;
     double dev = 0;
     int i = p;
     // The header, when present (a lost one leaves the frame readable).
@@ -439,6 +444,12 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
         dev = header_dev;
         i += 2;
     }
+    // Most levels start no frame of this row: the first lead tells.
+    if (i + 1 >= n || !lead_near(at(i), row.lead.mark, dev) ||
+        !lead_near(at(i + 1), row.lead.space, dev))
+        return std::nullopt;
+    std::array<std::uint8_t, kMostBytes> bytes{};
+    int count = 0;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {
@@ -447,12 +458,16 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
                 return std::nullopt;
             i += 2;
         }
-        const int short_bits = s + 1 == row.sections.size() ? row.short_last : 0;
-        if (count + section.bytes > kMostBytes ||
-            !read_bits(row, levels, i, section.bytes * 8 - short_bits, bytes.data() + count,
-                       row.msb_first, dev))
+        if (count + section.bytes > kMostBytes)
             return std::nullopt;
-        count += section.bytes;
+        // Byte by byte, each checked against the signature as it comes.
+        for (int b = 0; b < section.bytes; ++b, ++count) {
+            const bool short_byte = s + 1 == row.sections.size() && b + 1 == section.bytes;
+            if (!read_bits(row, levels, i, 8 - (short_byte ? row.short_last : 0),
+                           bytes.data() + count, row.msb_first, dev) ||
+                !byte_signed(row.signature, count, bytes[static_cast<std::size_t>(count)]))
+                return std::nullopt;
+        }
         // The tail bits arrive least significant first.
         std::uint8_t tail[4] = {};
         if (!read_bits(row, levels, i, section.tail_bits, tail, false, dev) ||
