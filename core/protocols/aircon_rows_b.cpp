@@ -295,10 +295,12 @@ constexpr std::uint8_t kHitachi296Base[] = {
     0x01, 0x10, 0x00, 0x40, 0xBF, 0xFF, 0x00, 0xCC, 0x33, 0x92, 0x6D, 0x13, 0xEC,
     0x5C, 0xA3, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x53,
     0xAC, 0xF1, 0x0E, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x03, 0xFC};
-// HitachiAC424 (RAR-8P2 remote, RAS-AJ25H) and HitachiAC344 (RAS-22NK,
-// RF11T1 remote): 53 and 43 bytes of one layout; byte 11 names the key.
+// HitachiAC424 (RAR-8P2 remote, RAS-AJ25H), HitachiAC344 (RAS-22NK,
+// RF11T1 remote) and HitachiAC264: 53, 43 and 33 bytes of one layout; byte
+// 11 names the key.
 constexpr AcSection kHitachi424Sections[] = {{.bytes = 53, .lead = true}};
 constexpr AcSection kHitachi344Sections[] = {{.bytes = 43, .lead = true}};
+constexpr AcSection kHitachi264Sections[] = {{.bytes = 33, .lead = true}};
 constexpr std::string_view kHitachi424Modes[] = {"", "fan", "", "cool", "", "dry", "heat"};
 constexpr std::string_view kHitachi424Fans[] = {"", "min", "low", "medium", "high", "auto", "max"};
 constexpr AcField kHitachi424Fields[] = {
@@ -359,14 +361,17 @@ constexpr std::array<std::uint8_t, n> hitachi424_base() {
     b[13] = 23 << 2;
     b[25] = 0x53;
     b[27] = 0xF1;
-    b[33] = 0x80;
-    b[35] = 0x03;
+    if constexpr (n > 36) {
+        b[33] = 0x80;
+        b[35] = 0x03;
+    }
     for (std::size_t k = 3; k + 1 < n; k += 2)
         b[k + 1] = static_cast<std::uint8_t>(~b[k]);
     return b;
 }
 constexpr auto kHitachi424Base = hitachi424_base<53>();
 constexpr auto kHitachi344Base = hitachi424_base<43>();
+constexpr auto kHitachi264Base = hitachi424_base<33>();
 
 // Haier: a 3 ms mark and 3 ms space (read when present), then a 3 ms +
 // 4.3 ms lead; 520 µs marks, spaces 650 / 1650 µs; most significant bit
@@ -727,6 +732,17 @@ constexpr AcRow kRowsB[] = {
      .base = kHitachi344Base,
      .pairs_first = 3,
      .pairs_end = 43},
+    {.name = "HitachiAC264",
+     .lead = kHitachiLead,
+     .bit_mark = kHitachiMark,
+     .zero_space = kHitachiZero,
+     .one_space = kHitachiOne,
+     .sections = kHitachi264Sections,
+     .signature = kHitachiPairedSignature,
+     .fields = kHitachi424Fields,
+     .base = kHitachi264Base,
+     .pairs_first = 3,
+     .pairs_end = 33},
     {.name = "HitachiAC424",
      .lead = {3416, 1604},
      .bit_mark = 463,

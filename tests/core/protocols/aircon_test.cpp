@@ -110,6 +110,11 @@ const StateCase kStates[] = {
       choice("fan", "max"), flag("swing", true)},
      "01 10 00 40 BF FF 00 CC 33 00 FF 13 EC 60 9F 00 FF 00 FF 00 FF 00 FF 00 FF 63 9C F1 0E 00 "
      "FF 00 FF 80 7F 03 FC 20 DF 00 FF 00 FF"},
+    {"HitachiAC264",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 28),
+      choice("fan", "auto")},
+     "01 10 00 40 BF FF 00 CC 33 00 FF 13 EC 70 8F 00 FF 00 FF 00 FF 00 FF 00 FF 56 A9 F1 0E 00 "
+     "FF 00 FF"},
     {"HaierAC",
      {flag("power", true), choice("mode", "cool"), number("temperature_c", 22),
       choice("fan", "high"), flag("sleep", true)},
@@ -340,10 +345,10 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"HitachiAC", 10, 0x01},    {"HitachiAC", 27, 0x80},
                  {"HitachiAC296", 13, 0x04},  // a byte without its inverse
                  {"HitachiAC296", 36, 0x01}, {"HitachiAC424", 27, 0x10},
-                 {"HitachiAC344", 38, 0x01}, {"HaierAC", 1, 0x10},
-                 {"HaierAC", 8, 0x01},       {"HaierACYRW02", 7, 0x20},
-                 {"HaierAC176", 5, 0x20},   // the first sum
-                 {"HaierAC176", 20, 0x01},  // the second
+                 {"HitachiAC344", 38, 0x01}, {"HitachiAC264", 26, 0x01},
+                 {"HaierAC", 1, 0x10},       {"HaierAC", 8, 0x01},
+                 {"HaierACYRW02", 7, 0x20},  {"HaierAC176", 5, 0x20},  // the first sum
+                 {"HaierAC176", 20, 0x01},                             // the second
                  {"HaierAC176", 21, 0x80},   {"SharpAC", 6, 0x10},
                  {"SharpAC", 12, 0x01},  // the nibble the checksum covers beside it
                  {"Kelvinator", 1, 0x01},    {"Kelvinator", 12, 0x10},
