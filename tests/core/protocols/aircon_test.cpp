@@ -131,6 +131,10 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "dry"), number("temperature_c", 26),
       choice("fan", "medium"), flag("swing", false), flag("sleep", true)},
      "A6 A0 00 00 00 40 00 40 80 00 00 00 05 00 B7 00 00 00 00 00 00 00"},
+    {"HaierAC160",
+     {flag("power", true), number("temperature_c", 27), choice("fan", "high"), flag("clean", true),
+      flag("health", true)},
+     "A6 B0 00 02 40 20 00 20 00 00 10 00 05 00 B5 00 00 00 00 00"},
     {"SharpAC",
      {flag("power", true), choice("mode", "heat"), number("temperature_c", 22),
       choice("fan", "max"), flag("clean", true)},
@@ -349,7 +353,8 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"HaierAC", 1, 0x10},       {"HaierAC", 8, 0x01},
                  {"HaierACYRW02", 7, 0x20},  {"HaierAC176", 5, 0x20},  // the first sum
                  {"HaierAC176", 20, 0x01},                             // the second
-                 {"HaierAC176", 21, 0x80},   {"SharpAC", 6, 0x10},
+                 {"HaierAC176", 21, 0x80},   {"HaierAC160", 10, 0x10},
+                 {"HaierAC160", 17, 0x01},   {"SharpAC", 6, 0x10},
                  {"SharpAC", 12, 0x01},  // the nibble the checksum covers beside it
                  {"Kelvinator", 1, 0x01},    {"Kelvinator", 12, 0x10},
                  {"LGAC", 2, 0x01},          {"LGAC2", 3, 0x10}};
