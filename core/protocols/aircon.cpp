@@ -6,6 +6,7 @@
 #include <cmath>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "core/protocols/aircon_rows.h"
 #include "core/protocols/layout.h"
@@ -323,6 +324,37 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
                 sum += (b[i] >> 4) + (b[i] & 0x0FU);
             return static_cast<std::uint8_t>((b[2] & 0xF0) | (sum & 0x0F));
         }
+        case AcChecksum::SamsungSections:
+        case AcChecksum::TwoSums:
+        case AcChecksum::GreeNibblesPerBlock:
+            return 0;  // more than one: see checksum_holds
+        case AcChecksum::HighNibbleSum: {
+            const auto last = static_cast<std::size_t>(row.checksum_bytes - 1);
+            unsigned sum = 0;
+            for (auto i = static_cast<std::size_t>(row.checksum_first); i < last; ++i)
+                sum += (b[i] >> 4) + (b[i] & 0x0FU);
+            return static_cast<std::uint8_t>((sum & 0x0FU) << 4 | (b[last] & 0x0FU));
+        }
+        case AcChecksum::SharpNibbles: {
+            const auto last = static_cast<std::size_t>(row.checksum_bytes - 1);
+            unsigned x = b[last] & 0x0FU;
+            for (std::size_t i = 0; i < last; ++i)
+                x ^= b[i];
+            x ^= x >> 4;
+            return static_cast<std::uint8_t>((x & 0x0FU) << 4 | (b[last] & 0x0FU));
+        }
+        case AcChecksum::Xor: {
+            unsigned x = 0;
+            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+                x ^= b[static_cast<std::size_t>(i)];
+            return static_cast<std::uint8_t>(x);
+        }
+        case AcChecksum::Hitachi: {
+            unsigned sum = 62;
+            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+                sum -= b[static_cast<std::size_t>(i)];
+            return static_cast<std::uint8_t>(sum & 0xFF);
+        }
     }
     return 0;
 }
@@ -342,9 +374,86 @@ std::optional<std::pair<std::size_t, std::uint8_t>> second_checksum(
     return std::pair{std::size_t{13}, static_cast<std::uint8_t>(x)};
 }
 
-// The byte that holds a row's checksum.
-std::size_t checksum_index(const AcRow& row) {
-    return static_cast<std::size_t>(row.checksum_bytes - 1);
+// Samsung's sections of 7 bytes each carry a checksum: the ones in the
+// section outside byte 1's high nibble and byte 2's low nibble, counted and
+// inverted; its high nibble goes to byte 2's low nibble, its low nibble to
+// byte 1's high nibble.
+constexpr std::size_t kSamsungSection = 7;
+std::uint8_t samsung_section_sum(std::span<const std::uint8_t> s) {
+    int ones = std::popcount(s[0]) + std::popcount(static_cast<unsigned>(s[1] & 0x0FU)) +
+               std::popcount(static_cast<unsigned>(s[2] >> 4));
+    for (std::size_t k = 3; k < kSamsungSection; ++k)
+        ones += std::popcount(s[k]);
+    return static_cast<std::uint8_t>(~ones & 0xFF);
+}
+std::uint8_t samsung_section_stored(std::span<const std::uint8_t> s) {
+    return static_cast<std::uint8_t>((s[2] & 0x0FU) << 4 | s[1] >> 4);
+}
+
+unsigned sum_of(std::span<const std::uint8_t> b, int first, int end) {
+    unsigned sum = 0;
+    for (int i = first; i < end; ++i)
+        sum += b[static_cast<std::size_t>(i)];
+    return sum & 0xFF;
+}
+
+// Gree's nibble sum over the 8 bytes from `at`, in byte at + 7's high nibble.
+std::uint8_t gree_block_sum(std::span<const std::uint8_t> b, std::size_t at) {
+    unsigned sum = 10;
+    for (std::size_t i = 0; i < 4; ++i)
+        sum += b[at + i] & 0x0FU;
+    for (std::size_t i = 4; i < 7; ++i)
+        sum += b[at + i] >> 4;
+    return static_cast<std::uint8_t>((sum & 0x0F) << 4 | (b[at + 7] & 0x0F));
+}
+
+bool checksum_holds(const AcRow& row, std::span<const std::uint8_t> b) {
+    if (row.checksum == AcChecksum::GreeNibblesPerBlock) {
+        for (std::size_t at = 0; at + 8 <= b.size(); at += 8)
+            if (gree_block_sum(b, at) != b[at + 7])
+                return false;
+        return true;
+    }
+    if (row.checksum == AcChecksum::TwoSums) {
+        const int first = row.checksum_first;
+        return sum_of(b, 0, first - 1) == b[static_cast<std::size_t>(first - 1)] &&
+               sum_of(b, first, row.checksum_bytes - 1) ==
+                   b[static_cast<std::size_t>(row.checksum_bytes - 1)];
+    }
+    if (row.checksum == AcChecksum::SamsungSections) {
+        for (std::size_t at = 0; at + kSamsungSection <= b.size(); at += kSamsungSection) {
+            const auto section = b.subspan(at, kSamsungSection);
+            if (samsung_section_sum(section) != samsung_section_stored(section))
+                return false;
+        }
+        return true;
+    }
+    return checksum_of(row, b) == b[static_cast<std::size_t>(row.checksum_bytes - 1)];
+}
+
+void put_checksum(const AcRow& row, std::vector<std::uint8_t>& b) {
+    if (row.checksum == AcChecksum::GreeNibblesPerBlock) {
+        for (std::size_t at = 0; at + 8 <= b.size(); at += 8)
+            b[at + 7] = gree_block_sum(b, at);
+        return;
+    }
+    if (row.checksum == AcChecksum::TwoSums) {
+        const int first = row.checksum_first;
+        b[static_cast<std::size_t>(first - 1)] = static_cast<std::uint8_t>(sum_of(b, 0, first - 1));
+        b[static_cast<std::size_t>(row.checksum_bytes - 1)] =
+            static_cast<std::uint8_t>(sum_of(b, first, row.checksum_bytes - 1));
+        return;
+    }
+    if (row.checksum == AcChecksum::SamsungSections) {
+        for (std::size_t at = 0; at + kSamsungSection <= b.size(); at += kSamsungSection) {
+            const std::uint8_t sum =
+                samsung_section_sum(std::span<const std::uint8_t>(b).subspan(at, kSamsungSection));
+            b[at + 1] = static_cast<std::uint8_t>((b[at + 1] & 0x0FU) | (sum & 0x0FU) << 4);
+            b[at + 2] = static_cast<std::uint8_t>((b[at + 2] & 0xF0U) | sum >> 4);
+        }
+        return;
+    }
+    b[static_cast<std::size_t>(row.checksum_bytes - 1)] = checksum_of(row, b);
 }
 
 // Reads `count` bits (mark and space each) from level i on, in receiving
@@ -368,7 +477,14 @@ bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int cou
     return true;
 }
 
-constexpr int kMostBytes = 40;
+constexpr int kMostBytes = 64;
+
+// Whether the signature allows this value for byte `index`.
+bool byte_signed(std::span<const AcSignature> signature, int index, std::uint8_t value) {
+    return std::all_of(signature.begin(), signature.end(), [&](const AcSignature& s) {
+        return s.byte != index || (value & s.mask) == s.value;
+    });
+}
 
 // The first space of kFrameEndGap or more after the lead at p (the levels'
 // count when there is none).
@@ -386,6 +502,8 @@ int first_long_space(std::span<const double> levels, int p) {
 // kFrameEndGap are not judged this way.
 bool first_section_fits(const AcRow& row, int p, int n, int long_space) {
     const AcSection& first = row.sections.front();
+    if (row.header.mark > 0)
+        return true;  // the lead may sit after the header: not judged this way
     const double end_at_least =
         row.sections.size() == 1 ? std::max(kFrameEndGap, first.gap_min) : first.gap_min;
     if (!first.lead || end_at_least < kFrameEndGap ||
@@ -401,10 +519,21 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
     auto at = [&](int i) { return levels[static_cast<std::size_t>(i)]; };
     if ((p > 0 && at(p - 1) < row.start_gap_min) || !first_section_fits(row, p, n, long_space))
         return std::nullopt;
-    std::array<std::uint8_t, kMostBytes> bytes{};
-    int count = 0;
     double dev = 0;
     int i = p;
+    // The header, when present (a lost one leaves the frame readable).
+    if (double header_dev = dev; row.header.mark > 0 && i + 1 < n &&
+                                 level_near(at(i), row.header.mark, header_dev) &&
+                                 lead_near(at(i + 1), row.header.space, header_dev)) {
+        dev = header_dev;
+        i += 2;
+    }
+    // Most levels start no frame of this row: the first lead tells.
+    if (i + 1 >= n || !lead_near(at(i), row.lead.mark, dev) ||
+        !lead_near(at(i + 1), row.lead.space, dev))
+        return std::nullopt;
+    std::array<std::uint8_t, kMostBytes> bytes{};
+    int count = 0;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {
@@ -413,10 +542,16 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
                 return std::nullopt;
             i += 2;
         }
-        if (count + section.bytes > kMostBytes ||
-            !read_bits(row, levels, i, section.bytes * 8, bytes.data() + count, row.msb_first, dev))
+        if (count + section.bytes > kMostBytes)
             return std::nullopt;
-        count += section.bytes;
+        // Byte by byte, each checked against the signature as it comes.
+        for (int b = 0; b < section.bytes; ++b, ++count) {
+            const bool short_byte = s + 1 == row.sections.size() && b + 1 == section.bytes;
+            if (!read_bits(row, levels, i, 8 - (short_byte ? row.short_last : 0),
+                           bytes.data() + count, row.msb_first, dev) ||
+                !byte_signed(row.signature, count, bytes[static_cast<std::size_t>(count)]))
+                return std::nullopt;
+        }
         // The tail bits arrive least significant first.
         std::uint8_t tail[4] = {};
         if (!read_bits(row, levels, i, section.tail_bits, tail, false, dev) ||
@@ -453,21 +588,10 @@ unsigned field_bits(const AcField& f, std::span<const std::uint8_t> bytes) {
 }
 
 bool field_applies(const AcField& f, std::span<const std::uint8_t> bytes) {
-    return (f.when_mask == 0 ||
-            (bytes[static_cast<std::size_t>(f.when_byte)] & f.when_mask) == f.when_value) &&
+    return (f.when_mask == 0 || ((bytes[static_cast<std::size_t>(f.when_byte)] & f.when_mask) ==
+                                 f.when_value) != f.when_not) &&
            (f.when2_mask == 0 ||
             (bytes[static_cast<std::size_t>(f.when2_byte)] & f.when2_mask) == f.when2_value);
-}
-
-// The table: the rows above, then the groups kept in files of their own.
-const std::vector<AcRow>& all_rows() {
-    static const std::vector<AcRow> rows = [] {
-        std::vector<AcRow> all(std::begin(kRows), std::end(kRows));
-        const auto c = aircon_rows_c();
-        all.insert(all.end(), c.begin(), c.end());
-        return all;
-    }();
-    return rows;
 }
 
 void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value) {
@@ -476,14 +600,36 @@ void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value
     b = static_cast<std::uint8_t>((b & ~mask) | ((value << f.shift) & mask));
 }
 
+// Every row: the table above, then the other groups' tables.
+struct AllRows {
+    std::vector<AcRow> rows;
+    std::vector<const AcRow*> with_header;  // rows whose header mark is short
+};
+
+const AllRows& all_rows() {
+    static const AllRows all = [] {
+        AllRows a;
+        a.rows.assign(std::begin(kRows), std::end(kRows));
+        const auto b = aircon_rows_b();
+        a.rows.insert(a.rows.end(), b.begin(), b.end());
+        const auto c = aircon_rows_c();
+        a.rows.insert(a.rows.end(), c.begin(), c.end());
+        for (const AcRow& row : a.rows)
+            if (row.header.mark > 0 && row.header.mark < kLeadMarkAtLeast)
+                a.with_header.push_back(&row);
+        return a;
+    }();
+    return all;
+}
+
 }  // namespace
 
 std::span<const AcRow> aircon_rows() {
-    return all_rows();
+    return all_rows().rows;
 }
 
 const AcRow* aircon_row(std::string_view name) {
-    for (const AcRow& row : all_rows())
+    for (const AcRow& row : all_rows().rows)
         if (row.name == name)
             return &row;
     return nullptr;
@@ -491,11 +637,16 @@ const AcRow* aircon_row(std::string_view name) {
 
 bool aircon_checks_pass(const AcRow& row, std::span<const std::uint8_t> bytes) {
     if (row.checksum != AcChecksum::None && static_cast<int>(bytes.size()) >= row.checksum_bytes &&
-        checksum_of(row, bytes) != bytes[checksum_index(row)])
+        !checksum_holds(row, bytes))
         return false;
     if (const auto second = second_checksum(row, bytes);
         second && bytes[second->first] != second->second)
         return false;
+    for (int k = row.pairs_first; k + 1 < row.pairs_end && k + 1 < static_cast<int>(bytes.size());
+         k += 2)
+        if (bytes[static_cast<std::size_t>(k + 1)] !=
+            static_cast<std::uint8_t>(~bytes[static_cast<std::size_t>(k)]))
+            return false;
     std::size_t start = 0;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const auto count = static_cast<std::size_t>(row.sections[s].bytes);
@@ -511,22 +662,40 @@ bool aircon_checks_pass(const AcRow& row, std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) {
-    if (p < 0 || p >= static_cast<int>(levels.size()) ||
-        levels[static_cast<std::size_t>(p)] < kLeadMarkAtLeast)
+    if (p < 0 || p >= static_cast<int>(levels.size()))
         return std::nullopt;
+    const AllRows& all = all_rows();
     const int long_space = first_long_space(levels, p);
-    for (const AcRow& row : all_rows())
+    if (levels[static_cast<std::size_t>(p)] < kLeadMarkAtLeast) {
+        // Only a short header can start a frame here.
+        for (const AcRow* row : all.with_header)
+            if (auto frame = read_row(*row, levels, p, long_space))
+                return frame;
+        return std::nullopt;
+    }
+    // Where rows of one timing both read (a Kelvinator message holds a
+    // Gree-like frame), the longer frame is the one sent.
+    std::optional<AcFrame> best;
+    for (const AcRow& row : all.rows)
         if (auto frame = read_row(row, levels, p, long_space))
-            return frame;
-    return std::nullopt;
+            if (!best || frame->level_count > best->level_count)
+                best = std::move(frame);
+    return best;
 }
 
 AcState decode_state(const AcRow& row, std::span<const std::uint8_t> bytes) {
     AcState state;
     if (!matches(row.state_when, bytes))
         return state;
+    auto given = [&state](std::string_view key) {
+        return std::any_of(state.begin(), state.end(),
+                           [key](const AcValue& v) { return v.key == key; });
+    };
     for (const AcField& f : row.fields) {
         if (f.byte >= static_cast<int>(bytes.size()) || !field_applies(f, bytes))
+            continue;
+        // A second copy of a value already read is not read again.
+        if (f.kind != AcKind::HalfDegree && given(f.key))
             continue;
         const unsigned raw = field_bits(f, bytes);
         switch (f.kind) {
@@ -551,6 +720,15 @@ AcState decode_state(const AcRow& row, std::span<const std::uint8_t> bytes) {
             case AcKind::HalfDegree:
                 if (raw != 0 && !state.empty() && state.back().key == f.key)
                     state.back().number += 0.5;
+                break;
+            case AcKind::OnUnlessAll:
+                state.push_back(
+                    AcValue{f.key, AcKind::Flag, raw == (1U << f.width) - 1 ? 0.0 : 1.0, {}});
+                break;
+            case AcKind::FlagValues:
+                if (raw == f.on_value || raw == f.off_value)
+                    state.push_back(
+                        AcValue{f.key, AcKind::Flag, raw == f.on_value ? 1.0 : 0.0, {}});
                 break;
         }
     }
@@ -596,20 +774,35 @@ std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const Ac
                 }
                 case AcKind::HalfDegree:
                     break;
+                case AcKind::OnUnlessAll: {
+                    // Switching on keeps the bits there (a mode) or, from
+                    // off, takes the row's usual ones.
+                    const unsigned now = field_bits(f, bytes);
+                    const unsigned usual = field_bits(f, row.base);
+                    raw = v.number == 0 ? limit - 1 : (now == limit - 1 ? usual : now);
+                    break;
+                }
+                case AcKind::FlagValues:
+                    raw = v.number != 0 ? f.on_value : f.off_value;
+                    break;
             }
             if (raw < 0 || raw >= limit || raw != std::floor(raw))
                 return std::nullopt;
             put_bits(f, bytes, static_cast<unsigned>(raw));
+            // A row may keep a value in two places (Samsung's power in
+            // its first and last section): every copy is written.
             written = true;
-            break;
         }
         if (!written)
             return std::nullopt;
     }
+    for (int k = row.pairs_first; k + 1 < row.pairs_end; k += 2)
+        bytes[static_cast<std::size_t>(k + 1)] =
+            static_cast<std::uint8_t>(~bytes[static_cast<std::size_t>(k)]);
     if (const auto second = second_checksum(row, bytes))
         bytes[second->first] = second->second;
     if (row.checksum != AcChecksum::None)
-        bytes[checksum_index(row)] = checksum_of(row, bytes);
+        put_checksum(row, bytes);
     // Sections that repeat the one before inverted.
     std::size_t start = 0;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
@@ -629,15 +822,21 @@ std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t
         levels.push_back(one != 0 ? row.one_space : row.zero_space);
     };
     std::size_t index = 0;
+    if (row.header.mark > 0) {
+        levels.push_back(row.header.mark);
+        levels.push_back(row.header.space);
+    }
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {
             levels.push_back(row.lead.mark);
             levels.push_back(row.lead.space);
         }
-        for (int b = 0; b < section.bytes && index < bytes.size(); ++b, ++index)
-            for (int k = 0; k < 8; ++k)
+        for (int b = 0; b < section.bytes && index < bytes.size(); ++b, ++index) {
+            const bool last = s + 1 == row.sections.size() && b + 1 == section.bytes;
+            for (int k = 0; k < 8 - (last ? row.short_last : 0); ++k)
                 bit((bytes[index] >> (row.msb_first ? 7 - k : k)) & 1);
+        }
         for (int k = 0; k < section.tail_bits; ++k)
             bit(static_cast<int>((section.tail_value >> k) & 1U));
         levels.push_back(row.bit_mark);

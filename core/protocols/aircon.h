@@ -28,6 +28,22 @@ enum class AcChecksum : std::uint8_t {
     NibbleSum,      // the last byte = sum of every nibble of the bytes before it (mod 256)
     VestelBits,     // bits 12-19 = 0xFF - 2 - the number of set bits from bit 20 on
     AirtonSum,      // the last byte = (0x7F - sum of the bytes before it) XOR 0x2C
+    // Per 7-byte section, the ones outside byte 1's high and byte 2's low nibble, inverted:
+    SamsungSections,
+    // The last byte is the XOR of the bytes before it:
+    Xor,
+    // The last byte is 62 minus the sum of the bytes before it (mod 256):
+    Hitachi,
+    // Byte checksum_first - 1 is the sum of the bytes before it, the last byte
+    // the sum of the bytes from checksum_first on (mod 256):
+    TwoSums,
+    // The last byte's high nibble is the XOR of every other nibble of the frame:
+    SharpNibbles,
+    // GreeNibbles for each block of 8 bytes:
+    GreeNibblesPerBlock,
+    // The last byte's high nibble is the sum of the nibbles of the bytes from
+    // checksum_first up to it (mod 16):
+    HighNibbleSum,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -57,6 +73,10 @@ enum class AcKind : std::uint8_t {
     Choice,      // one of the field's choice names
     HalfDegree,  // adds 0.5 to the field before it when set
     FlagClear,   // on when all its bits are clear, off when all are set
+    // A flag that is on unless every bit is set (a mode whose all-ones value is off):
+    OnUnlessAll,
+    // A flag that is on when the bits hold on_value, off when they hold off_value:
+    FlagValues,
 };
 
 // Where one state value lies: `width` bits from bit `shift` (0 = least
@@ -77,6 +97,9 @@ struct AcField {
     int when2_byte = 0;
     std::uint8_t when2_mask = 0;
     std::uint8_t when2_value = 0;
+    std::uint8_t on_value = 0;  // FlagValues only
+    std::uint8_t off_value = 0;
+    bool when_not = false;  // read when (byte `when_byte` & when_mask) != when_value instead
 };
 
 struct AcRow {
@@ -96,9 +119,20 @@ struct AcRow {
     std::span<const std::uint8_t> base = {};  // the first section's bytes a state is written over
     // The silence a frame needs before its lead (0: wherever a frame may start).
     double start_gap_min = 0;
+    // A mark and space before the first section's lead (Samsung's 690 us
+    // mark), read when present: receivers often lose a mark this short.
+    Symbol header = {};
+    // Bytes [pairs_first, pairs_end) come in pairs, the second the first inverted.
+    int pairs_first = 0;
+    int pairs_end = 0;
+    // Bits the frame's last byte lacks (LG's 28-bit frame: its low nibble).
+    int short_last = 0;
 };
 
 std::span<const AcRow> aircon_rows();
+// The rows of further families, each group in a file of its own
+// (aircon_rows_<group>.cpp); aircon_rows() holds them after the rows above.
+std::span<const AcRow> aircon_rows_b();
 const AcRow* aircon_row(std::string_view name);
 
 // One decoded state value: a flag (number 0 or 1), a number, or a choice name.

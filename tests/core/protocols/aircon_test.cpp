@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -130,6 +131,97 @@ const StateCase kStates[] = {
      {flag("power", true), choice("mode", "heat"), number("temperature_c", 27),
       choice("fan", "high"), flag("sleep", true), flag("swing", true)},
      "18 88 34 1B 00 00 00"},
+    {"SamsungAC",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 21),
+      choice("fan", "high"), flag("swing", true), flag("light", true)},
+     "02 02 00 00 00 00 F0 01 02 A0 71 50 4B F0"},
+    {"SamsungAC",
+     {flag("power", false), choice("mode", "cool"), number("temperature_c", 30),
+      choice("fan", "auto"), flag("swing", false), flag("econo", true)},
+     "02 02 00 00 00 00 C0 01 02 F0 7F E0 11 C0"},
+    {"SamsungAC168",
+     {flag("power", false), choice("mode", "cool"), number("temperature_c", 25),
+      choice("fan", "medium"), flag("turbo", false)},
+     "02 02 00 00 00 00 C0 01 02 00 00 00 00 00 01 02 F0 71 90 19 C0"},
+    {"ToshibaAC",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 25),
+      choice("fan", "medium")},
+     "F2 0D 03 FC 01 80 83 00 00"},
+    {"ToshibaAC",
+     {flag("power", false), number("temperature_c", 20), choice("fan", "auto")},
+     "F2 0D 03 FC 01 30 07 00 00"},
+    {"ToshibaAC80",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 22),
+      choice("fan", "max"), flag("turbo", true)},
+     "F2 0D 04 FB 09 50 C1 00 01 00"},
+    {"ToshibaAC56", {choice("swing_key", "toggle")}, "F2 0D 01 FE 21 04 00"},
+    {"HitachiAC",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 26),
+      choice("fan", "high"), flag("swing", true), flag("swing_horizontal", false)},
+     "01 10 30 40 BF 01 FE 11 12 08 04 34 00 04 07 06 00 80 00 00 00 00 00 00 01 00 00 00"},
+    {"HitachiAC",
+     {flag("power", false), choice("mode", "fan"), choice("fan", "low")},
+     "01 10 30 40 BF 01 FE 11 12 08 0C 2E 00 02 06 06 00 00 00 00 00 00 00 00 01 00 00 00"},
+    {"HitachiAC296",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 28),
+      choice("fan", "quiet")},
+     "01 10 00 40 BF FF 00 CC 33 92 6D 13 EC 70 8F 00 FF 00 FF 00 FF 00 FF 00 FF 16 E9 F1 0E 00 "
+     "FF 00 FF 00 FF 03 FC"},
+    {"HitachiAC424",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 20),
+      choice("fan", "low")},
+     "01 10 00 40 BF FF 00 CC 33 00 FF 13 EC 50 AF 00 FF 00 FF 00 FF 00 FF 00 FF 25 DA E1 1E 00 "
+     "FF 00 FF 80 7F 03 FC 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF"},
+    {"HitachiAC344",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "max"), flag("swing", true)},
+     "01 10 00 40 BF FF 00 CC 33 00 FF 13 EC 60 9F 00 FF 00 FF 00 FF 00 FF 00 FF 63 9C F1 0E 00 "
+     "FF 00 FF 80 7F 03 FC 20 DF 00 FF 00 FF"},
+    {"HitachiAC264",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 28),
+      choice("fan", "auto")},
+     "01 10 00 40 BF FF 00 CC 33 00 FF 13 EC 70 8F 00 FF 00 FF 00 FF 00 FF 00 FF 56 A9 F1 0E 00 "
+     "FF 00 FF"},
+    {"HaierAC",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 22),
+      choice("fan", "high"), flag("sleep", true)},
+     "A5 61 20 00 00 C0 20 40 00"},
+    {"HaierAC",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "auto"), flag("health", true)},
+     "A5 E0 20 00 20 00 60 00 00"},
+    {"HaierACYRW02",
+     {flag("power", true), choice("mode", "fan"), number("temperature_c", 18), choice("fan", "low"),
+      flag("swing", true), flag("turbo", true)},
+     "A6 2C 00 00 40 60 40 C0 00 00 00 00 05 00"},
+    {"HaierAC176",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 26),
+      choice("fan", "medium"), flag("swing", false), flag("sleep", true)},
+     "A6 A0 00 00 00 40 00 40 80 00 00 00 05 00 B7 00 00 00 00 00 00 00"},
+    {"HaierAC160",
+     {flag("power", true), number("temperature_c", 27), choice("fan", "high"), flag("clean", true),
+      flag("health", true)},
+     "A6 B0 00 02 40 20 00 20 00 00 10 00 05 00 B5 00 00 00 00 00"},
+    {"SharpAC",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 22),
+      choice("fan", "max"), flag("clean", true)},
+     "AA 5A CF 10 C7 31 79 00 08 80 00 E0 00"},
+    {"SharpAC",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 30),
+      choice("fan", "auto")},
+     "AA 5A CF 10 CF 21 23 00 08 80 00 E0 00"},
+    {"Kelvinator",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 25),
+      choice("fan", "medium"), flag("swing", true), flag("light", true), flag("turbo", false)},
+     "69 09 20 50 00 00 00 00 69 09 20 70 00 00 00 00"},
+    {"LGAC",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 26),
+      choice("fan", "high")},
+     "88 04 BA 00"},
+    {"LGAC2",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 18),
+      choice("fan", "min")},
+     "88 C1 30 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -141,7 +233,19 @@ std::string without_checksum(const AcRow& row, std::string text) {
         text[7] = '0';  // byte 2's low nibble
     else if (row.checksum == AcChecksum::VestelBits)
         text[3] = text[7] = '0';  // byte 1's high nibble, byte 2's low nibble
-    else if (row.checksum != AcChecksum::None) {
+    else if (row.checksum == AcChecksum::SamsungSections) {
+        // Each section's byte 1 high nibble and byte 2 low nibble.
+        for (std::size_t at = 0; 3 * at < text.size(); at += 7) {
+            text[3 * (at + 1)] = '0';
+            text[3 * (at + 2) + 1] = '0';
+        }
+    } else if (row.checksum == AcChecksum::GreeNibblesPerBlock) {
+        text[21] = '0';  // bytes 7 and 15: their high nibbles
+        text[45] = '0';
+    } else if (row.checksum == AcChecksum::TwoSums) {
+        text.replace(3 * static_cast<std::size_t>(row.checksum_first - 1), 2, "00");
+        text.replace(3 * static_cast<std::size_t>(row.checksum_bytes - 1), 2, "00");
+    } else if (row.checksum != AcChecksum::None) {
         const std::size_t at = 3 * static_cast<std::size_t>(row.checksum_bytes - 1);
         text.replace(at, 2, "00");
     }
@@ -276,6 +380,29 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"Rhoss", "AA 05 60 00 20 80 54 00 00 00 00 03", 1, 0x01},
         {"Airton", "D3 11 09 08 00 04 AA", 3, 0x01},
         {"TechnibelAc", "18 01 01 14 00 00 EA", 3, 0x01},
+        // A Samsung AR13TYHZCWKN at 24 °C; the "on" frame of its remote; a
+        // Toshiba RAS-13SKV2E.
+        {"SamsungAC", "02 92 0F 00 00 00 F0 01 02 CF 71 80 11 F0", 11, 0x10},
+        {"SamsungAC168", "02 92 0F 00 00 00 F0 01 D2 0F 00 00 00 00 01 E2 BE 71 90 11 F0", 4, 0x01},
+        {"ToshibaAC", "F2 0D 03 FC 01 60 01 00 60", 5, 0x10},
+        // A Hitachi RAK35 remote's off key; a RAK-18QH8's.
+        {"HitachiAC",
+         "01 10 30 40 BF 01 FE 11 12 03 02 32 00 01 06 07 00 00 00 00 00 00 00 80 01 0C 00 0A", 11,
+         0x02},
+        {"HitachiAC296",
+         "01 10 00 40 BF FF 00 CC 33 92 6D 13 EC 5C A3 00 FF 00 FF 00 FF 00 FF 00 FF 56 A9 E1 1E "
+         "00 "
+         "FF 00 FF 00 FF 03 FC",
+         13, 0x04},
+        // A Haier AS18GD3HRA's off key.
+        {"HaierACYRW02", "A6 80 00 00 00 20 00 80 00 00 00 00 05 CB", 1, 0x10},
+        // A Sharp CV-P10MX's off key; a Tosot T24H-ILF's (a Kelvinator
+        // message: the second block's sum is checked too).
+        {"SharpAC", "AA 5A CF 10 DB 21 22 00 08 80 00 F4 21", 4, 0x01},
+        {"Kelvinator", "01 07 20 50 00 20 00 40 01 07 20 70 00 00 00 20", 9, 0x01},
+        // An LG remote's power key (28 bits: the last byte's low nibble is
+        // not sent).
+        {"LGAC", "88 00 94 D0", 2, 0x10},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -298,21 +425,45 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
         std::string_view protocol;
         int byte;  // the byte whose bits are flipped
         std::uint8_t bits;
-    } cases[] = {{"Gree", 1, 0x01},       {"Gree", 7, 0x10},       {"TCL112", 7, 0x10},
-                 {"TCL112", 13, 0x01},    {"Midea", 1, 0x10},      {"Midea", 8, 0x01},
-                 {"Fujitsu", 9, 0x02},    {"Fujitsu", 15, 0x80},   {"Electra", 3, 0x01},
-                 {"Electra", 12, 0x80},   {"Whirlpool", 5, 0x01},  {"Whirlpool", 16, 0x04},
-                 {"Kelon168", 12, 0x01},  {"Carrier64", 5, 0x01},  {"Carrier64", 2, 0x01},
-                 {"Trotec", 4, 0x01},     {"Trotec3550", 2, 0x01}, {"SanyoAc", 1, 0x01},
-                 {"ArgoWREM3", 2, 0x01},  {"VestelAc", 3, 0x02},   {"VestelAc", 1, 0x10},
-                 {"Neoclima", 9, 0x01},   {"Rhoss", 4, 0x02},      {"Airton", 2, 0x10},
-                 {"TechnibelAc", 3, 0x02}};
+        int also = -1;  // a second byte flipped alike (to keep a sum or XOR right)
+    } cases[] = {
+        {"Gree", 1, 0x01},          {"Gree", 7, 0x10},          {"TCL112", 7, 0x10},
+        {"TCL112", 13, 0x01},       {"Midea", 1, 0x10},         {"Midea", 8, 0x01},
+        {"Fujitsu", 9, 0x02},       {"Fujitsu", 15, 0x80},      {"Electra", 3, 0x01},
+        {"Electra", 12, 0x80},      {"Whirlpool", 5, 0x01},     {"Whirlpool", 16, 0x04},
+        {"Kelon168", 12, 0x01},     {"Carrier64", 5, 0x01},     {"Carrier64", 2, 0x01},
+        {"Trotec", 4, 0x01},        {"Trotec3550", 2, 0x01},    {"SanyoAc", 1, 0x01},
+        {"ArgoWREM3", 2, 0x01},     {"VestelAc", 3, 0x02},      {"VestelAc", 1, 0x10},
+        {"Neoclima", 9, 0x01},      {"Rhoss", 4, 0x02},         {"Airton", 2, 0x10},
+        {"TechnibelAc", 3, 0x02},   {"SamsungAC", 12, 0x20},  // the second section's sum
+        {"SamsungAC", 3, 0x01},                               // the first section's
+        {"SamsungAC168", 10, 0x80},                           // the middle section's
+        {"SamsungAC168", 1, 0x10},                            // a stored sum nibble
+        {"ToshibaAC", 6, 0x20},                               // the XOR
+        {"ToshibaAC", 3, 0x01, 8},                            // length and its inverse disagree
+        {"ToshibaAC80", 8, 0x02},   {"ToshibaAC56", 5, 0x04},   {"HitachiAC", 10, 0x01},
+        {"HitachiAC", 27, 0x80},    {"HitachiAC296", 13, 0x04},  // a byte without its inverse
+        {"HitachiAC296", 36, 0x01}, {"HitachiAC424", 27, 0x10}, {"HitachiAC344", 38, 0x01},
+        {"HitachiAC264", 26, 0x01}, {"HaierAC", 1, 0x10},       {"HaierAC", 8, 0x01},
+        {"HaierACYRW02", 7, 0x20},  {"HaierAC176", 5, 0x20},  // the first sum
+        {"HaierAC176", 20, 0x01},                             // the second
+        {"HaierAC176", 21, 0x80},   {"HaierAC160", 10, 0x10},   {"HaierAC160", 17, 0x01},
+        {"SharpAC", 6, 0x10},       {"SharpAC", 12, 0x01},  // the nibble the checksum covers beside
+                                                            // it
+        {"Kelvinator", 1, 0x01},    {"Kelvinator", 12, 0x10},   {"LGAC", 2, 0x01},
+        {"LGAC2", 3, 0x10}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
-        auto bytes = encode_state(*row, {number("temperature_c", 25)});
+        const bool has_temperature =
+            std::any_of(row->fields.begin(), row->fields.end(),
+                        [](const AcField& f) { return f.key == "temperature_c"; });
+        auto bytes =
+            encode_state(*row, has_temperature ? AcState{number("temperature_c", 25)} : AcState{});
         ASSERT_TRUE(bytes.has_value()) << c.protocol;
         (*bytes)[static_cast<std::size_t>(c.byte)] ^= c.bits;
+        if (c.also >= 0)
+            (*bytes)[static_cast<std::size_t>(c.also)] ^= c.bits;
         const Identification found = identify(aircon_levels(*row, *bytes));
         ASSERT_EQ(found.frames.size(), 1u) << c.protocol << " byte " << c.byte;
         EXPECT_EQ(found.frames[0].protocol, c.protocol);
@@ -336,14 +487,16 @@ TEST(AirConditioner, StatesThatNoFrameCarries) {
 }
 
 // A lead 15 % and 250 us off is still the row's; 25 % off on levels this long
-// and 50 % off are not (the windows docs/protocols.md states).
+// and 50 % off are not (the windows docs/protocols.md states). Behind a
+// header the lead is levels 2 and 3.
 TEST(AirConditioner, LeadWindows) {
     for (const AcRow& row : aircon_rows()) {
         const auto bytes = encode_state(row, {});
         ASSERT_TRUE(bytes.has_value()) << row.name;
         const std::vector<double> levels = aircon_levels(row, *bytes);
-        for (int level : {0, 1}) {
-            const double nominal = level == 0 ? row.lead.mark : row.lead.space;
+        const int lead = row.header.mark > 0 ? 2 : 0;
+        for (int level : {lead, lead + 1}) {
+            const double nominal = level == lead ? row.lead.mark : row.lead.space;
             for (double off : {0.14 * nominal + 240, -(0.14 * nominal + 240), 0.5 * nominal,
                                -0.5 * nominal, 0.25 * nominal + 300}) {
                 auto l = levels;
@@ -459,14 +612,15 @@ TEST(AirConditioner, NeverNamed) {
     // section alone passes Vestel's checks, but it is no Vestel frame.
     const AcRow* vestel = aircon_row("VestelAc");
     const std::vector<std::uint8_t> first_section = {0x02, 0x92, 0x0F, 0x00, 0x00, 0x00, 0xF0};
-    std::vector<double> samsung = {620, 17800};
+    std::vector<double> samsung_frame = {620, 17800};
     for (const auto& section : {first_section, *encode_state(*vestel, {})}) {
         const auto l = aircon_levels(*vestel, section);
-        samsung.insert(samsung.end(), l.begin(), l.end());
-        samsung.push_back(2900);
+        samsung_frame.insert(samsung_frame.end(), l.begin(), l.end());
+        samsung_frame.push_back(2900);
     }
-    samsung.pop_back();
-    EXPECT_FALSE(is_aircon(identify(samsung)));
+    samsung_frame.pop_back();
+    for (const IdentifiedFrame& f : identify(samsung_frame).frames)
+        EXPECT_NE(f.protocol, "VestelAc");
     // Chigo's other frames (each byte pair a byte and its inverse) in
     // Neoclima's timing.
     const AcRow* neoclima = aircon_row("Neoclima");
@@ -483,6 +637,113 @@ TEST(AirConditioner, NeverNamed) {
     t_bytes[0] = 0x56;
     t_bytes[8] = static_cast<std::uint8_t>(t_bytes[8] + 1);
     EXPECT_FALSE(is_aircon(identify(aircon_levels(*trotec, t_bytes))));
+    // Samsung's header and one section alone (its remote's energy key sends
+    // that: no row documents it).
+    const AcRow* samsung = aircon_row("SamsungAC");
+    auto s = aircon_levels(*samsung, *encode_state(*samsung, {}));
+    s.resize(2 + 2 + 112 + 1);
+    EXPECT_FALSE(is_aircon(identify(s)));
+    // A 9-byte Toshiba frame whose length byte says 10 bytes, its inverse
+    // and XOR made right; and one cut a byte short.
+    const AcRow* toshiba = aircon_row("ToshibaAC");
+    auto tb = *encode_state(*toshiba, {});
+    tb[2] = 0x04;
+    tb[3] = 0xFB;
+    tb[8] = 0;
+    for (std::size_t k = 0; k < 8; ++k)
+        tb[8] ^= tb[k];
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*toshiba, tb))));
+    auto tc = aircon_levels(*toshiba, *encode_state(*toshiba, {}));
+    tc.erase(tc.end() - 17, tc.end() - 1);
+    EXPECT_FALSE(is_aircon(identify(tc)));
+    // A 53-byte frame of Hitachi's common timing starting 01 10 30 (the
+    // 424-bit row's bytes start 01 10 00), its pairs right; a 296-bit frame a
+    // pair short.
+    const AcRow* h424 = aircon_row("HitachiAC424");
+    auto hb = *encode_state(*h424, {});
+    hb[2] = 0x30;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*h424, hb))));
+    const AcRow* h296 = aircon_row("HitachiAC296");
+    auto hc = aircon_levels(*h296, *encode_state(*h296, {}));
+    hc.erase(hc.end() - 33, hc.end() - 1);
+    EXPECT_FALSE(is_aircon(identify(hc)));
+    // Haier's 22 bytes whose second part does not start B7 (sums right).
+    const AcRow* h176 = aircon_row("HaierAC176");
+    auto hd = *encode_state(*h176, {});
+    hd[14] = 0xB6;
+    hd[21] = static_cast<std::uint8_t>(hd[21] - 1);
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*h176, hd))));
+    // Sharp's 13 bytes behind another first byte, the checksum right.
+    const AcRow* sharp = aircon_row("SharpAC");
+    auto sb = *encode_state(*sharp, {});
+    sb[0] = 0xAB;
+    sb[12] ^= 0x10;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*sharp, sb))));
+    // LG's TV remotes send 28 bits of the same timing from another first
+    // byte (here 0x20, its nibble sum right); 32 bits from 0x88 are not LG's.
+    const AcRow* lg = aircon_row("LGAC");
+    auto lb = *encode_state(*lg, {});
+    lb[0] = 0x20;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*lg, lb))));
+    auto l32 = aircon_levels(*lg, *encode_state(*lg, {}));
+    l32.insert(l32.end() - 1, {550, 550, 550, 1600, 550, 550, 550, 1600});
+    EXPECT_FALSE(is_aircon(identify(l32)));
+}
+
+// A Kelvinator message is two Gree-like blocks 40 ms apart, the second
+// marked 0x7? in its byte 3: named Kelvinator, not Gree. A Gree frame sent
+// twice 40 ms apart stays two Gree frames.
+TEST(AirConditioner, KelvinatorIsToldFromGree) {
+    const AcRow* kelvinator = aircon_row("Kelvinator");
+    const AcRow* gree = aircon_row("Gree");
+    ASSERT_NE(kelvinator, nullptr);
+    ASSERT_NE(gree, nullptr);
+    const auto k = aircon_levels(*kelvinator, *encode_state(*kelvinator, {}));
+    const Identification one = identify(k);
+    ASSERT_EQ(one.frames.size(), 1u);
+    EXPECT_EQ(one.frames[0].protocol, "Kelvinator");
+    EXPECT_FALSE(one.frames[0].checksum_wrong);
+    auto g = aircon_levels(*gree, *encode_state(*gree, {number("temperature_c", 25)}));
+    std::vector<double> twice = g;
+    twice.push_back(40000);
+    twice.insert(twice.end(), g.begin(), g.end());
+    const Identification two = identify(twice);
+    ASSERT_EQ(two.frames.size(), 2u);
+    EXPECT_EQ(two.frames[0].protocol, "Gree");
+    EXPECT_EQ(two.frames[1].protocol, "Gree");
+}
+
+// A header mark that a receiver lost or cut short leaves the frame readable
+// from its first lead; a header present belongs to the frame.
+TEST(AirConditioner, AFrameWithoutItsHeaderIsStillRead) {
+    const AcRow* samsung = aircon_row("SamsungAC");
+    ASSERT_NE(samsung, nullptr);
+    const auto levels = aircon_levels(*samsung, *encode_state(*samsung, {}));
+    const struct {
+        const char* name;
+        std::vector<double> levels;
+        int first_level;
+    } cases[] = {
+        {"header", levels, 0},
+        {"header mark cut to 250 us",
+         [&] {
+             auto l = levels;
+             l[0] = 250;
+             return l;
+         }(),
+         2},
+        {"no header", std::vector<double>(levels.begin() + 2, levels.end()), 0},
+    };
+    for (const auto& c : cases) {
+        const Identification found = identify(c.levels);
+        ASSERT_EQ(found.frames.size(), 1u) << c.name;
+        EXPECT_EQ(found.frames[0].protocol, "SamsungAC") << c.name;
+        EXPECT_FALSE(found.frames[0].checksum_wrong) << c.name;
+        EXPECT_EQ(found.frames[0].first_level, c.first_level) << c.name;
+        EXPECT_EQ(found.frames[0].first_level + found.frames[0].level_count,
+                  static_cast<int>(c.levels.size()))
+            << c.name;
+    }
 }
 
 // Remotes send the frame twice: the second is a repeat of the first.

@@ -4,6 +4,7 @@
 // named in their label's protocol family.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -233,16 +234,24 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
                 continue;
             EXPECT_FALSE(f.checksum_wrong) << source << ": " << f.protocol;
             EXPECT_TRUE(aircon_checks_pass(*row, f.bytes)) << source;
-            // Midea's special-key frames (type 0xA2, 0xA4) carry no state.
-            if (!f.checksum_wrong && (f.protocol != "Midea" || f.bytes[0] == 0xA1)) {
+            // Special-key frames (Midea's types 0xA2 and 0xA4, LG's keys of
+            // their own) carry no state: the row's state_when says which.
+            const bool carries_state = std::all_of(
+                row->state_when.begin(), row->state_when.end(), [&](const AcSignature& s) {
+                    return (f.bytes[static_cast<std::size_t>(s.byte)] & s.mask) == s.value;
+                });
+            if (!f.checksum_wrong && carries_state) {
                 EXPECT_FALSE(f.state.empty()) << source << ": " << f.protocol;
             }
             ++named[std::string(f.protocol) + " " + source.substr(4, source.find('/', 4) - 4)];
         }
     }
     for (const char* brand :
-         {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu",
-          "Whirlpool Hisense", "Kelon168 Kelon", "Electra Electra", "Neoclima Chigo"})
+         {"Gree GREE",          "Kelvinator Tosot",    "Kelvinator GREE",   "Midea Midea",
+          "TCL112 Tora",        "Fujitsu Fujitsu",     "SamsungAC Samsung", "SamsungAC168 Samsung",
+          "ToshibaAC Toshiba",  "ToshibaAC56 Toshiba", "HitachiAC Hitachi", "HitachiAC296 Hitachi",
+          "HaierACYRW02 Haier", "SharpAC Sharp",       "LGAC LG",           "LGAC2 LG",
+          "Whirlpool Hisense",  "Kelon168 Kelon",      "Electra Electra",   "Neoclima Chigo"})
         EXPECT_GT(named[brand], 0) << brand;
 }
 
