@@ -1,5 +1,6 @@
 // The system's notifications that HID devices came or went, for the device
-// controller's scans: udev on Linux (hidraw devices), WM_DEVICECHANGE on
+// controller's scans: udev on Linux (hidraw devices, and Linux IR devices
+// for the source menu), WM_DEVICECHANGE on
 // Windows (HID device interfaces, registered on a hidden window of our own).
 #pragma once
 

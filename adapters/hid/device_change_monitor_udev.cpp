@@ -27,6 +27,8 @@ DeviceChangeMonitor* DeviceChangeMonitor::create(QObject* parent) {
     udev_monitor* monitor = udev_monitor_new_from_netlink(context, "udev");
     if (monitor == nullptr ||
         udev_monitor_filter_add_match_subsystem_devtype(monitor, "hidraw", nullptr) < 0 ||
+        // Linux IR devices too: the source menu lists them again on a change.
+        udev_monitor_filter_add_match_subsystem_devtype(monitor, "lirc", nullptr) < 0 ||
         udev_monitor_enable_receiving(monitor) < 0) {
         if (monitor != nullptr)
             udev_monitor_unref(monitor);

@@ -45,6 +45,9 @@ std::vector<std::string> in_help_order() {
     names.insert(names.end(), {"records", "line"});
 #endif
     names.insert(names.end(), {"language", "generate", "identify"});
+#if defined(LUMIVEX_HAVE_LIRC)
+    names.insert(names.end(), {"capture", "send"});
+#endif
     return names;
 }
 

@@ -44,6 +44,17 @@ for script in postinst postrm; do
 done
 dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./postinst | grep -q 'udevadm control --reload-rules' ||
   fail "postinst does not reload the udev rules"
+# The rules give the user at the seat the box's hidraw node and the Linux IR
+# devices, and the new rules are applied to devices already present.
+rules=$root/usr/lib/udev/rules.d/70-lumivex.rules
+grep -qx 'SUBSYSTEM=="hidraw", ATTRS{product}=="Lumivex\*", TAG+="uaccess"' "$rules" ||
+  fail "the udev rules lack the capture box"
+grep -qx 'SUBSYSTEM=="lirc", TAG+="uaccess"' "$rules" || fail "the udev rules lack the lirc devices"
+for subsystem in hidraw lirc; do
+  dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./postinst |
+    grep -q "udevadm trigger --subsystem-match=$subsystem" ||
+    fail "postinst does not apply the rules to $subsystem devices"
+done
 # The maintainer scripts succeed where udev is not running, as in a chroot.
 if [[ ! -d /run/udev ]]; then
   dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./postinst | sh -s configure ||

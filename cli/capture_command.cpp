@@ -1,0 +1,153 @@
+#include "cli/capture_command.h"
+
+#include <CLI/CLI.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <ostream>
+
+#include "adapters/lirc/kernel_lirc_backend.h"
+#include "adapters/lirc/lirc_capture.h"
+#include "cli/command_registry.h"
+#include "cli/convert_command.h"
+#include "cli/device_command_support.h"
+#include "core/capture/level_line.h"
+#include "core/formats/format_table.h"
+#include "core/protocols/format_hooks.h"
+
+namespace lumivex {
+
+namespace {
+
+// What the read thread hands over, in order.
+struct Arrived {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<SourceCapture> captures;
+    std::deque<SourceError> dropped;
+    std::optional<SourceError> stopped;
+};
+
+}  // namespace
+
+int run_capture(const CaptureOptions& options, std::ostream& out, std::ostream& err) {
+    const FormatEntry* format = nullptr;
+    if (!options.to.empty()) {
+        format = find_format(options.to);
+        if (format == nullptr) {
+            err << "lumivex-cli: unknown format \"" << options.to
+                << "\" (formats: " << convert_format_names() << ")\n";
+            return 2;
+        }
+        if (format->write == nullptr) {
+            err << "lumivex-cli: \"" << options.to << "\" is read only, not written\n";
+            return 2;
+        }
+    }
+    LircBackend& backend = options.backend ? *options.backend : kernel_lirc_backend();
+    LircCapture capture(backend, options.device,
+                        LircReceiveSettings{options.timeout_ms * 1000.0, true});
+    auto arrived = std::make_shared<Arrived>();
+    capture.on_dropped([arrived](const SourceError& error) {
+        std::lock_guard lock(arrived->mutex);
+        arrived->dropped.push_back(error);
+        arrived->changed.notify_all();
+    });
+    CaptureSink sink{[arrived](SourceCapture burst) {
+                         std::lock_guard lock(arrived->mutex);
+                         arrived->captures.push_back(std::move(burst));
+                         arrived->changed.notify_all();
+                     },
+                     [arrived](SourceError error) {
+                         std::lock_guard lock(arrived->mutex);
+                         arrived->stopped = std::move(error);
+                         arrived->changed.notify_all();
+                     }};
+    if (auto error = capture.start(sink))
+        return device_failed(err, options.device, *error);
+
+    SignalList signals;
+    int taken = 0;
+    std::optional<SourceError> stopped;
+    while (taken < options.count) {
+        std::unique_lock lock(arrived->mutex);
+        arrived->changed.wait(lock, [&] {
+            return !arrived->captures.empty() || !arrived->dropped.empty() ||
+                   arrived->stopped.has_value();
+        });
+        while (!arrived->dropped.empty()) {
+            err << "lumivex-cli: " << options.device << ": " << arrived->dropped.front().message
+                << "\n";
+            arrived->dropped.pop_front();
+        }
+        while (!arrived->captures.empty() && taken < options.count) {
+            SourceCapture burst = std::move(arrived->captures.front());
+            arrived->captures.pop_front();
+            ++taken;
+            if (format == nullptr) {
+                if (burst.carrier_hz)
+                    out << "# carrier " << number_text(*burst.carrier_hz) << " Hz\n";
+                out << level_line(burst.durations_us) << "\n" << std::flush;
+                continue;
+            }
+            Signal signal;
+            signal.name = "capture" + std::to_string(taken);
+            signal.carrier_hz = burst.carrier_hz;
+            signal.duty_cycle = burst.duty_cycle;
+            signal.durations_us = std::move(burst.durations_us);
+            signals.push_back(std::move(signal));
+        }
+        if (taken < options.count && arrived->captures.empty() && arrived->stopped) {
+            stopped = arrived->stopped;
+            break;
+        }
+    }
+    capture.stop();
+    if (format != nullptr && !signals.empty()) {
+        auto text = format->write(signals, protocols::format_hooks());
+        if (!text) {
+            err << "lumivex-cli: " << describe(text.failure()) << "\n";
+            return 1;
+        }
+        if (format->keeps_carrier && !signals.front().carrier_hz)
+            err << "lumivex-cli: carrier not measured by the device, 38 kHz written\n";
+        out << text.value();
+    }
+    if (stopped)
+        return device_failed(err, options.device, *stopped);
+    return 0;
+}
+
+namespace {
+
+void set_up(CLI::App& command, CommandRun& chosen) {
+    auto options = std::make_shared<CaptureOptions>();
+    command.add_option("--device", options->device, "a Linux IR device (/dev/lirc0)")
+        ->required()
+        ->option_text("DEV");
+    command.add_option("--count", options->count, "bursts to record (1 when not given)")
+        ->check(CLI::Range(1, 100000))
+        ->option_text("N");
+    command.add_option("--timeout-ms", options->timeout_ms, "a pause this long ends a burst (30)")
+        ->check(CLI::Range(1, 16000))
+        ->option_text("T");
+    command.add_option("--to", options->to, "an exchange format instead of level lines")
+        ->option_text("FORMAT");
+    command.footer("Formats: " + convert_format_names() + ".");
+    run_when_parsed(command, chosen, options,
+                    [](const CaptureOptions& parsed, const CommandStreams& s) {
+                        return run_capture(parsed, s.out, s.err);
+                    });
+}
+
+[[maybe_unused]] const bool registered = register_command(
+    {"capture", 120,
+     "Record bursts from a Linux IR device (/dev/lirc*): a level line each, with the carrier "
+     "where the device measures it, or an exchange format (--to).",
+     set_up});
+
+}  // namespace
+
+}  // namespace lumivex
