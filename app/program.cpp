@@ -10,11 +10,13 @@
 #include "app/added_languages.h"
 #include "app/keyboard.h"
 #include "app/main_form.h"
+#include "app/source_menu.h"
 #include "app/station_stores.h"
 #include "core/capture/virtual_hid_bus.h"
 #include "core/records/line_texts.h"
 #include "core/text/settings_file.h"
 #include "core/words/signal_texts.h"
+#include "ui/analyser/source_link.h"
 #include "ui/languages/about_form.h"
 #include "ui/tester/line_window.h"
 #include "ui/tester/tester_form.h"
@@ -59,6 +61,10 @@ Program::Program(ProgramOptions options) {
     add_line_windows(options.station_stores);
     QObject::connect(mainForm.get(), &TmainForm::languageApplied, mainForm.get(),
                      [this](Language lang) { qt_translations->use(qt_language_code(lang)); });
+    source_link = new SourceLink(
+        options.source_directories ? *options.source_directories : system_source_directories(),
+        mainForm.get());
+    source_menu = new SourceMenu(*mainForm, *source_link, language);
     // Language files last: their menu comes after the other menus of our own.
     mainForm->added_languages().load_folders(language_folders());
     for (const std::string& reason : mainForm->added_languages().refused())
@@ -137,7 +143,9 @@ void Program::add_pause_item() {
 
 Program::~Program() {
     // The main window refers to the other two; it goes first, and with it
-    // the device objects and their read threads.
+    // the device objects and their read threads. A running source stops
+    // before any window goes.
+    source_link->choose_box();
     mainForm.reset();
     simulated_box.reset();
 }
