@@ -26,6 +26,7 @@ class SimulatedBox;
 class QtTranslations;
 class SourceLink;
 class SourceMenu;
+class SendWindow;
 
 // Where the capture box's reports come from.
 struct ProgramOptions {
@@ -86,10 +87,13 @@ class Program {
     // menu.
     SourceLink* source_link = nullptr;
     SourceMenu* source_menu = nullptr;
+    // Signal → Send...
+    std::unique_ptr<SendWindow> send_window;
 
   private:
     void add_line_windows(std::shared_ptr<StationStores> stores);
     void add_pause_item();
+    void add_send_window();
 };
 
 }  // namespace lumivex

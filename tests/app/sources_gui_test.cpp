@@ -16,11 +16,13 @@
 
 #include "adapters/sqlite/sqlite_store.h"
 #include "app/source_menu.h"
+#include "core/protocols/identify.h"
 #include "core/records/line_session.h"
 #include "core/tester/channel_signals.h"
 #include "tests/core/records/records_support.h"
 #include "tests/gui_support.h"
 #include "ui/analyser/source_link.h"
+#include "ui/exchange/send_window.h"
 #include "ui/exchange/signal_exchange.h"
 #include "ui/tester/line_window.h"
 #include "ui/widgets/fit_label.h"
@@ -288,6 +290,79 @@ TEST_F(SourcesTest, CapturesOfTheDeviceAreLearnedJudgedAndRecordedOnTheLine) {
     EXPECT_EQ(records[0].verdict, Verdict::Pass);
     ASSERT_TRUE(records[0].judged_key.has_value());
     EXPECT_EQ(records[0].judged_key->name, "POWER");
+}
+
+TEST_F(SourcesTest, SendSendsTheChannelWithTheChosenCarrierDutyAndRepeats) {
+    choose_receiver();
+    const std::vector<double> key = remote_key(7);
+    receive(key, 37900.0);
+    trigger("SignalSend");
+    SendWindow& send = *program->send_window;
+    ASSERT_TRUE(send.isVisible());
+    ASSERT_EQ(send.DeviceBox->count(), 2);  // the devices that can send
+    EXPECT_EQ(send.DeviceBox->itemText(1), QStringLiteral("Fake blaster (test)"));
+    EXPECT_EQ(send.WhatBox->currentText(), QStringLiteral("Current channel"));
+    // The carrier measured with the capture, the duty cycle at a third.
+    EXPECT_EQ(send.CarrierEdit->text(), QStringLiteral("37900"));
+    EXPECT_EQ(send.DutySpin->value(), 33);
+
+    send.DeviceBox->setCurrentIndex(1);
+    send.CarrierEdit->setText(QStringLiteral("36000"));
+    send.DutySpin->setValue(40);
+    send.RepeatsSpin->setValue(2);
+    QTest::mouseClick(send.SendButton, Qt::LeftButton);
+    ASSERT_EQ(devices->sent.size(), 1u);
+    const auto& [id, request] = devices->sent[0];
+    EXPECT_EQ(id, "fake:tx");
+    // High first, ending high: the key's closing low is not sent.
+    ASSERT_EQ(key.size() % 2, 0u);
+    const std::vector<double> marks_and_spaces(key.begin(), key.end() - 1);
+    EXPECT_EQ(request.durations_us, marks_and_spaces);
+    EXPECT_DOUBLE_EQ(request.carrier_hz, 36000);
+    EXPECT_DOUBLE_EQ(request.duty_cycle, 0.40);
+    EXPECT_EQ(request.repeats, 2);
+    EXPECT_EQ(request.repeat_from, 0u);
+    EXPECT_EQ(send.StatusLabel->text(),
+              QStringLiteral("Sent %1 levels through Fake blaster (test) (2 repeats).")
+                  .arg(key.size() - 1));
+
+    // A channel without a measured carrier starts at its protocol's.
+    store().current_channel = 2;
+    devices->deliver({remote_key(8), std::nullopt, std::nullopt});
+    EXPECT_TRUE(test::wait_until([&] { return store().channel(2).channel_ready == 1; }));
+    trigger("SignalSend");
+    EXPECT_EQ(send.CarrierEdit->text(), QStringLiteral("38000"));
+}
+
+TEST_F(SourcesTest, SendGeneratesAProtocolsSignalWithItsRepeats) {
+    trigger("SignalSend");
+    SendWindow& send = *program->send_window;
+    send.WhatBox->setCurrentIndex(SendWindow::Generated);
+    send.ProtocolEdit->setText(QStringLiteral("RC5"));
+    send.AddressEdit->setText(QStringLiteral("0x05"));
+    send.CommandEdit->setText(QStringLiteral("12"));
+    Q_EMIT send.ProtocolEdit->editingFinished();
+    EXPECT_EQ(send.CarrierEdit->text(), QStringLiteral("36000"));  // RC5's own
+    send.RepeatsSpin->setValue(1);
+    QTest::mouseClick(send.SendButton, Qt::LeftButton);
+    ASSERT_EQ(devices->sent.size(), 1u);
+    const SendRequest& request = devices->sent[0].second;
+    EXPECT_DOUBLE_EQ(request.carrier_hz, 36000);
+    const protocols::Identification id = protocols::identify(request.durations_us);
+    ASSERT_FALSE(id.frames.empty());
+    EXPECT_EQ(id.frames[0].protocol, "RC5");
+    EXPECT_EQ(id.frames[0].address(), std::optional<std::uint32_t>(5));
+    EXPECT_EQ(id.frames[0].command(), std::optional<std::uint32_t>(12));
+    // The repeat the protocol sends is in the levels, from repeat_from on.
+    EXPECT_GT(request.repeat_from, 0u);
+    EXPECT_LT(request.repeat_from, request.durations_us.size());
+    EXPECT_EQ(request.repeats, 0);
+
+    // A field that is no number is said, and nothing is sent.
+    send.CommandEdit->setText(QStringLiteral("twelve"));
+    QTest::mouseClick(send.SendButton, Qt::LeftButton);
+    EXPECT_EQ(devices->sent.size(), 1u);
+    EXPECT_EQ(send.StatusLabel->text(), QStringLiteral("\"twelve\" is not a valid Command."));
 }
 
 }  // namespace
