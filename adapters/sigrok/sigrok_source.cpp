@@ -167,7 +167,9 @@ std::optional<SourceError> SigrokCapture::start(CaptureSink sink) {
         for (const std::string& a : arguments())
             args << q(a);
         process.setArguments(args);
-        process.start(QIODevice::ReadOnly);
+        // sigrok-cli ends a continuous capture at a key press or at the end of
+        // its input: the input stays open, with nothing written to it.
+        process.start(QIODevice::ReadWrite);
         if (!process.waitForStarted(kStartWaitMs)) {
             const bool missing = process.error() == QProcess::FailedToStart;
             started.set_value(

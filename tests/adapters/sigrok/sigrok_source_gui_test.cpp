@@ -109,8 +109,8 @@ TEST_F(SigrokSource, TheScanListsEachLogicChannelOfEachDevice) {
 }
 
 TEST_F(SigrokSource, ALiveCaptureGivesTheBurstsOfTheChosenChannel) {
-    // Two frames at 38 kHz on D2 (bit 2), 30 ms apart, then the program
-    // keeps running until it is stopped.
+    // Two frames at 38 kHz on D2 (bit 2), 30 ms apart; then, as sigrok-cli
+    // does, the program runs until a key comes or its input ends.
     const std::vector<double> frame = nec_frame();
     const Line line = modulated_line(frame, 38000, 0.33);
     const double rate = 1e6;
@@ -122,7 +122,8 @@ TEST_F(SigrokSource, ALiveCaptureGivesTheBurstsOfTheChosenChannel) {
         samples += std::string(30000, static_cast<char>(0x80));
     }
     std::ofstream(path("samples"), std::ios::binary) << samples;
-    const std::string exe = program("cat '" + path("samples") + "'\nexec sleep 30");
+    const std::string exe =
+        program("cat '" + path("samples") + "'\nread key\necho 'input ended' >&2\nexit 1");
     SigrokDirectory directory({exe, rate, kBurstGapUs});
     const std::vector<SourceDevice> devices = directory.devices();
     ASSERT_GE(devices.size(), 3u);
@@ -132,7 +133,7 @@ TEST_F(SigrokSource, ALiveCaptureGivesTheBurstsOfTheChosenChannel) {
     ASSERT_EQ(source->start(got.sink()), std::nullopt);
     ASSERT_TRUE(got.wait([&] { return got.captures.size() >= 2; }));
     const auto started = std::chrono::steady_clock::now();
-    source->stop();  // ends the program that would run for 30 s
+    source->stop();  // ends the program that waits for its input
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
     EXPECT_EQ(
         noted_arguments(),
