@@ -30,7 +30,10 @@ SourceMenu::SourceMenu(TmainForm& form, SourceLink& link, const UiLanguage& lang
         show_error(error, entry);
         refresh();
     };
-    refresh();
+    // The devices are asked for when the menu first opens: a scan can take
+    // a moment, which the start does not wait for.
+    fill(menus_.chinese, false);
+    fill(menus_.english, true);
 }
 
 void SourceMenu::refresh() {

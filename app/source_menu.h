@@ -1,7 +1,8 @@
 // The Source menu of the main window (both bars, after the fixed menus):
 // "Capture box", checked by default, then every device of every source
 // directory that can receive, listed again each time the menu opens and when
-// the device-change monitor reports a change. Choosing a device starts its
+// the device-change monitor reports a change (not at the start: a scan can
+// take a moment). Choosing a device starts its
 // source; its captures enter the window as the box's frames do. A source that
 // cannot start or stops by itself says why in the channel label, and the box
 // is chosen again.
