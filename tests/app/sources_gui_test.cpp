@@ -290,6 +290,19 @@ TEST_F(SourcesTest, CapturesOfTheDeviceAreLearnedJudgedAndRecordedOnTheLine) {
     EXPECT_EQ(records[0].verdict, Verdict::Pass);
     ASSERT_TRUE(records[0].judged_key.has_value());
     EXPECT_EQ(records[0].judged_key->name, "POWER");
+
+    // The learned key can be sent again, at its protocol's carrier.
+    trigger("SignalSend");
+    SendWindow& send = *program->send_window;
+    send.WhatBox->setCurrentIndex(SendWindow::LearnedKey);
+    ASSERT_EQ(send.KeyBox->count(), 1);
+    EXPECT_EQ(send.KeyBox->itemText(0), QStringLiteral("1 POWER"));
+    EXPECT_EQ(send.CarrierEdit->text(), QStringLiteral("38000"));  // NEC's
+    QTest::mouseClick(send.SendButton, Qt::LeftButton);
+    ASSERT_EQ(devices->sent.size(), 1u);
+    const std::vector<double> key = remote_key(1);
+    EXPECT_EQ(devices->sent[0].second.durations_us,
+              std::vector<double>(key.begin(), key.end() - 1));
 }
 
 TEST_F(SourcesTest, SendSendsTheChannelWithTheChosenCarrierDutyAndRepeats) {
