@@ -732,6 +732,15 @@ void TmainForm::ReceiveReport(const void* /*device*/, std::uint8_t /*report_id*/
         form1_->capture_handed_over();
 }
 
+void TmainForm::ReceiveCapture(const SourceCapture& capture) {
+    Signal signal;
+    signal.durations_us = capture.durations_us;
+    signal.carrier_hz = capture.carrier_hz;
+    signal.duty_cycle = capture.duty_cycle;
+    signal.carrier_measured = capture.carrier_hz.has_value();
+    signal_exchange_->put_capture(signal);
+}
+
 void TmainForm::show_frame_trace() {
     const FrameTrace& trace = frame_collector_.trace();
     Label13->setText(qs(trace.run_state));
@@ -765,6 +774,7 @@ void TmainForm::HidCtlRemoval(const HidDeviceInfo& device) {
 }
 void TmainForm::HidCtlDeviceChange() {
     device_link_->device_change();
+    Q_EMIT devicesChanged();
 }
 bool TmainForm::HidCtlEnumerate(const HidDeviceInfo& device, int index) {
     return device_link_->enumerate(device, index);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/capture/capture_source.h"
 #include "core/capture/channel_store.h"
 #include "core/capture/device_rules.h"
 #include "core/capture/frame_decoder.h"
@@ -170,6 +171,11 @@ class TmainForm : public QMainWindow {
     void ReceiveReport(const void* device, std::uint8_t report_id, const std::uint8_t* data,
                        std::uint16_t size);
 
+    // ---- a capture from a source other than the box (Source menu): the
+    // same path as a box frame from the store on (channel, level line,
+    // memo, picture, tester), its carrier kept with the channel.
+    void ReceiveCapture(const SourceCapture& capture);
+
     // ---- the device link's events and hidden controls
     // Creates HidCtl over `backend`; its first scan runs from the message loop.
     void start_device_link(std::shared_ptr<HidBackend> backend);
@@ -216,6 +222,8 @@ class TmainForm : public QMainWindow {
     void settingsWritten();
     // Emitted when the language switch has set the captions of all windows.
     void languageApplied(lumivex::Language language);
+    // Emitted when the device-change monitor reports a change.
+    void devicesChanged();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

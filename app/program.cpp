@@ -10,11 +10,15 @@
 #include "app/added_languages.h"
 #include "app/keyboard.h"
 #include "app/main_form.h"
+#include "app/source_menu.h"
 #include "app/station_stores.h"
 #include "core/capture/virtual_hid_bus.h"
 #include "core/records/line_texts.h"
 #include "core/text/settings_file.h"
 #include "core/words/signal_texts.h"
+#include "core/words/source_texts.h"
+#include "ui/analyser/source_link.h"
+#include "ui/exchange/send_window.h"
 #include "ui/languages/about_form.h"
 #include "ui/tester/line_window.h"
 #include "ui/tester/tester_form.h"
@@ -59,6 +63,11 @@ Program::Program(ProgramOptions options) {
     add_line_windows(options.station_stores);
     QObject::connect(mainForm.get(), &TmainForm::languageApplied, mainForm.get(),
                      [this](Language lang) { qt_translations->use(qt_language_code(lang)); });
+    source_link = new SourceLink(
+        options.source_directories ? *options.source_directories : system_source_directories(),
+        mainForm.get());
+    source_menu = new SourceMenu(*mainForm, *source_link, language);
+    add_send_window();
     // Language files last: their menu comes after the other menus of our own.
     mainForm->added_languages().load_folders(language_folders());
     for (const std::string& reason : mainForm->added_languages().refused())
@@ -112,6 +121,20 @@ void Program::add_line_windows(std::shared_ptr<StationStores> stores) {
                      &YieldWindow::apply_language);
 }
 
+void Program::add_send_window() {
+    send_window = std::make_unique<SendWindow>(*source_link, mainForm->signal_exchange(), store,
+                                               *Form1, language);
+    TmainForm::MenuPair menus{mainForm->MainMenu1->findChild<QMenu*>(QStringLiteral("SignalMenu")),
+                              mainForm->MainMenu2->findChild<QMenu*>(QStringLiteral("SignalMenu"))};
+    if (menus.chinese == nullptr || menus.english == nullptr)
+        return;
+    for (QMenu* menu : {menus.chinese, menus.english})
+        menu->addSeparator();
+    mainForm->add_menu_item(menus, "SignalSend", kSendItem, [this] { send_window->open(); });
+    QObject::connect(mainForm.get(), &TmainForm::languageApplied, send_window.get(),
+                     &SendWindow::apply_language);
+}
+
 void Program::add_pause_item() {
     // In the Signal menu of both bars, checked together: the captures stop
     // coming so that the last one can be looked at.
@@ -137,7 +160,10 @@ void Program::add_pause_item() {
 
 Program::~Program() {
     // The main window refers to the other two; it goes first, and with it
-    // the device objects and their read threads.
+    // the device objects and their read threads. A running source stops
+    // before any window goes.
+    source_link->choose_box();
+    send_window.reset();
     mainForm.reset();
     simulated_box.reset();
 }

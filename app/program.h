@@ -4,7 +4,10 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "app/source_directories.h"
 
 #include "core/capture/channel_store.h"
 #include "core/capture/report_dump.h"
@@ -21,6 +24,9 @@ class YieldWindow;
 class HidBackend;
 class SimulatedBox;
 class QtTranslations;
+class SourceLink;
+class SourceMenu;
+class SendWindow;
 
 // Where the capture box's reports come from.
 struct ProgramOptions {
@@ -38,6 +44,9 @@ struct ProgramOptions {
     // When set, the production line keeps its records in what this opens
     // (tests); otherwise in the databases the program was built with.
     std::shared_ptr<StationStores> station_stores;
+    // The sources of captures besides the box (Source menu, Send window);
+    // none given: this computer's (system_source_directories).
+    std::optional<SourceDirectories> source_directories;
 };
 
 // The language of Qt's own texts for the interface language: "zh_CN" for
@@ -74,9 +83,17 @@ class Program {
     // interface language.
     std::unique_ptr<QtTranslations> qt_translations;
 
+    // Where captures come from besides the box: the running source and its
+    // menu.
+    SourceLink* source_link = nullptr;
+    SourceMenu* source_menu = nullptr;
+    // Signal → Send...
+    std::unique_ptr<SendWindow> send_window;
+
   private:
     void add_line_windows(std::shared_ptr<StationStores> stores);
     void add_pause_item();
+    void add_send_window();
 };
 
 }  // namespace lumivex

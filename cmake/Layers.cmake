@@ -12,7 +12,7 @@
 # with the offending include line when a file reaches up or sideways.
 set(LUMIVEX_CORE_AREAS
     text words charts capture formats protocols decoding tester records analysis languages)
-set(LUMIVEX_ADAPTERS hid sqlite postgres sound lirc)
+set(LUMIVEX_ADAPTERS hid sqlite postgres sound lirc sigrok)
 set(LUMIVEX_UI_PARTS widgets analyser tester analysis exchange languages)
 
 # The folder of a project path ("core/formats/lircd.h" -> "core/formats",

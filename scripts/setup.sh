@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-14-dev
   nlohmann-json3-dev libcli11-dev
   lirc lirc-compat-remotes
+  sigrok-cli
   gcc-avr avr-libc
   libsqlite3-dev libpq-dev postgresql pgbouncer
   dpkg-dev librsvg2-bin man-db desktop-file-utils appstream lintian

@@ -135,6 +135,8 @@ class ProgramTest : public testing::Test {
         ProgramOptions options;
         options.backend = bus;
         options.station_stores = station_stores;
+        // Nor the machine's other sources of captures: only those a test gives.
+        options.source_directories = source_directories;
         program = std::make_unique<Program>(std::move(options));
         program->mainForm->end_process = [this](int code) { exit_codes.push_back(code); };
     }
@@ -201,6 +203,7 @@ class ProgramTest : public testing::Test {
     std::shared_ptr<VirtualHidBus> bus;
     // Where the production line keeps its records; none: the real databases.
     std::shared_ptr<StationStores> station_stores;
+    SourceDirectories source_directories;
     std::unique_ptr<Program> program;
     std::vector<int> exit_codes;
 

@@ -9,6 +9,7 @@
 #include "core/formats/lircd.h"
 #include "core/formats/mode2.h"
 #include "core/formats/pronto.h"
+#include "core/formats/sigrok_session.h"
 #include "core/formats/vcd_format.h"
 #include "core/formats/wav_format.h"
 #include "core/formats/waveform_format.h"
@@ -63,6 +64,8 @@ constexpr FormatEntry kFormats[] = {
      true},
     {"wav", ".wav", "WAV recording (receiver or photodiode)", plain_read<read_wav>, nullptr, false,
      false, true},
+    {"sigrok", ".sr", "sigrok session (logic analyzer)", plain_read<read_sigrok_session>, nullptr,
+     false, true, true},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/words/analysis_texts.h"
 #include "core/words/captions.h"
 #include "core/words/signal_texts.h"
+#include "core/words/source_texts.h"
 
 namespace lumivex {
 
@@ -28,7 +29,7 @@ constexpr AddWordings kAreas[] = {
     add_signal_wordings,    add_analysis_wordings,      add_format_error_wordings,
     add_wave_file_wordings, add_decoder_wordings,       add_tester_wordings,
     add_line_wordings,      add_record_wordings,        add_line_settings_wordings,
-    add_about_wordings,     add_catalogue_wordings,
+    add_about_wordings,     add_catalogue_wordings,     add_source_wordings,
 };
 
 std::vector<Wording> make_index() {

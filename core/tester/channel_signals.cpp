@@ -75,16 +75,22 @@ FormatResult<ReadFile> read_signal_file(std::string_view text, std::string_view 
     return furthest.value_or(FormatError{FormatError::Code::Empty, 0, {}, {}});
 }
 
+bool is_zip_archive(std::string_view bytes) {
+    return bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4);
+}
+
 bool is_binary_recording(std::string_view bytes) {
-    return bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE";
+    return (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE") ||
+           is_zip_archive(bytes);
 }
 
 FormatResult<ReadFile> read_binary_recording(std::string_view bytes, const FormatHooks& hooks) {
-    const FormatEntry* wav = find_format("wav");
-    FormatResult<SignalList> read = wav->read(bytes, hooks);
+    // A zip archive is a sigrok session, a RIFF file a WAV recording.
+    const FormatEntry* format = find_format(is_zip_archive(bytes) ? "sigrok" : "wav");
+    FormatResult<SignalList> read = format->read(bytes, hooks);
     if (!read)
         return read.failure();
-    return ReadFile{wav, std::move(*read)};
+    return ReadFile{format, std::move(*read)};
 }
 
 bool looks_like_xml(std::string_view text) {

@@ -37,6 +37,8 @@ constexpr NamedWording kFormatCaptions[] = {
     {"wav",
      {"signal.format.wav", "WAV 录音 (接收头或光电二极管)",
       "WAV recording (receiver or photodiode)"}},
+    {"sigrok",
+     {"signal.format.sigrok", "sigrok 会话 (逻辑分析仪)", "sigrok session (logic analyzer)"}},
 };
 
 template <std::size_t N>

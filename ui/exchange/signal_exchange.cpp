@@ -284,6 +284,16 @@ std::optional<std::string> SignalExchange::channel_text(const FormatEntry& forma
     return written_text({*signal}, format, false);
 }
 
+std::optional<double> SignalExchange::channel_carrier(int ch) const {
+    if (!ChannelStore::is_channel(ch))
+        return std::nullopt;
+    const std::optional<Signal> signal = channel_signal(store_, ch);
+    const Imported& imported = imported_.at(static_cast<std::size_t>(ch - 1));
+    if (!signal || imported.levels != signal->durations_us)
+        return std::nullopt;
+    return imported.carrier_hz;
+}
+
 void SignalExchange::export_channel(std::string_view format_name) {
     const FormatEntry* format = find_format(format_name);
     if (format == nullptr || format->write == nullptr)

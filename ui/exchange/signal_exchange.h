@@ -47,6 +47,13 @@ class SignalExchange : public QObject {
     void export_channel(std::string_view format_name);  // the dialog, then export_to
     void export_to(const QString& path, const FormatEntry& format);
     void copy_channel(std::string_view format_name);
+    // A capture from a source other than the box, on the path of an imported
+    // signal: the current channel, the level line and picture, the tester;
+    // its carrier is kept for exports of those levels.
+    void put_capture(const Signal& signal) { put_into_channel(signal); }
+    // The carrier kept with channel `ch`'s levels (imported or captured),
+    // none when the channel's levels came from elsewhere.
+    std::optional<double> channel_carrier(int ch) const;
 
     // --- the tester's key table
     void import_key_table();  // the dialog, then import_key_table_file

@@ -110,7 +110,7 @@ TEST_F(Analysis, EverythingOffGivesThePictureOfAProgramThatNeverTurnedItOn) {
     // Another program with the same captures and zoom, no overlay ever on.
     const QImage untouched = canvas().copy();
     {
-        Program other(ProgramOptions{{}, {}, bus, {}});
+        Program other(ProgramOptions{{}, {}, bus, {}, SourceDirectories{}});
         other.mainForm->end_process = [](int) {};
         for (int ch : {1, 2}) {
             other.mainForm->menu_item(ch == 1 ? "N11" : "N21")->trigger();
