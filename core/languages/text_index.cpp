@@ -11,6 +11,7 @@
 #include "core/tester/tester_texts.h"
 #include "core/text/settings_file.h"
 #include "core/text/text_file.h"
+#include "core/words/aircon_texts.h"
 #include "core/words/analysis_texts.h"
 #include "core/words/captions.h"
 #include "core/words/signal_texts.h"
@@ -28,7 +29,7 @@ constexpr AddWordings kAreas[] = {
     add_signal_wordings,    add_analysis_wordings,      add_format_error_wordings,
     add_wave_file_wordings, add_decoder_wordings,       add_tester_wordings,
     add_line_wordings,      add_record_wordings,        add_line_settings_wordings,
-    add_about_wordings,     add_catalogue_wordings,
+    add_about_wordings,     add_catalogue_wordings,     add_aircon_wordings,
 };
 
 std::vector<Wording> make_index() {
