@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/protocols/format_hooks.h"
+#include "core/protocols/protocol_table.h"
 
 namespace lumivex::protocols {
 
@@ -73,6 +74,16 @@ std::optional<AcValue> parse_value(const AcField& f, std::string_view text) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> generatable_protocols() {
+    std::vector<std::string_view> names;
+    for (const ProtocolRow& row : protocol_rows())
+        if (sending_row(row.name) != nullptr && std::ranges::find(names, row.name) == names.end())
+            names.push_back(row.name);
+    for (const AcRow& row : aircon_rows())
+        names.push_back(row.name);
+    return names;
+}
 
 Result<AcState, ProtocolError> parse_state(const AcRow& row, std::string_view text) {
     const std::string protocol(row.name);

@@ -28,6 +28,10 @@ inline constexpr int kMostRepeats = 100;
 Result<GeneratedSignal, ProtocolError> generate_signal(std::string_view protocol,
                                                        const FieldValues& fields, int repeats);
 
+// The protocols a signal can be generated for, each once, in table order;
+// the air conditioners' last.
+std::vector<std::string_view> generatable_protocols();
+
 // A state typed as "key=value,key=value" for an air conditioner's row: a flag
 // takes on/off/true/false/1/0, a number a decimal number, a choice one of its
 // names. "temperature" stands for "temperature_c" where the row has no key of

@@ -47,6 +47,10 @@ class SignalExchange : public QObject {
     void export_channel(std::string_view format_name);  // the dialog, then export_to
     void export_to(const QString& path, const FormatEntry& format);
     void copy_channel(std::string_view format_name);
+    // A signal made here (generated) into channel `channel` as an imported
+    // one goes: the store, the level line and the picture, then the tester
+    // when it waits for a capture. The current channel stays as it was.
+    void put_signal(const Signal& signal, int channel);
 
     // --- the tester's key table
     void import_key_table();  // the dialog, then import_key_table_file
