@@ -137,7 +137,7 @@ std::vector<double> serial_durations(const CompiledRow& c, std::uint64_t bits) {
 
 ProtocolError failure(ProtocolError::Code code, std::string_view protocol,
                       std::string_view field = {}) {
-    return ProtocolError{code, std::string(protocol), std::string(field), {}};
+    return ProtocolError{code, std::string(protocol), std::string(field)};
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ struct ProtocolError {
     };
     Code code = Code::UnknownProtocol;
     std::string protocol;
-    std::string field;  // the field's name ("address", "command", ...) when one is at fault
-    std::string value;  // the state value at fault, as typed
+    std::string field;       // the field's name ("address", "command", ...) when one is at fault
+    std::string value = {};  // the state value at fault, as typed
 };
 
 // The English words for an error of this subsystem.

@@ -12,7 +12,7 @@ using Before = std::vector<IdentifiedFrame>;
 using Code = ProtocolError::Code;
 
 ProtocolError refusal(Code code, const EncodeStep& step, std::string_view field) {
-    return ProtocolError{code, std::string(step.protocol), std::string(field), {}};
+    return ProtocolError{code, std::string(step.protocol), std::string(field)};
 }
 
 std::optional<ProtocolError> need(const EncodeStep& step, Field field) {
