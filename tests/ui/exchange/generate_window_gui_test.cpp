@@ -85,8 +85,7 @@ TEST_F(GenerateView, AnAirConditionersStateGoesIntoTheChosenChannel) {
         << to_std(state.front());
     // The level line of the generated signal is in the memo, as an import's is.
     EXPECT_EQ(main_form().Memo1->toPlainText().split(QLatin1Char('\n')).front().trimmed(),
-              qs(store().channel(2).channel_text).trimmed())
-        << to_std(main_form().Memo1->toPlainText()) << "\n----\n" << store().channel(2).channel_text;
+              qs(store().channel(2).channel_text).trimmed());
 }
 
 TEST_F(GenerateView, WhatCannotBeGeneratedIsSaidAndNothingChanges) {
