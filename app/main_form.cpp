@@ -23,6 +23,7 @@
 
 #include "adapters/hid/hid_controller.h"
 #include "app/added_languages.h"
+#include "app/generate_menu.h"
 #include "app/signal_menu.h"
 #include "core/analysis/protocol_annotations.h"
 #include "core/decoding/channel_decoding.h"
@@ -275,6 +276,7 @@ void TmainForm::build_parts() {
     decoded_window_ = new DecodedWindow(this, {ScrollBar1, Edit1, Memo1, Label16}, *wave_view_,
                                         store_, language_);
     add_signal_menu(*this, *signal_exchange_, *decoded_window_);
+    add_generate_item(*this, *signal_exchange_, language_);
 }
 
 void TmainForm::build_menus() {

@@ -10,6 +10,7 @@
 #include "cli/convert_command.h"
 #include "core/capture/level_line.h"
 #include "core/formats/format_table.h"
+#include "core/protocols/aircon.h"
 #include "core/protocols/format_hooks.h"
 #include "core/protocols/generate.h"
 
@@ -37,10 +38,43 @@ int run_generate(const GenerateOptions& options, std::ostream& out, std::ostream
             return 2;
         }
     }
-    auto generated = protocols::generate_signal(options.protocol, fields, options.repeats);
+    const protocols::AcRow* aircon = protocols::aircon_row(options.protocol);
+    if (aircon != nullptr && (fields.has(protocols::kAddress) || fields.has(protocols::kCommand))) {
+        err << "lumivex-cli: "
+            << protocols::describe({protocols::ProtocolError::Code::FieldsOfState,
+                                    options.protocol,
+                                    fields.has(protocols::kAddress) ? "--address" : "--command",
+                                    {}})
+            << "\n";
+        return 2;
+    }
+    if (aircon == nullptr && options.state.has_value()) {
+        const bool known = protocols::sending_row(options.protocol) != nullptr;
+        err << "lumivex-cli: "
+            << protocols::describe({known ? protocols::ProtocolError::Code::NoState
+                                          : protocols::ProtocolError::Code::UnknownProtocol,
+                                    options.protocol,
+                                    {},
+                                    {}})
+            << "\n";
+        return known ? 2 : 1;
+    }
+    auto generated = [&]() -> Result<protocols::GeneratedSignal, protocols::ProtocolError> {
+        if (aircon == nullptr)
+            return protocols::generate_signal(options.protocol, fields, options.repeats);
+        auto state = protocols::parse_state(*aircon, options.state.value_or(""));
+        if (!state)
+            return state.failure();
+        return protocols::generate_state_signal(*aircon, state.value(), options.repeats);
+    }();
     if (!generated) {
         err << "lumivex-cli: " << protocols::describe(generated.failure()) << "\n";
-        return 1;
+        // A key or value that could never be right is a usage error, as an
+        // unknown option or a malformed number is; a value that does not fit
+        // the frame fails like a field that does not fit.
+        using Code = protocols::ProtocolError::Code;
+        const Code code = generated.failure().code;
+        return code == Code::UnknownStateKey || code == Code::BadStateValue ? 2 : 1;
     }
     const protocols::GeneratedSignal& signal = generated.value();
     if (format == nullptr) {
@@ -75,6 +109,9 @@ void set_up(CLI::App& generate, CommandRun& chosen) {
           std::tuple{"--subdevice", &options->subdevice, "the subdevice"},
           std::tuple{"--extension", &options->extension, "the extension"}})
         generate.add_option(flag, *field, what);
+    generate.add_option("--state", options->state,
+                        "an air conditioner's state: key=value,... (power=on,mode=cool,"
+                        "temperature=24,fan=auto)");
     generate
         .add_option("--repeat", options->repeats,
                     "frames sent while the key is held (NEC's family: repeat codes)")

@@ -14,6 +14,7 @@ namespace lumivex {
 struct GenerateOptions {
     std::string protocol;
     std::optional<std::uint32_t> address, command, toggle, subdevice, extension;
+    std::optional<std::string> state;  // key=value,... for an air conditioner's row
     int repeats = 0;
     std::string to;  // empty: the level line
     std::string name = "generated";

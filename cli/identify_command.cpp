@@ -22,6 +22,7 @@
 #include "cli/command_registry.h"
 #include "core/capture/channel_store.h"
 #include "core/formats/jsonl_format.h"
+#include "core/formats/jsonl_line.h"
 #include "core/formats/waveform_file.h"
 #include "core/protocols/encode.h"
 #include "core/protocols/format_hooks.h"
@@ -168,10 +169,19 @@ Json identification_json(const Json& id, const protocols::Identification& found,
     return o;
 }
 
-// One input line to its durations; the error otherwise.
-bool read_line(const std::string& text, int line_number, Json& id, std::vector<double>& durations,
-               std::optional<double>& carrier_hz, LineError& error) {
+// One input line to its durations; the error otherwise. Lines of the usual
+// shape are read by the fast reader, every other one by the general parser.
+bool read_line(const std::string& text, int line_number, Json& id, DurationsLine& fast,
+               std::vector<double>& durations, std::optional<double>& carrier_hz,
+               LineError& error) {
     error.line = line_number;
+    if (read_durations_line(text, fast)) {
+        if (fast.id_json)
+            id = Json::parse(*fast.id_json);
+        carrier_hz = fast.carrier_hz;
+        durations.swap(fast.durations_us);
+        return true;
+    }
     if (json_too_deep(text)) {
         error.code = LineError::Code::TooDeep;
         error.item = kMaxJsonDepth;
@@ -241,6 +251,7 @@ int run_jsonl(const IdentifyOptions& options, std::istream& in, std::ostream& ou
     int status = 0;
     std::string text;
     std::vector<double> durations;
+    DurationsLine fast;
     LineReader reader(*input);
     for (;;) {
         const LineReader::Next next = reader.next(text);
@@ -262,7 +273,7 @@ int run_jsonl(const IdentifyOptions& options, std::istream& in, std::ostream& ou
             return 1;
         }
         std::optional<double> carrier_hz;
-        if (!read_line(text, line_number, id, durations, carrier_hz, error)) {
+        if (!read_line(text, line_number, id, fast, durations, carrier_hz, error)) {
             Json o;
             o["id"] = id;
             o["protocol"] = nullptr;

@@ -7,6 +7,8 @@
 
 #include "core/capture/channel_store.h"
 #include "core/capture/level_line.h"
+#include "core/protocols/aircon.h"
+#include "core/protocols/generate.h"
 
 namespace lumivex::test {
 
@@ -22,6 +24,23 @@ inline std::vector<double> nec_like(std::initializer_list<int> bytes) {
         }
     }
     levels.push_back(560);
+    levels.push_back(40000);
+    return levels;
+}
+
+// An air conditioner's frame carrying `state` as generate --state takes it
+// ("mode=cool,temperature=24"), then a long gap; empty when it cannot be made.
+inline std::vector<double> aircon_frame(std::string_view protocol, std::string_view state) {
+    const protocols::AcRow* row = protocols::aircon_row(protocol);
+    if (row == nullptr)
+        return {};
+    const auto parsed = protocols::parse_state(*row, state);
+    if (!parsed)
+        return {};
+    auto signal = protocols::generate_state_signal(*row, parsed.value(), 0);
+    if (!signal)
+        return {};
+    std::vector<double> levels = signal.value().durations_us;
     levels.push_back(40000);
     return levels;
 }

@@ -1,10 +1,12 @@
 #include "core/decoding/decoded_rows.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/protocols/encode.h"
 #include "core/protocols/format_hooks.h"
 #include "core/protocols/identify.h"
+#include "core/words/aircon_texts.h"
 #include "core/words/signal_texts.h"
 
 namespace lumivex {
@@ -77,6 +79,48 @@ std::string carrier_cell(std::string_view protocol, const CaptureCarrier& carrie
     return text;
 }
 
+// "Gree" or "Gree, checksum wrong".
+std::string protocol_cell(const IdentifiedFrame& frame, Language language) {
+    if (frame.checksum_wrong)
+        return fill_in(kChecksumWrong.in(language), {frame.protocol});
+    return std::string(frame.protocol);
+}
+
+// "24", "23.5"
+std::string number_text(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+std::string value_text(const protocols::AcValue& v, Language language) {
+    using protocols::AcKind;
+    if (v.key == "temperature_c")
+        return number_text(v.number) + " °C";
+    if (v.key == "temperature_f")
+        return number_text(v.number) + " °F";
+    std::string value;
+    switch (v.kind) {
+        case AcKind::Flag:
+        case AcKind::FlagClear:
+        case AcKind::OnUnlessAll:
+        case AcKind::FlagValues:
+            value = (v.number != 0 ? kStateOn : kStateOff).in(language);
+            break;
+        case AcKind::Choice:
+            value = state_value_caption(v.choice, language);
+            break;
+        case AcKind::Number:
+        case AcKind::HalfDegree:
+            value = number_text(v.number);
+            break;
+    }
+    // A mode is named by its value alone ("cool").
+    if (v.key == "mode")
+        return value;
+    return fill_in(kStateKeyValue.in(language), {state_key_caption(v.key, language), value});
+}
+
 std::string deviation_cell(double percent) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f %%", percent);
@@ -87,9 +131,10 @@ std::string deviation_cell(double percent) {
 
 std::array<std::string, kDecodedColumns> decoded_headers(Language language) {
     std::array<std::string, kDecodedColumns> headers;
-    const Wording* words[kDecodedColumns] = {
-        &kColumnChannel, &kColumnFrame, &kColumnProtocol, &kColumnAddress,   &kColumnCommand,
-        &kColumnExtra,   &kColumnKind,  &kColumnLevels,   &kColumnDeviation, &kColumnCarrier};
+    const Wording* words[kDecodedColumns] = {&kColumnChannel, &kColumnFrame,   &kColumnProtocol,
+                                             &kColumnAddress, &kColumnCommand, &kColumnExtra,
+                                             &kColumnKind,    &kColumnLevels,  &kColumnDeviation,
+                                             &kColumnCarrier, &kColumnState};
     for (int c = 0; c < kDecodedColumns; ++c)
         headers[static_cast<std::size_t>(c)] = words[c]->in(language);
     return headers;
@@ -117,7 +162,7 @@ std::vector<DecodedRow> decoded_rows(const ChannelStore& store, Language languag
             row.level_count = frame.level_count;
             row.cells[kColChannel] = std::to_string(ready.number);
             row.cells[kColFrame] = std::to_string(k + 1) + "/" + count;
-            row.cells[kColProtocol] = frame.protocol;
+            row.cells[kColProtocol] = protocol_cell(frame, language);
             row.cells[kColAddress] = field_cell(frame, protocols::kAddress);
             row.cells[kColCommand] = field_cell(frame, protocols::kCommand);
             row.cells[kColExtra] = extra_cell(frame, language);
@@ -127,10 +172,31 @@ std::vector<DecodedRow> decoded_rows(const ChannelStore& store, Language languag
             row.cells[kColDeviation] = deviation_cell(frame.deviation_percent);
             row.cells[kColCarrier] =
                 carrier_cell(frame.protocol, store.channel(ready.number).carrier, language);
+            row.cells[kColState] = state_text(frame.state, language);
             rows.push_back(std::move(row));
         }
     }
     return rows;
+}
+
+std::string state_text(const protocols::AcState& state, Language language) {
+    constexpr std::string_view kFirst[] = {"mode", "temperature_c", "temperature_f", "fan",
+                                           "power"};
+    std::vector<const protocols::AcValue*> ordered;
+    for (std::string_view key : kFirst)
+        for (const protocols::AcValue& v : state)
+            if (v.key == key)
+                ordered.push_back(&v);
+    for (const protocols::AcValue& v : state)
+        if (std::ranges::find(kFirst, v.key) == std::end(kFirst))
+            ordered.push_back(&v);
+    std::string text;
+    for (const protocols::AcValue* v : ordered) {
+        if (!text.empty())
+            text.append(kStateSeparator.in(language));
+        text += value_text(*v, language);
+    }
+    return text;
 }
 
 std::string protocol_summary(std::span<const double> levels, Language language) {
@@ -138,6 +204,12 @@ std::string protocol_summary(std::span<const double> levels, Language language) 
     const IdentifiedFrame* key = found.key_frame();
     if (key == nullptr)
         return std::string(kUnknownKeyProtocol.in(language));
+    // An air conditioner's key is its state.
+    if (key->checksum_wrong)
+        return protocol_cell(*key, language);
+    if (!key->state.empty())
+        return std::string(key->protocol) + std::string(kStateSeparator.in(language)) +
+               state_text(key->state, language);
     std::string text(key->protocol);
     if (const auto a = key->address())
         text.append(" ").append(kAddressWord.in(language)).append(" ").append(hex_and_decimal(*a));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/capture/channel_store.h"
+#include "core/protocols/aircon.h"
 #include "core/text/words.h"
 
 namespace lumivex {
@@ -24,6 +25,7 @@ enum DecodedColumn {
     kColLevels,
     kColDeviation,
     kColCarrier,
+    kColState,  // an air conditioner's state
     kDecodedColumns
 };
 
@@ -38,8 +40,15 @@ struct DecodedRow {
 
 std::vector<DecodedRow> decoded_rows(const ChannelStore& store, Language language);
 
+// An air conditioner's state in words: mode, temperature, fan and power
+// first, then the other values in the protocol's order
+// ("cool, 24 °C, fan auto, power on"); empty for no state.
+std::string state_text(const protocols::AcState& state, Language language);
+
 // "NEC address 0x04 (4) command 0x08 (8)" for the key frame of `levels`,
-// "unknown protocol" when nothing is named.
+// "Gree, cool, 24 °C, fan auto, power on" for an air conditioner's,
+// "Gree, checksum wrong" for one whose checks fail, "unknown protocol" when
+// nothing is named.
 std::string protocol_summary(std::span<const double> levels, Language language);
 
 }  // namespace lumivex

@@ -5,12 +5,14 @@
 #include "core/formats/waveform_file.h"
 #include "core/languages/language_table.h"
 #include "core/languages/text_catalogue.h"
+#include "core/protocols/generate_texts.h"
 #include "core/records/line_settings.h"
 #include "core/records/line_texts.h"
 #include "core/records/record.h"
 #include "core/tester/tester_texts.h"
 #include "core/text/settings_file.h"
 #include "core/text/text_file.h"
+#include "core/words/aircon_texts.h"
 #include "core/words/analysis_texts.h"
 #include "core/words/captions.h"
 #include "core/words/signal_texts.h"
@@ -30,6 +32,7 @@ constexpr AddWordings kAreas[] = {
     add_wave_file_wordings, add_decoder_wordings,       add_tester_wordings,
     add_line_wordings,      add_record_wordings,        add_line_settings_wordings,
     add_about_wordings,     add_catalogue_wordings,     add_source_wordings,
+    add_aircon_wordings,    add_generate_wordings,
 };
 
 std::vector<Wording> make_index() {

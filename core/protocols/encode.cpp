@@ -14,10 +14,11 @@ constexpr std::array<std::string_view, kFieldCount> kFieldNames = {
     "genre1",  "genre2",  "kaseikyo_id", "mode",      "check_x",   "check_y"};
 
 // The English words of the error codes, in the order of the enum.
-constexpr std::array<std::string_view, 3> kErrorWords = {
-    "no protocol is called \"%p\"",
-    "%p needs the field %f",
-    "the field %f does not fit %p",
+constexpr std::array<std::string_view, 8> kErrorWords = {
+    "no protocol is called \"%p\"", "%p needs the field %f",
+    "the field %f does not fit %p", "%p carries no state",
+    "%p has no state key \"%f\"",   "\"%v\" is no value of %f",
+    "%f=%v does not fit %p",        "%p carries a state (--state), not %f",
 };
 
 // The row that sends frames of this name: the row of that name, or the row
@@ -147,7 +148,8 @@ std::string_view field_name(Field field) {
 
 std::string describe(const ProtocolError& error) {
     std::string text(kErrorWords[static_cast<std::size_t>(error.code)]);
-    for (auto [key, value] : {std::pair{"%p", &error.protocol}, std::pair{"%f", &error.field}}) {
+    for (auto [key, value] : {std::pair{"%p", &error.protocol}, std::pair{"%f", &error.field},
+                              std::pair{"%v", &error.value}}) {
         const auto at = text.find(key);
         if (at != std::string::npos)
             text.replace(at, 2, *value);

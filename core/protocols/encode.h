@@ -17,10 +17,16 @@ struct ProtocolError {
         UnknownProtocol,  // no row of that name
         MissingField,     // the protocol needs a field that was not given
         FieldTooWide,     // a field does not fit in its bits
+        NoState,          // a state given for a protocol that carries none
+        UnknownStateKey,  // a state key the protocol does not have
+        BadStateValue,    // a state value that is not of its key's kind
+        StateOutOfRange,  // a state value the frame cannot carry
+        FieldsOfState,    // address or command given for a protocol that carries a state
     };
     Code code = Code::UnknownProtocol;
     std::string protocol;
-    std::string field;  // the field's name ("address", "command", ...) when one is at fault
+    std::string field;       // the field's name ("address", "command", ...) when one is at fault
+    std::string value = {};  // the state value at fault, as typed
 };
 
 // The English words for an error of this subsystem.

@@ -226,6 +226,14 @@ std::vector<int> SignalExchange::choose_from_list(const QStringList& names) {
     return chosen;
 }
 
+void SignalExchange::put_signal(const Signal& signal, int channel) {
+    const int current = store_.current_channel;
+    if (ChannelStore::is_channel(channel))
+        store_.current_channel = channel;
+    put_into_channel(signal);
+    store_.current_channel = current;
+}
+
 void SignalExchange::put_into_channel(const Signal& signal) {
     const Language lang = language_.language();
     if (signal.durations_us.empty()) {

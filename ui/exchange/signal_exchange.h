@@ -54,6 +54,10 @@ class SignalExchange : public QObject {
     // The carrier kept with channel `ch`'s levels (imported or captured),
     // none when the channel's levels came from elsewhere.
     std::optional<double> channel_carrier(int ch) const;
+    // A signal made here (generated) into channel `channel` as an imported
+    // one goes: the store, the level line and the picture, then the tester
+    // when it waits for a capture. The current channel stays as it was.
+    void put_signal(const Signal& signal, int channel);
 
     // --- the tester's key table
     void import_key_table();  // the dialog, then import_key_table_file

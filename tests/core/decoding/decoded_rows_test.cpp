@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/capture/frame_decoder.h"
+#include "core/protocols/aircon.h"
 #include "core/protocols/encode.h"
 #include "tests/ir_signals.h"
 
@@ -42,7 +43,7 @@ TEST(DecodedRows, OneRowPerFrameAndAnUnknownRowPerChannel) {
 
     using Cells = std::array<std::string, kDecodedColumns>;
     EXPECT_EQ(rows[0].cells, (Cells{"1", "1/2", "NEC", "0x04 (4)", "0x08 (8)", "", "key", "1-67",
-                                    rows[0].cells[kColDeviation], "38 kHz (nominal)"}));
+                                    rows[0].cells[kColDeviation], "38 kHz (nominal)", ""}));
     EXPECT_EQ(rows[0].first_level, 0);
     EXPECT_EQ(rows[0].level_count, 67);
     EXPECT_EQ(rows[1].cells[kColFrame], "2/2");
@@ -125,11 +126,70 @@ TEST(DecodedRows, AFrameNoProtocolFitsShowsItsBytes) {
               "字节 02 20 E0 04 00 48 3D F5");
 }
 
+// A Gree frame carrying `state`; `broken`: its checksum nibble off by one.
+std::vector<double> gree(const protocols::AcState& state, bool broken = false) {
+    const protocols::AcRow* row = protocols::aircon_row("Gree");
+    auto bytes = protocols::encode_state(*row, state);
+    EXPECT_TRUE(bytes);
+    if (broken)
+        bytes->at(7) = static_cast<std::uint8_t>(bytes->at(7) ^ 0x10);
+    std::vector<double> levels = protocols::aircon_levels(*row, *bytes);
+    levels.push_back(40000);
+    return levels;
+}
+
+const protocols::AcState kCool24 = {
+    {.key = "mode", .kind = protocols::AcKind::Choice, .number = 1, .choice = "cool"},
+    {.key = "temperature_c", .kind = protocols::AcKind::Number, .number = 24},
+    {.key = "fan", .kind = protocols::AcKind::Choice, .number = 0, .choice = "auto"},
+    {.key = "power", .kind = protocols::AcKind::Flag, .number = 1},
+};
+
+TEST(DecodedRows, AirConditionersShowTheirStateAndAFailedChecksum) {
+    ChannelStore store;
+    test::load_channel(store, 1, gree(kCool24));
+    test::load_channel(store, 2, gree(kCool24, true));
+    const std::vector<DecodedRow> rows = decoded_rows(store, Language::English);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].cells[kColProtocol], "Gree");
+    EXPECT_EQ(rows[0].cells[kColState],
+              "cool, 24 °C, fan auto, power on, swing off, sleep off, turbo off, light on, "
+              "X-fan off");
+    EXPECT_EQ(rows[1].cells[kColProtocol], "Gree, checksum wrong");
+    EXPECT_EQ(rows[1].cells[kColState], "");
+    const std::vector<DecodedRow> chinese = decoded_rows(store, Language::Chinese);
+    EXPECT_EQ(chinese[0].cells[kColState],
+              "制冷，24 °C，风速 自动，电源 开，上下摆风 关，睡眠 关，强力 关，灯光 开，干燥 关");
+    EXPECT_EQ(chinese[1].cells[kColProtocol], "Gree，校验和错误");
+}
+
+TEST(StateText, OrdersTheUsualValuesFirstAndNamesUnknownOnesAsTheyAre) {
+    using protocols::AcKind;
+    const protocols::AcState state = {
+        {.key = "turbo", .kind = AcKind::Flag, .number = 1},
+        {.key = "fan", .kind = AcKind::Choice, .number = 4, .choice = "quiet"},
+        {.key = "temperature_c", .kind = AcKind::Number, .number = 23.5},
+        {.key = "mode", .kind = AcKind::Choice, .number = 4, .choice = "heat"},
+        {.key = "vane", .kind = AcKind::Choice, .number = 2, .choice = "upper"},
+        {.key = "timer_h", .kind = AcKind::Number, .number = 2},
+    };
+    EXPECT_EQ(state_text(state, Language::English),
+              "heat, 23.5 °C, fan quiet, turbo on, vane upper, timer_h 2");
+    EXPECT_EQ(state_text(state, Language::Chinese),
+              "制热，23.5 °C，风速 静音，强力 开，vane upper，timer_h 2");
+    EXPECT_EQ(state_text({}, Language::English), "");
+    const protocols::AcState fahrenheit = {
+        {.key = "temperature_f", .kind = AcKind::Number, .number = 75}};
+    EXPECT_EQ(state_text(fahrenheit, Language::English), "75 °F");
+}
+
 TEST(DecodedRows, HeadersInBothLanguages) {
     EXPECT_EQ(decoded_headers(Language::English)[kColAddress], "Address");
     EXPECT_EQ(decoded_headers(Language::Chinese)[kColAddress], "地址");
     EXPECT_EQ(decoded_headers(Language::Chinese)[kColDeviation], "时序偏差");
     EXPECT_EQ(decoded_headers(Language::English)[kColCarrier], "Carrier");
+    EXPECT_EQ(decoded_headers(Language::English)[kColState], "State");
+    EXPECT_EQ(decoded_headers(Language::Chinese)[kColState], "状态");
 }
 
 TEST(ProtocolSummary, NamesTheKeyFrame) {
@@ -141,6 +201,14 @@ TEST(ProtocolSummary, NamesTheKeyFrame) {
     const std::vector<double> noise{1000, 1000, 3000, 500};
     EXPECT_EQ(protocol_summary(noise, Language::English), "unknown protocol");
     EXPECT_EQ(protocol_summary(noise, Language::Chinese), "未知协议");
+}
+
+TEST(ProtocolSummary, AnAirConditionersKeyIsItsState) {
+    EXPECT_EQ(protocol_summary(gree(kCool24), Language::English),
+              "Gree, cool, 24 °C, fan auto, power on, swing off, sleep off, turbo off, light on, "
+              "X-fan off");
+    EXPECT_EQ(protocol_summary(gree(kCool24, true), Language::English), "Gree, checksum wrong");
+    EXPECT_EQ(protocol_summary(gree(kCool24, true), Language::Chinese), "Gree，校验和错误");
 }
 
 }  // namespace

@@ -50,6 +50,34 @@ class DecodedView : public test::ProgramTest {
     }
 };
 
+TEST_F(DecodedView, AnAirConditionersStateHasAColumnInTheWindowsLanguage) {
+    const std::vector<double> cool =
+        test::aircon_frame("Gree", "power=on,mode=cool,temperature=24");
+    ASSERT_FALSE(cool.empty());
+    capture(cool);
+    ASSERT_EQ(table().rowCount(), 1);
+    EXPECT_EQ(table().horizontalHeaderItem(kColState)->text(), QStringLiteral("State"));
+    EXPECT_EQ(cell(0, kColProtocol), QStringLiteral("Gree"));
+    EXPECT_TRUE(cell(0, kColState).startsWith(QStringLiteral("cool, 24 °C, fan auto, power on, ")))
+        << to_std(cell(0, kColState));
+
+    // The same frame with one bit of its checksum flipped: named as such, no state.
+    std::vector<double> broken = cool;
+    const std::size_t checksum_bit = 2 + 2 * 32 + 2 * 3 + 2 + 2 * (32 - 4);  // byte 7 bit 4
+    broken[checksum_bit + 1] = broken[checksum_bit + 1] > 1000 ? 540 : 1600;
+    trigger("N21");  // channel 2
+    capture(broken);
+    ASSERT_EQ(table().rowCount(), 2);
+    EXPECT_EQ(cell(1, kColProtocol), QStringLiteral("Gree, checksum wrong"));
+    EXPECT_EQ(cell(1, kColState), QString());
+
+    trigger("MenuItem22");  // 中文
+    EXPECT_EQ(table().horizontalHeaderItem(kColState)->text(), QStringLiteral("状态"));
+    EXPECT_TRUE(cell(0, kColState).startsWith(QStringLiteral("制冷，24 °C，风速 自动，电源 开，")))
+        << to_std(cell(0, kColState));
+    EXPECT_EQ(cell(1, kColProtocol), QStringLiteral("Gree，校验和错误"));
+}
+
 TEST_F(DecodedView, FollowsCaptureOpenClearAndChannelChange) {
     EXPECT_EQ(table().rowCount(), 0);
     capture(nec_with_repeat());

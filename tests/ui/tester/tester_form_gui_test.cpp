@@ -480,6 +480,19 @@ TEST_F(TesterWindow, OnAScreenOf1366By768EveryControlCanBeReached) {
     }
 }
 
+TEST_F(TesterWindow, ALearnedAirConditionerKeysTooltipGivesItsState) {
+    const std::vector<double> heat =
+        test::aircon_frame("Gree", "mode=heat,temperature=27,fan=high");
+    ASSERT_FALSE(heat.empty());
+    learn(4, QStringLiteral("HEAT"), 72, heat);
+    const QString tip = controls(form()).Panel(4)->toolTip();
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Gree, heat, 27 °C, fan high, power on, ")))
+        << to_std(tip);
+    learn(5, QStringLiteral("NEC"), 72, standard_code());
+    EXPECT_TRUE(controls(form()).Panel(5)->toolTip().startsWith(QStringLiteral("NEC address")))
+        << to_std(controls(form()).Panel(5)->toolTip());
+}
+
 TEST_F(TesterWindow, AKeyLearnedWithLimitZeroIsMarkedSuspectOnItsPanel) {
     learn(2, QStringLiteral("OK"), 72, standard_code());
     learn(3, QStringLiteral("ZERO"), 0, standard_code(0x11));
