@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/protocols/aircon_rows.h"
 #include "core/protocols/layout.h"
 #include "core/protocols/tolerance.h"
 
@@ -283,8 +284,59 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
                 sum += reversed_byte(b[static_cast<std::size_t>(i)]);
             return static_cast<std::uint8_t>(reversed_byte((256 - sum) & 0xFF));
         }
+        case AcChecksum::SectionSums:
+        case AcChecksum::DaikinNibbles:
+            return 0;  // several checksum bytes: see section_checksums
     }
     return 0;
+}
+
+bool several_checksums(const AcRow& row) {
+    return row.checksum == AcChecksum::SectionSums || row.checksum == AcChecksum::DaikinNibbles;
+}
+
+unsigned nibbles_of(std::span<const std::uint8_t> b, std::size_t from, std::size_t to) {
+    unsigned sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += (b[i] >> 4) + (b[i] & 0x0FU);
+    return sum;
+}
+
+// Rows with a checksum byte per section: writes them (`fill`) or tells
+// whether the bytes hold them.
+bool section_checksums(const AcRow& row, std::span<std::uint8_t> b, bool fill) {
+    if (static_cast<int>(b.size()) < row.checksum_bytes)
+        return false;
+    if (row.checksum == AcChecksum::DaikinNibbles) {
+        // Byte 7's high nibble adds up the nibbles before it and its own low
+        // one; a second section of 8 ends with the sum of its nibbles.
+        const auto first = static_cast<std::uint8_t>(
+            ((nibbles_of(b, 0, 7) + (b[7] & 0x0FU)) & 0x0FU) << 4 | (b[7] & 0x0FU));
+        const bool second = b.size() >= 16;
+        const auto last = second ? static_cast<std::uint8_t>(nibbles_of(b, 8, 15) & 0xFFU) : 0;
+        if (fill) {
+            b[7] = first;
+            if (second)
+                b[15] = last;
+        }
+        return b[7] == first && (!second || b[15] == last);
+    }
+    bool ok = true;
+    std::size_t start = 0;
+    for (const AcSection& section : row.sections) {
+        const auto count = static_cast<std::size_t>(section.bytes);
+        if (count >= 2 && start + count <= b.size()) {
+            unsigned sum = 0;
+            for (std::size_t i = start; i + 1 < start + count; ++i)
+                sum += b[i];
+            const auto want = static_cast<std::uint8_t>(sum & 0xFF);
+            if (fill)
+                b[start + count - 1] = want;
+            ok = ok && b[start + count - 1] == want;
+        }
+        start += count;
+    }
+    return ok;
 }
 
 // The byte that holds a row's checksum.
@@ -322,6 +374,12 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
     int count = 0;
     double dev = 0;
     int i = p;
+    for (const Symbol& pair : row.leader) {
+        if (i + 1 >= n || !lead_near(at(i), pair.mark, dev) ||
+            !lead_near(at(i + 1), pair.space, dev))
+            return std::nullopt;
+        i += 2;
+    }
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {
@@ -340,7 +398,8 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
             tail[0] != section.tail_value)
             return std::nullopt;
         // The closing mark, then the space to the next section or the end.
-        if (i >= n || !level_near(at(i), row.bit_mark, dev))
+        if (i >= n || !(section.end_mark > 0 ? lead_near(at(i), section.end_mark, dev)
+                                             : level_near(at(i), row.bit_mark, dev)))
             return std::nullopt;
         const bool last = s + 1 == row.sections.size();
         if (last) {
@@ -380,22 +439,76 @@ void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value
     b = static_cast<std::uint8_t>((b & ~mask) | ((value << f.shift) & mask));
 }
 
+// The first level a row's frame opens with may lie from `low` to `high`: a
+// lead (or the first pair before it), or Daikin's first bit. A row that opens
+// with bits is also told by the space after them (level `gap_level`).
+struct Opening {
+    double low = 0;
+    double high = 0;
+    const AcRow* row = nullptr;
+    int gap_level = 0;
+    double gap_min = 0;
+    double gap_max = 0;
+};
+
+struct Table {
+    std::vector<AcRow> rows;
+    std::vector<Opening> openings;
+};
+
+// The table: the rows above, then each family's block of rows.
+const Table& table() {
+    static const Table all = [] {
+        Table t;
+        t.rows.assign(std::begin(kRows), std::end(kRows));
+        const auto daikin_mitsubishi_panasonic = aircon_rows_a();
+        t.rows.insert(t.rows.end(), daikin_mitsubishi_panasonic.begin(),
+                      daikin_mitsubishi_panasonic.end());
+        for (const AcRow& row : t.rows) {
+            const bool opens_with_bits = row.leader.empty() && !row.sections.front().lead;
+            if (opens_with_bits) {
+                const double reach = kLevelRelative * row.bit_mark + kLevelAbsolute;
+                const AcSection& bits = row.sections.front();
+                t.openings.push_back(Opening{
+                    row.bit_mark - reach, std::min(row.bit_mark + reach, kLeadMarkAtLeast - 1),
+                    &row, 2 * (bits.bytes * 8 + bits.tail_bits) + 1, bits.gap_min, bits.gap_max});
+            } else {
+                const double mark = row.leader.empty() ? row.lead.mark : row.leader.front().mark;
+                const double reach = kLeadRelative * mark + kLeadAbsolute;
+                t.openings.push_back(
+                    Opening{std::max(mark - reach, kLeadMarkAtLeast), mark + reach, &row});
+            }
+        }
+        return t;
+    }();
+    return all;
+}
+
+const std::vector<AcRow>& all_rows() {
+    return table().rows;
+}
+
 }  // namespace
 
 std::span<const AcRow> aircon_rows() {
-    return kRows;
+    return all_rows();
 }
 
 const AcRow* aircon_row(std::string_view name) {
-    for (const AcRow& row : kRows)
+    for (const AcRow& row : all_rows())
         if (row.name == name)
             return &row;
     return nullptr;
 }
 
 bool aircon_checks_pass(const AcRow& row, std::span<const std::uint8_t> bytes) {
-    if (row.checksum != AcChecksum::None && static_cast<int>(bytes.size()) >= row.checksum_bytes &&
-        checksum_of(row, bytes) != bytes[checksum_index(row)])
+    if (several_checksums(row)) {
+        std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+        if (!section_checksums(row, copy, false))
+            return false;
+    } else if (row.checksum != AcChecksum::None &&
+               static_cast<int>(bytes.size()) >= row.checksum_bytes &&
+               checksum_of(row, bytes) != bytes[checksum_index(row)])
         return false;
     std::size_t start = 0;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
@@ -412,12 +525,23 @@ bool aircon_checks_pass(const AcRow& row, std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) {
-    if (p < 0 || p >= static_cast<int>(levels.size()) ||
-        levels[static_cast<std::size_t>(p)] < kLeadMarkAtLeast)
+    if (p < 0 || p >= static_cast<int>(levels.size()))
         return std::nullopt;
-    for (const AcRow& row : kRows)
-        if (auto frame = read_row(row, levels, p))
+    // A frame opens with a lead, or (Daikin's) with a few bits before one;
+    // rows that open otherwise are passed over at once.
+    const double first = levels[static_cast<std::size_t>(p)];
+    for (const Opening& opening : table().openings) {
+        if (first < opening.low || first > opening.high)
+            continue;
+        if (opening.gap_level > 0) {
+            const auto gap = static_cast<std::size_t>(p + opening.gap_level);
+            if (gap >= levels.size() || levels[gap] < opening.gap_min ||
+                levels[gap] > opening.gap_max)
+                continue;
+        }
+        if (auto frame = read_row(*opening.row, levels, p))
             return frame;
+    }
     return std::nullopt;
 }
 
@@ -447,6 +571,11 @@ AcState decode_state(const AcRow& row, std::span<const std::uint8_t> bytes) {
             case AcKind::HalfDegree:
                 if (raw != 0 && !state.empty() && state.back().key == f.key)
                     state.back().number += 0.5;
+                break;
+            case AcKind::Bcd:
+                if ((raw & 0x0FU) <= 9 && (raw >> 4) <= 9)
+                    state.push_back(AcValue{
+                        f.key, AcKind::Number, f.offset + 10.0 * (raw >> 4) + (raw & 0x0FU), {}});
                 break;
         }
     }
@@ -489,6 +618,13 @@ std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const Ac
                 }
                 case AcKind::HalfDegree:
                     break;
+                case AcKind::Bcd: {
+                    const double n = number - f.offset;
+                    raw = n < 0 || n >= 100 || n != std::floor(n)
+                              ? -1
+                              : std::floor(n / 10) * 16 + std::fmod(n, 10);
+                    break;
+                }
             }
             if (raw < 0 || raw >= limit || raw != std::floor(raw))
                 return std::nullopt;
@@ -499,7 +635,9 @@ std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const Ac
         if (!written)
             return std::nullopt;
     }
-    if (row.checksum != AcChecksum::None)
+    if (several_checksums(row))
+        section_checksums(row, bytes, true);
+    else if (row.checksum != AcChecksum::None)
         bytes[checksum_index(row)] = checksum_of(row, bytes);
     // Sections that repeat the one before inverted.
     std::size_t start = 0;
@@ -519,6 +657,10 @@ std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t
         levels.push_back(row.bit_mark);
         levels.push_back(one != 0 ? row.one_space : row.zero_space);
     };
+    for (const Symbol& pair : row.leader) {
+        levels.push_back(pair.mark);
+        levels.push_back(pair.space);
+    }
     std::size_t index = 0;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
@@ -531,7 +673,7 @@ std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t
                 bit((bytes[index] >> (row.msb_first ? 7 - k : k)) & 1);
         for (int k = 0; k < section.tail_bits; ++k)
             bit(static_cast<int>((section.tail_value >> k) & 1U));
-        levels.push_back(row.bit_mark);
+        levels.push_back(section.end_mark > 0 ? section.end_mark : row.bit_mark);
         if (s + 1 < row.sections.size())
             levels.push_back((section.gap_min + section.gap_max) / 2);
     }

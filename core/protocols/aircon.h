@@ -23,6 +23,8 @@ enum class AcChecksum : std::uint8_t {
     GreeNibbles,    // byte 7's high nibble: 10 + low nibbles of bytes 0-3 + high nibbles of 4-6
     MideaReversed,  // with each byte's bits reversed, all six bytes add up to 0 modulo 256
     NegatedSum,     // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
+    SectionSums,    // each section of 2 bytes or more ends with the sum of its other bytes
+    DaikinNibbles,  // byte 7's high nibble: nibbles of bytes 0-6 + its low nibble; byte 15: 8-14's
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -32,6 +34,7 @@ struct AcSection {
     int tail_bits = 0;  // constant bits after the bytes, at most 8 (Gree's 0b010 connector)
     std::uint32_t tail_value = 0;
     bool inverted_copy = false;  // the bytes of the section before, every bit inverted
+    double end_mark = 0;         // the closing mark, when it is not a bit's mark
     // The space after the section's closing mark, when a section follows.
     double gap_min = 0;
     double gap_max = 0;
@@ -49,6 +52,7 @@ enum class AcKind : std::uint8_t {
     Number,      // offset + scale x bits
     Choice,      // one of the field's choice names
     HalfDegree,  // adds 0.5 to the field before it when set
+    Bcd,         // offset + two decimal digits, one a nibble
 };
 
 // Where one state value lies: `width` bits from bit `shift` (0 = least
@@ -71,6 +75,7 @@ struct AcField {
 struct AcRow {
     std::string_view name = {};
     Symbol lead = {};
+    std::span<const Symbol> leader = {};  // mark/space pairs sent before the first section
     double bit_mark = 0;
     double zero_space = 0;
     double one_space = 0;

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/protocols/encode.h"
@@ -63,14 +65,71 @@ const StateCase kStates[] = {
      {choice("mode", "heat"), number("temperature_c", 27), choice("fan", "quiet"),
       flag("swing", true), flag("swing_horizontal", false)},
      "14 63 00 10 10 FE 09 30 B0 04 14 00 00 00 20 00"},
+    {"Daikin",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 22),
+      choice("fan", "quiet"), flag("swing", true), flag("swing_horizontal", false),
+      flag("turbo", false), flag("econo", true), flag("comfort", true)},
+     "11 DA 27 00 C5 00 10 00 11 DA 27 00 42 00 00 00 11 DA 27 00 00 39 2C 00 BF 00 00 06 60 00 "
+     "00 C0 04 00 00"},
+    {"Daikin",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "max"), flag("quiet", true), flag("clean", true)},
+     "11 DA 27 00 C5 00 00 00 11 DA 27 00 42 00 00 00 11 DA 27 00 00 48 3C 00 70 00 00 06 60 20 "
+     "00 C0 00 02 00"},
+    {"Daikin2",
+     {flag("power", true), choice("mode", "dry"), number("temperature_c", 19), choice("fan", "min"),
+      flag("turbo", true), flag("clean", true)},
+     "11 DA 27 00 01 00 C0 70 08 0C 80 04 B0 16 24 00 00 BE D0 00 11 DA 27 00 00 29 26 00 30 00 "
+     "00 06 60 01 00 C1 80 60 00"},
+    {"Daikin216",
+     {flag("power", true), choice("mode", "fan"), number("temperature_c", 26),
+      choice("fan", "medium"), flag("swing", false), flag("swing_horizontal", true),
+      flag("turbo", true)},
+     "11 DA 27 F0 00 00 00 00 11 DA 27 00 00 61 34 00 50 0F 00 00 00 01 00 C0 00 00 00"},
+    {"Daikin160",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 28),
+      choice("fan", "auto")},
+     "11 DA 27 F0 0D 00 00 11 DA 27 00 D3 41 11 00 00 24 0A 08 00"},
+    {"Daikin176",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 18),
+      choice("fan", "min")},
+     "11 DA 17 18 04 00 00 11 DA 17 18 00 23 00 20 00 00 12 15 00 20 00"},
+    {"Daikin128",
+     {choice("mode", "heat"), choice("fan", "quiet"), number("temperature_c", 27),
+      flag("power_toggle", true), flag("swing", true), flag("sleep", false), flag("econo", true)},
+     "16 98 00 00 00 00 27 0D A1 04 00 00 00 00 00 00"},
+    {"Daikin64",
+     {choice("mode", "fan"), choice("fan", "high"), number("temperature_c", 30),
+      flag("power_toggle", false), flag("swing", false), flag("sleep", true)},
+     "16 24 20 07 16 16 30 06"},
+    {"Daikin152",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 23),
+      choice("fan", "low"), flag("swing", true), flag("quiet", true), flag("econo", false),
+      flag("comfort", false)},
+     "11 DA 27 00 00 39 2E 00 4F 00 00 00 00 20 00 C5 00 00 00"},
+    {"Daikin200", {}, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+    {"Daikin312",
+     {},
+     "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+     "00 00 00 00 00 00 00 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
 // by the identifier (a wrong one flags the frame), here only the other bytes.
 std::string without_checksum(const AcRow& row, std::string text) {
-    if (row.checksum == AcChecksum::GreeNibbles)
+    if (row.checksum == AcChecksum::GreeNibbles || row.checksum == AcChecksum::DaikinNibbles)
         text[21] = '0';  // byte 7's high nibble
-    else if (row.checksum != AcChecksum::None) {
+    if (row.checksum == AcChecksum::DaikinNibbles && text.size() > 3 * 15)
+        text.replace(3 * 15, 2, "00");
+    if (row.checksum == AcChecksum::SectionSums) {
+        std::size_t end = 0;
+        for (const AcSection& section : row.sections) {
+            end += static_cast<std::size_t>(section.bytes);
+            if (section.bytes >= 2)
+                text.replace(3 * (end - 1), 2, "00");
+        }
+        return text;
+    } else if (row.checksum != AcChecksum::None && row.checksum != AcChecksum::DaikinNibbles) {
         const std::size_t at = 3 * static_cast<std::size_t>(row.checksum_bytes - 1);
         text.replace(at, 2, "00");
     }
@@ -171,6 +230,13 @@ std::vector<std::uint8_t> parse_bytes(std::string_view text) {
     return out;
 }
 
+constexpr std::string_view kDaikin280 =
+    "11 DA 27 00 C5 00 00 D7 11 DA 27 00 42 00 00 54 11 DA 27 00 00 49 1E 00 B0 00 00 06 60 00 00 "
+    "C0 00 00 4F";
+constexpr std::string_view kDaikin2Frame =
+    "11 DA 27 00 01 00 C0 70 08 0C 80 04 B0 16 24 00 00 BE D0 53 11 DA 27 00 00 08 00 00 A0 00 00 "
+    "06 60 00 00 C1 80 60 C1";
+
 // Frames as real remotes sent them (a Gree YAPOF, a Black & Decker portable
 // of the TCL112 kind, a COTech portable of Midea's), and each with one bit
 // changed.
@@ -185,6 +251,23 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"TCL112", "23 CB 26 01 00 24 03 09 00 00 00 00 C8 0D", 1, 0x10},
         {"Midea", "A1 98 40 FF FF 46 5E 67 BF 00 00 B9", 1, 0x10},
         {"Fujitsu", "14 63 00 10 10 FE 09 30 60 01 00 00 00 00 20 4F", 8, 0x10},
+        // Daikin's usual frames as their remotes' documented reset state
+        // gives them (a sum closing every section), a bit changed in the
+        // first section and in the last.
+        {"Daikin", kDaikin280, 4, 0x01},
+        {"Daikin", kDaikin280, 22, 0x02},
+        {"Daikin2", kDaikin2Frame, 13, 0x04},
+        {"Daikin2", kDaikin2Frame, 26, 0x04},
+        {"Daikin216",
+         "11 DA 27 F0 00 00 00 02 11 DA 27 00 00 00 00 00 00 00 00 00 00 00 00 C0 00 00 D2", 3,
+         0x01},
+        {"Daikin160", "11 DA 27 F0 0D 00 0F 11 DA 27 00 D3 30 11 00 00 1E 0A 08 56", 16, 0x02},
+        {"Daikin176", "11 DA 17 18 04 00 1E 11 DA 17 18 00 73 00 20 00 00 00 16 00 20 E3", 4, 0x01},
+        {"Daikin152", "11 DA 27 00 00 00 00 00 00 00 00 00 00 00 00 C5 00 00 D7", 6, 0x02},
+        // Nibble sums: Daikin64's documented known-good frame, Daikin128's reset state.
+        {"Daikin64", "16 42 20 07 16 16 16 7C", 3, 0x01},
+        {"Daikin128", "16 00 00 00 00 00 00 B4 A1 00 00 00 00 00 00 0B", 2, 0x01},
+        {"Daikin128", "16 00 00 00 00 00 00 B4 A1 00 00 00 00 00 00 0B", 9, 0x10},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -207,13 +290,43 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
         std::string_view protocol;
         int byte;  // the byte whose bits are flipped
         std::uint8_t bits;
-    } cases[] = {{"Gree", 1, 0x01},    {"Gree", 7, 0x10},    {"TCL112", 7, 0x10},
-                 {"TCL112", 13, 0x01}, {"Midea", 1, 0x10},   {"Midea", 8, 0x01},
-                 {"Fujitsu", 9, 0x02}, {"Fujitsu", 15, 0x80}};
+    } cases[] = {{"Gree", 1, 0x01},
+                 {"Gree", 7, 0x10},
+                 {"TCL112", 7, 0x10},
+                 {"TCL112", 13, 0x01},
+                 {"Midea", 1, 0x10},
+                 {"Midea", 8, 0x01},
+                 {"Fujitsu", 9, 0x02},
+                 {"Fujitsu", 15, 0x80},
+                 // Each section's own sum: a bit in the first, in a checksum
+                 // byte, in the last.
+                 {"Daikin", 4, 0x01},
+                 {"Daikin", 15, 0x80},
+                 {"Daikin", 30, 0x02},
+                 {"Daikin2", 9, 0x01},
+                 {"Daikin2", 38, 0x01},
+                 {"Daikin216", 14, 0x02},
+                 {"Daikin160", 3, 0x01},
+                 {"Daikin160", 16, 0x02},
+                 {"Daikin176", 12, 0x01},
+                 {"Daikin152", 6, 0x02},
+                 {"Daikin200", 3, 0x01},
+                 {"Daikin200", 20, 0x01},
+                 {"Daikin312", 30, 0x01},
+                 {"Daikin128", 7, 0x40},
+                 {"Daikin128", 12, 0x01},
+                 {"Daikin64", 6, 0x01},
+                 {"Daikin64", 7, 0x80}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
-        auto bytes = encode_state(*row, {number("temperature_c", 25)});
+        // 25 degrees where the row has a temperature (Daikin200 and
+        // Daikin312 carry no state we read).
+        const bool has_temperature =
+            std::any_of(row->fields.begin(), row->fields.end(),
+                        [](const AcField& f) { return f.key == "temperature_c"; });
+        auto bytes =
+            encode_state(*row, has_temperature ? AcState{number("temperature_c", 25)} : AcState{});
         ASSERT_TRUE(bytes.has_value()) << c.protocol;
         (*bytes)[static_cast<std::size_t>(c.byte)] ^= c.bits;
         const Identification found = identify(aircon_levels(*row, *bytes));
@@ -238,6 +351,27 @@ TEST(AirConditioner, StatesThatNoFrameCarries) {
     EXPECT_TRUE(encode_state(*midea, {number("temperature_c", 17)}).has_value());
 }
 
+// Where each long level a row is told by lies in its frame, with its
+// nominal length: the pairs before the first section, then the first lead
+// (after Daikin's few bits and their space).
+std::vector<std::pair<std::size_t, double>> lead_levels(const AcRow& row) {
+    std::vector<std::pair<std::size_t, double>> out;
+    std::size_t at = 0;
+    for (const Symbol& pair : row.leader) {
+        out.emplace_back(at++, pair.mark);
+        out.emplace_back(at++, pair.space);
+    }
+    for (const AcSection& section : row.sections) {
+        if (section.lead) {
+            out.emplace_back(at, row.lead.mark);
+            out.emplace_back(at + 1, row.lead.space);
+            break;
+        }
+        at += static_cast<std::size_t>(section.bytes * 16 + section.tail_bits * 2 + 2);
+    }
+    return out;
+}
+
 // A lead 15 % and 250 us off is still the row's; 25 % off on levels this long
 // and 50 % off are not (the windows docs/protocols.md states).
 TEST(AirConditioner, LeadWindows) {
@@ -245,14 +379,15 @@ TEST(AirConditioner, LeadWindows) {
         const auto bytes = encode_state(row, {});
         ASSERT_TRUE(bytes.has_value()) << row.name;
         const std::vector<double> levels = aircon_levels(row, *bytes);
-        for (int level : {0, 1}) {
-            const double nominal = level == 0 ? row.lead.mark : row.lead.space;
+        for (const auto& [level, nominal] : lead_levels(row)) {
             for (double off : {0.14 * nominal + 240, -(0.14 * nominal + 240), 0.5 * nominal,
                                -0.5 * nominal, 0.25 * nominal + 300}) {
                 auto l = levels;
-                l[static_cast<std::size_t>(level)] += off;
+                l[level] += off;
                 const Identification found = identify(l);
-                const bool named = !found.frames.empty() && found.frames[0].protocol == row.name;
+                bool named = false;
+                for (const IdentifiedFrame& f : found.frames)
+                    named = named || f.protocol == row.name;
                 const bool inside = std::abs(off) <= 0.15 * nominal + 250;
                 // A lead mark cut short is read (a receiver settling) for
                 // other rows of 32 bits or more, never for these.
@@ -333,6 +468,27 @@ TEST(AirConditioner, NeverNamed) {
     auto m = aircon_levels(*midea, *encode_state(*midea, {}));
     m.resize(2 + 96 + 1);
     EXPECT_FALSE(is_aircon(identify(m)));
+    // Daikin's three sections without the five bits before them (its last
+    // two sections are 8 + 19 bytes like Daikin216's, 11 DA 27 00 42 where
+    // that one has 11 DA 27 F0); Daikin152 with four bits; Daikin64 without
+    // its closing 4.6 ms mark; Daikin160 with a byte more (nor Daikin176's).
+    const auto levels_of = [](std::string_view name) {
+        const AcRow* row = aircon_row(name);
+        return aircon_levels(*row, *encode_state(*row, {}));
+    };
+    auto d = levels_of("Daikin");
+    d.erase(d.begin(), d.begin() + 12);
+    EXPECT_FALSE(is_aircon(identify(d)));
+    auto d152 = levels_of("Daikin152");
+    d152.erase(d152.begin(), d152.begin() + 2);
+    EXPECT_FALSE(is_aircon(identify(d152)));
+    auto d64 = levels_of("Daikin64");
+    d64.resize(d64.size() - 2);
+    EXPECT_FALSE(is_aircon(identify(d64)));
+    auto d160 = levels_of("Daikin160");
+    const std::vector<double> last_byte(d160.end() - 17, d160.end() - 1);
+    d160.insert(d160.end() - 1, last_byte.begin(), last_byte.end());
+    EXPECT_FALSE(is_aircon(identify(d160)));
 }
 
 // Remotes send the frame twice: the second is a repeat of the first.
