@@ -286,13 +286,16 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         }
         case AcChecksum::SectionSums:
         case AcChecksum::DaikinNibbles:
+        case AcChecksum::InvertedPairs:
+        case AcChecksum::InvertedHalves:
             return 0;  // several checksum bytes: see section_checksums
     }
     return 0;
 }
 
 bool several_checksums(const AcRow& row) {
-    return row.checksum == AcChecksum::SectionSums || row.checksum == AcChecksum::DaikinNibbles;
+    return row.checksum == AcChecksum::SectionSums || row.checksum == AcChecksum::DaikinNibbles ||
+           row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves;
 }
 
 unsigned nibbles_of(std::span<const std::uint8_t> b, std::size_t from, std::size_t to) {
@@ -302,11 +305,27 @@ unsigned nibbles_of(std::span<const std::uint8_t> b, std::size_t from, std::size
     return sum;
 }
 
-// Rows with a checksum byte per section: writes them (`fill`) or tells
-// whether the bytes hold them.
+// Rows with a checksum byte per section, or bytes sent again inverted:
+// writes them (`fill`) or tells whether the bytes hold them.
 bool section_checksums(const AcRow& row, std::span<std::uint8_t> b, bool fill) {
     if (static_cast<int>(b.size()) < row.checksum_bytes)
         return false;
+    if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves) {
+        const auto first = static_cast<std::size_t>(row.checksum_first);
+        const auto end = static_cast<std::size_t>(row.checksum_bytes);
+        const std::size_t half = (end - first) / 2;
+        const bool pairs = row.checksum == AcChecksum::InvertedPairs;
+        bool ok = true;
+        for (std::size_t k = 0; k < half; ++k) {
+            const std::size_t from = pairs ? first + 2 * k : first + k;
+            const std::size_t to = pairs ? from + 1 : from + half;
+            const auto want = static_cast<std::uint8_t>(~b[from]);
+            if (fill)
+                b[to] = want;
+            ok = ok && b[to] == want;
+        }
+        return ok;
+    }
     if (row.checksum == AcChecksum::DaikinNibbles) {
         // Byte 7's high nibble adds up the nibbles before it and its own low
         // one; a second section of 8 ends with the sum of its nibbles.
@@ -355,7 +374,7 @@ bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int cou
             return false;
         const double mark = levels[static_cast<std::size_t>(i)];
         const double space = levels[static_cast<std::size_t>(i + 1)];
-        const bool one = space > middle;
+        const bool one = (space > middle) == (row.one_space > row.zero_space);
         if (!level_near(mark, row.bit_mark, dev) ||
             !level_near(space, one ? row.one_space : row.zero_space, dev))
             return false;

@@ -19,12 +19,14 @@ namespace lumivex::protocols {
 // How a row's checksum is computed over its bytes (as read in the row's bit order).
 enum class AcChecksum : std::uint8_t {
     None,
-    Sum,            // the last byte is the sum of the bytes before it, modulo 256
-    GreeNibbles,    // byte 7's high nibble: 10 + low nibbles of bytes 0-3 + high nibbles of 4-6
-    MideaReversed,  // with each byte's bits reversed, all six bytes add up to 0 modulo 256
-    NegatedSum,     // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
-    SectionSums,    // each section of 2 bytes or more ends with the sum of its other bytes
-    DaikinNibbles,  // byte 7's high nibble: nibbles of bytes 0-6 + its low nibble; byte 15: 8-14's
+    Sum,             // the last byte is the sum of the bytes before it, modulo 256
+    GreeNibbles,     // byte 7's high nibble: 10 + low nibbles of bytes 0-3 + high nibbles of 4-6
+    MideaReversed,   // with each byte's bits reversed, all six bytes add up to 0 modulo 256
+    NegatedSum,      // the last byte makes the bytes from checksum_first on add up to 0 (mod 256)
+    SectionSums,     // each section of 2 bytes or more ends with the sum of its other bytes
+    DaikinNibbles,   // byte 7's high nibble: nibbles of bytes 0-6 + its low nibble; byte 15: 8-14's
+    InvertedPairs,   // from checksum_first on, every second byte is the one before it inverted
+    InvertedHalves,  // from checksum_first on, the second half is the first half inverted
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -78,7 +80,7 @@ struct AcRow {
     std::span<const Symbol> leader = {};  // mark/space pairs sent before the first section
     double bit_mark = 0;
     double zero_space = 0;
-    double one_space = 0;
+    double one_space = 0;    // shorter than zero_space where a short space is a 1
     bool msb_first = false;  // bit order within each byte
     std::span<const AcSection> sections = {};
     std::span<const AcSignature> signature = {};

@@ -363,6 +363,163 @@ constexpr AcSection kDaikin312Sections[] = {
 };
 constexpr std::uint8_t kDaikin312Base[39] = {};
 
+// ---- Mitsubishi Electric -------------------------------------------------
+// Least significant bit first, starting 23 CB 26. The 112-bit frames of
+// Mitsubishi Electric (MSH, MUH units) have TCL112's layout and a lead a
+// few per cent longer: the TCL112 row reads them (see docs/protocols.md).
+
+// MitsubishiAC (MS-GK24VA, MSY-GE10VA ...): 18 bytes behind a 3.4 ms +
+// 1.75 ms lead, sent twice 17 ms apart; the last byte is the sum of the
+// others.
+constexpr AcSection kMitsubishiAcSections[] = {{.bytes = 18, .lead = true}};
+constexpr AcSignature kMitsubishiAcSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x23}, {.byte = 1, .mask = 0xFF, .value = 0xCB},
+    {.byte = 2, .mask = 0xFF, .value = 0x26}, {.byte = 3, .mask = 0xFF, .value = 0x01},
+    {.byte = 4, .mask = 0xFF, .value = 0x00},
+};
+constexpr std::string_view kMitsubishiAcModes[] = {"", "heat", "dry", "cool", "auto"};
+constexpr std::string_view kMitsubishiAcFans[] = {"auto", "low", "medium", "high", "max"};
+constexpr AcField kMitsubishiAcFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 5, .shift = 5},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 3,
+     .width = 3,
+     .choices = kMitsubishiAcModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 7,
+     .shift = 0,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 9,
+     .shift = 0,
+     .width = 3,
+     .choices = kMitsubishiAcFans},
+    // The vane: 7 moving, 0 where the unit puts it, 1-5 positions.
+    {.key = "swing", .kind = AcKind::Flag, .byte = 9, .shift = 3, .width = 3},
+};
+constexpr std::uint8_t kMitsubishiAcBase[] = {0x23, 0xCB, 0x26, 0x01, 0x00, 0x20, 0x18, 0x08, 0x30,
+                                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// Mitsubishi136 (PEAD-RP71JAA ducted units, remote 001CP T7WE10714): 17
+// bytes behind a 3.32 ms + 1.47 ms lead, 23 CB 26 21 00; bytes 11-16 repeat
+// bytes 5-10 inverted.
+constexpr AcSection kMitsubishi136Sections[] = {{.bytes = 17, .lead = true}};
+constexpr AcSignature kMitsubishi136Signature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x23}, {.byte = 1, .mask = 0xFF, .value = 0xCB},
+    {.byte = 2, .mask = 0xFF, .value = 0x26}, {.byte = 3, .mask = 0xFF, .value = 0x21},
+    {.byte = 4, .mask = 0xFF, .value = 0x00},
+};
+constexpr std::string_view kMitsubishi136Modes[] = {"fan", "cool", "heat", "auto", "", "dry"};
+constexpr std::string_view kMitsubishi136Fans[] = {"min", "low", "medium", "max"};
+constexpr AcField kMitsubishi136Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 5, .shift = 6},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 0,
+     .width = 3,
+     .choices = kMitsubishi136Modes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 6,
+     .shift = 4,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 7,
+     .shift = 1,
+     .width = 2,
+     .choices = kMitsubishi136Fans},
+};
+constexpr std::uint8_t kMitsubishi136Base[] = {0x23, 0xCB, 0x26, 0x21, 0x00, 0x40, 0x81, 0xC7, 0x04,
+                                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// ---- Mitsubishi Heavy Industries -----------------------------------------
+// 3.14 ms + 1.63 ms lead, 370 us marks; a short space (420 us) is a 1, a
+// long one (1220 us) a 0. Five signature bytes, then each byte followed by
+// its inverse (bytes 3-4 of the signature are such a pair too).
+constexpr std::string_view kHeavyModes[] = {"auto", "cool", "dry", "fan", "heat"};
+
+// MitsubishiHeavy88 (RKX502A001C remote, SRKxxZJ-S units): 11 bytes, AD 51
+// 3C D9 26.
+constexpr AcSection kHeavy88Sections[] = {{.bytes = 11, .lead = true}};
+constexpr AcSignature kHeavy88Signature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0xAD}, {.byte = 1, .mask = 0xFF, .value = 0x51},
+    {.byte = 2, .mask = 0xFF, .value = 0x3C}, {.byte = 3, .mask = 0xFF, .value = 0xD9},
+    {.byte = 4, .mask = 0xFF, .value = 0x26},
+};
+// Fan 6 is "turbo", 7 "econo".
+constexpr std::string_view kHeavy88Fans[] = {"auto", "", "low", "medium", "high", "", "max", "min"};
+constexpr AcField kHeavy88Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 9, .shift = 3},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 9,
+     .shift = 0,
+     .width = 3,
+     .choices = kHeavyModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 9,
+     .shift = 4,
+     .width = 4,
+     .offset = 17},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 7,
+     .shift = 5,
+     .width = 3,
+     .choices = kHeavy88Fans},
+    {.key = "clean", .kind = AcKind::Flag, .byte = 5, .shift = 5},
+};
+constexpr std::uint8_t kHeavy88Base[] = {0xAD, 0x51, 0x3C, 0xD9, 0x26, 0x00,
+                                         0xFF, 0x00, 0xFF, 0x79, 0x86};
+
+// MitsubishiHeavy152 (RLA502A700B remote, SRKxxZM-S units): 19 bytes, AD 51
+// 3C E5 1A.
+constexpr AcSection kHeavy152Sections[] = {{.bytes = 19, .lead = true}};
+constexpr AcSignature kHeavy152Signature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0xAD}, {.byte = 1, .mask = 0xFF, .value = 0x51},
+    {.byte = 2, .mask = 0xFF, .value = 0x3C}, {.byte = 3, .mask = 0xFF, .value = 0xE5},
+    {.byte = 4, .mask = 0xFF, .value = 0x1A},
+};
+// Fan 6 is "econo"; 8 (turbo) is read as its own flag.
+constexpr std::string_view kHeavy152Fans[] = {"auto", "low", "medium", "high", "max", "", "min"};
+constexpr AcField kHeavy152Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 5, .shift = 3},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 5,
+     .shift = 0,
+     .width = 3,
+     .choices = kHeavyModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 7,
+     .shift = 0,
+     .width = 4,
+     .offset = 17},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 9,
+     .shift = 0,
+     .width = 4,
+     .choices = kHeavy152Fans},
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 9, .shift = 3},
+    {.key = "clean", .kind = AcKind::Flag, .byte = 5, .shift = 5},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 15, .shift = 6},
+    {.key = "quiet", .kind = AcKind::Flag, .byte = 15, .shift = 7},
+};
+constexpr std::uint8_t kHeavy152Base[] = {0xAD, 0x51, 0x3C, 0xE5, 0x1A, 0x09, 0xF6,
+                                          0x07, 0xF8, 0x00, 0xFF, 0x00, 0xFF, 0x00,
+                                          0xFF, 0x00, 0xFF, 0x80, 0x7F};
+
 constexpr AcRow kRowsA[] = {
     {.name = "Daikin",
      .lead = {3650, 1623},
@@ -473,6 +630,53 @@ constexpr AcRow kRowsA[] = {
      .checksum = AcChecksum::SectionSums,
      .checksum_bytes = 39,
      .base = kDaikin312Base},
+    {.name = "MitsubishiAC",
+     .lead = {3400, 1750},
+     .bit_mark = 450,
+     .zero_space = 420,
+     .one_space = 1300,
+     .sections = kMitsubishiAcSections,
+     .signature = kMitsubishiAcSignature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 18,
+     .fields = kMitsubishiAcFields,
+     .base = kMitsubishiAcBase},
+    {.name = "Mitsubishi136",
+     .lead = {3324, 1474},
+     .bit_mark = 467,
+     .zero_space = 351,
+     .one_space = 1137,
+     .sections = kMitsubishi136Sections,
+     .signature = kMitsubishi136Signature,
+     .checksum = AcChecksum::InvertedHalves,
+     .checksum_bytes = 17,
+     .checksum_first = 5,
+     .fields = kMitsubishi136Fields,
+     .base = kMitsubishi136Base},
+    {.name = "MitsubishiHeavy88",
+     .lead = {3140, 1630},
+     .bit_mark = 370,
+     .zero_space = 1220,
+     .one_space = 420,
+     .sections = kHeavy88Sections,
+     .signature = kHeavy88Signature,
+     .checksum = AcChecksum::InvertedPairs,
+     .checksum_bytes = 11,
+     .checksum_first = 3,
+     .fields = kHeavy88Fields,
+     .base = kHeavy88Base},
+    {.name = "MitsubishiHeavy152",
+     .lead = {3140, 1630},
+     .bit_mark = 370,
+     .zero_space = 1220,
+     .one_space = 420,
+     .sections = kHeavy152Sections,
+     .signature = kHeavy152Signature,
+     .checksum = AcChecksum::InvertedPairs,
+     .checksum_bytes = 19,
+     .checksum_first = 3,
+     .fields = kHeavy152Fields,
+     .base = kHeavy152Base},
 };
 
 }  // namespace

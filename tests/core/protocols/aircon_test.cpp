@@ -107,6 +107,26 @@ const StateCase kStates[] = {
       choice("fan", "low"), flag("swing", true), flag("quiet", true), flag("econo", false),
       flag("comfort", false)},
      "11 DA 27 00 00 39 2E 00 4F 00 00 00 00 20 00 C5 00 00 00"},
+    {"MitsubishiAC",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "high"), flag("swing", true)},
+     "23 CB 26 01 00 20 18 08 30 3B 00 00 00 00 00 00 00 00"},
+    {"MitsubishiAC",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "auto"), flag("swing", false)},
+     "23 CB 26 01 00 00 08 0E 30 00 00 00 00 00 00 00 00 00"},
+    {"Mitsubishi136",
+     {flag("power", true), choice("mode", "dry"), number("temperature_c", 18),
+      choice("fan", "min")},
+     "23 CB 26 21 00 40 25 C1 04 00 00 BF DA 3E FB FF FF"},
+    {"MitsubishiHeavy88",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 26),
+      choice("fan", "max"), flag("clean", true)},
+     "AD 51 3C D9 26 20 DF C0 3F 9C 63"},
+    {"MitsubishiHeavy152",
+     {flag("power", true), choice("mode", "dry"), number("temperature_c", 20), choice("fan", "min"),
+      flag("turbo", false), flag("sleep", true), flag("quiet", false)},
+     "AD 51 3C E5 1A 0A F5 03 FC 06 F9 00 FF 00 FF 40 BF 80 7F"},
     {"Daikin200", {}, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
     {"Daikin312",
      {},
@@ -117,6 +137,9 @@ const StateCase kStates[] = {
 // Checksum bytes are left out of the expected text above: they are checked
 // by the identifier (a wrong one flags the frame), here only the other bytes.
 std::string without_checksum(const AcRow& row, std::string text) {
+    // Inverted copies are shown whole.
+    if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves)
+        return text;
     if (row.checksum == AcChecksum::GreeNibbles || row.checksum == AcChecksum::DaikinNibbles)
         text[21] = '0';  // byte 7's high nibble
     if (row.checksum == AcChecksum::DaikinNibbles && text.size() > 3 * 15)
@@ -268,6 +291,14 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"Daikin64", "16 42 20 07 16 16 16 7C", 3, 0x01},
         {"Daikin128", "16 00 00 00 00 00 00 B4 A1 00 00 00 00 00 00 0B", 2, 0x01},
         {"Daikin128", "16 00 00 00 00 00 00 B4 A1 00 00 00 00 00 00 0B", 9, 0x10},
+        // Mitsubishi Electric's documented known-good frame; the 136-bit
+        // reset state (bytes 5-10, then inverted); Mitsubishi Heavy's reset
+        // states (byte pairs).
+        {"MitsubishiAC", "23 CB 26 01 00 20 08 06 30 45 67 00 00 00 00 00 00 1F", 9, 0x02},
+        {"Mitsubishi136", "23 CB 26 21 00 40 C2 C7 04 00 00 BF 3D 38 FB FF FF", 6, 0x10},
+        {"MitsubishiHeavy88", "AD 51 3C D9 26 00 FF 00 FF 00 FF", 9, 0x10},
+        {"MitsubishiHeavy152", "AD 51 3C E5 1A 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 80 7F", 13,
+         0x04},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -316,7 +347,15 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Daikin128", 7, 0x40},
                  {"Daikin128", 12, 0x01},
                  {"Daikin64", 6, 0x01},
-                 {"Daikin64", 7, 0x80}};
+                 {"Daikin64", 7, 0x80},
+                 {"MitsubishiAC", 9, 0x01},
+                 {"MitsubishiAC", 17, 0x80},
+                 {"Mitsubishi136", 6, 0x10},
+                 {"Mitsubishi136", 14, 0x01},
+                 {"MitsubishiHeavy88", 7, 0x20},
+                 {"MitsubishiHeavy88", 10, 0x01},
+                 {"MitsubishiHeavy152", 15, 0x40},
+                 {"MitsubishiHeavy152", 8, 0x01}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -489,6 +528,12 @@ TEST(AirConditioner, NeverNamed) {
     const std::vector<double> last_byte(d160.end() - 17, d160.end() - 1);
     d160.insert(d160.end() - 1, last_byte.begin(), last_byte.end());
     EXPECT_FALSE(is_aircon(identify(d160)));
+    // MitsubishiAC a byte short, MitsubishiHeavy152 a byte short.
+    for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152"}) {
+        auto cut = levels_of(name);
+        cut.erase(cut.end() - 17, cut.end() - 1);
+        EXPECT_FALSE(is_aircon(identify(cut))) << name;
+    }
 }
 
 // Remotes send the frame twice: the second is a repeat of the first.

@@ -243,7 +243,8 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
     for (const char* brand :
          {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu",
           "Daikin Daikin", "Daikin152 Daikin", "Daikin160 Daikin", "Daikin176 Daikin",
-          "Daikin216 Daikin", "Daikin64 Daikin"})
+          "Daikin216 Daikin", "Daikin64 Daikin", "MitsubishiAC Mitsubishi",
+          "MitsubishiHeavy88 Mitsubishi", "MitsubishiHeavy152 Mitsubishi"})
         EXPECT_GT(named[brand], 0) << brand;
 }
 
