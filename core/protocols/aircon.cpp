@@ -259,7 +259,7 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         case AcChecksum::None:
             return 0;
         case AcChecksum::Sum: {
-            unsigned sum = 0;
+            unsigned sum = row.checksum_init;
             for (int i = 0; i + 1 < row.checksum_bytes; ++i)
                 sum += b[static_cast<std::size_t>(i)];
             return static_cast<std::uint8_t>(sum & 0xFF);

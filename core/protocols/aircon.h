@@ -86,8 +86,9 @@ struct AcRow {
     std::span<const AcSignature> signature = {};
     std::span<const AcSignature> state_when = {};  // the state fields are read only then
     AcChecksum checksum = AcChecksum::None;
-    int checksum_bytes = 0;  // bytes up to the checksum, its own included
-    int checksum_first = 0;  // the first byte a NegatedSum covers
+    int checksum_bytes = 0;          // bytes up to the checksum, its own included
+    int checksum_first = 0;          // the first byte a NegatedSum covers
+    std::uint8_t checksum_init = 0;  // what a Sum starts from (Panasonic's 0xF4)
     std::span<const AcField> fields = {};
     std::span<const std::uint8_t> base = {};  // the first section's bytes a state is written over
 };

@@ -520,6 +520,53 @@ constexpr std::uint8_t kHeavy152Base[] = {0xAD, 0x51, 0x3C, 0xE5, 0x1A, 0x09, 0x
                                           0x07, 0xF8, 0x00, 0xFF, 0x00, 0xFF, 0x00,
                                           0xFF, 0x00, 0xFF, 0x80, 0x7F};
 
+// ---- Panasonic -----------------------------------------------------------
+// Panasonic AC (CS-E9HKR, CS-UE12RKE; remotes A75C4179, A75C4187 ...): the
+// Kaseikyo timing (3.46 ms + 1.73 ms lead, 432 us marks, spaces 432 / 1296
+// us), a constant first section of 8 bytes 02 20 E0 04 00 00 00 06, a 10 ms
+// space, then 19 bytes starting 02 20 E0 04; the last byte is 0xF4 plus the
+// sum of all the others. Some keys (powerful, quiet, timer ...) send a
+// second section of 8 bytes instead: named, checked, no state.
+constexpr AcSection kPanasonicSections[] = {
+    {.bytes = 8, .lead = true, .gap_min = 7000, .gap_max = 15000},
+    {.bytes = 19, .lead = true},
+};
+constexpr AcSection kPanasonicShortSections[] = {
+    {.bytes = 8, .lead = true, .gap_min = 7000, .gap_max = 15000},
+    {.bytes = 8, .lead = true},
+};
+constexpr AcSignature kPanasonicSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x02},  {.byte = 1, .mask = 0xFF, .value = 0x20},
+    {.byte = 2, .mask = 0xFF, .value = 0xE0},  {.byte = 3, .mask = 0xFF, .value = 0x04},
+    {.byte = 4, .mask = 0xFF, .value = 0x00},  {.byte = 5, .mask = 0xFF, .value = 0x00},
+    {.byte = 6, .mask = 0xFF, .value = 0x00},  {.byte = 7, .mask = 0xFF, .value = 0x06},
+    {.byte = 8, .mask = 0xFF, .value = 0x02},  {.byte = 9, .mask = 0xFF, .value = 0x20},
+    {.byte = 10, .mask = 0xFF, .value = 0xE0}, {.byte = 11, .mask = 0xFF, .value = 0x04},
+};
+// Modes and fan steps are numbered as Daikin's (fan 3-7 min to max, 10 auto).
+constexpr AcField kPanasonicFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 13, .shift = 0},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 13,
+     .shift = 4,
+     .width = 3,
+     .choices = kDaikinModes},
+    {.key = "temperature_c", .kind = AcKind::Number, .byte = 14, .shift = 1, .width = 5},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 16,
+     .shift = 4,
+     .width = 4,
+     .choices = kDaikinFans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 16, .shift = 0, .width = 4},
+};
+constexpr std::uint8_t kPanasonicBase[] = {0x02, 0x20, 0xE0, 0x04, 0x00, 0x00, 0x00, 0x06, 0x02,
+                                           0x20, 0xE0, 0x04, 0x00, 0x31, 0x30, 0x80, 0xAF, 0x00,
+                                           0x00, 0x0E, 0xE0, 0x00, 0x00, 0x81, 0x00, 0x00, 0x00};
+constexpr std::uint8_t kPanasonicShortBase[] = {0x02, 0x20, 0xE0, 0x04, 0x00, 0x00, 0x00, 0x06,
+                                                0x02, 0x20, 0xE0, 0x04, 0x00, 0x00, 0x00, 0x00};
+
 constexpr AcRow kRowsA[] = {
     {.name = "Daikin",
      .lead = {3650, 1623},
@@ -677,6 +724,29 @@ constexpr AcRow kRowsA[] = {
      .checksum_first = 3,
      .fields = kHeavy152Fields,
      .base = kHeavy152Base},
+    {.name = "PanasonicAC",
+     .lead = {3456, 1728},
+     .bit_mark = 432,
+     .zero_space = 432,
+     .one_space = 1296,
+     .sections = kPanasonicSections,
+     .signature = kPanasonicSignature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 27,
+     .checksum_init = 0xF4,
+     .fields = kPanasonicFields,
+     .base = kPanasonicBase},
+    {.name = "PanasonicACShort",
+     .lead = {3456, 1728},
+     .bit_mark = 432,
+     .zero_space = 432,
+     .one_space = 1296,
+     .sections = kPanasonicShortSections,
+     .signature = kPanasonicSignature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 16,
+     .checksum_init = 0xF4,
+     .base = kPanasonicShortBase},
 };
 
 }  // namespace

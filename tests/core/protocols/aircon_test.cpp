@@ -127,6 +127,11 @@ const StateCase kStates[] = {
      {flag("power", true), choice("mode", "dry"), number("temperature_c", 20), choice("fan", "min"),
       flag("turbo", false), flag("sleep", true), flag("quiet", false)},
      "AD 51 3C E5 1A 0A F5 03 FC 06 F9 00 FF 00 FF 40 BF 80 7F"},
+    {"PanasonicAC",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 27),
+      choice("fan", "low"), flag("swing", false)},
+     "02 20 E0 04 00 00 00 06 02 20 E0 04 00 41 36 80 40 00 00 0E E0 00 00 81 00 00 00"},
+    {"PanasonicACShort", {}, "02 20 E0 04 00 00 00 06 02 20 E0 04 00 00 00 00"},
     {"Daikin200", {}, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
     {"Daikin312",
      {},
@@ -297,6 +302,11 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"MitsubishiAC", "23 CB 26 01 00 20 08 06 30 45 67 00 00 00 00 00 00 1F", 9, 0x02},
         {"Mitsubishi136", "23 CB 26 21 00 40 C2 C7 04 00 00 BF 3D 38 FB FF FF", 6, 0x10},
         {"MitsubishiHeavy88", "AD 51 3C D9 26 00 FF 00 FF 00 FF", 9, 0x10},
+        // Panasonic's documented known-good state, 0xF4 + the sum of the
+        // other bytes closing it.
+        {"PanasonicAC",
+         "02 20 E0 04 00 00 00 06 02 20 E0 04 00 00 00 80 00 00 00 0E E0 00 00 81 00 00 F5", 15,
+         0x01},
         {"MitsubishiHeavy152", "AD 51 3C E5 1A 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 80 7F", 13,
          0x04},
     };
@@ -355,7 +365,10 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"MitsubishiHeavy88", 7, 0x20},
                  {"MitsubishiHeavy88", 10, 0x01},
                  {"MitsubishiHeavy152", 15, 0x40},
-                 {"MitsubishiHeavy152", 8, 0x01}};
+                 {"MitsubishiHeavy152", 8, 0x01},
+                 {"PanasonicAC", 14, 0x02},
+                 {"PanasonicAC", 26, 0x01},
+                 {"PanasonicACShort", 13, 0x01}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -515,6 +528,14 @@ TEST(AirConditioner, NeverNamed) {
         const AcRow* row = aircon_row(name);
         return aircon_levels(*row, *encode_state(*row, {}));
     };
+    // Panasonic's frame with Daikin216's 29 ms between its sections (the
+    // same timing, 10 ms there), and Daikin216's with Panasonic's 10 ms.
+    auto p = levels_of("PanasonicAC");
+    p[2 + 128 + 1] = 29650;
+    EXPECT_FALSE(is_aircon(identify(p)));
+    auto d216 = levels_of("Daikin216");
+    d216[2 + 128 + 1] = 10000;
+    EXPECT_FALSE(is_aircon(identify(d216)));
     auto d = levels_of("Daikin");
     d.erase(d.begin(), d.begin() + 12);
     EXPECT_FALSE(is_aircon(identify(d)));
@@ -528,8 +549,8 @@ TEST(AirConditioner, NeverNamed) {
     const std::vector<double> last_byte(d160.end() - 17, d160.end() - 1);
     d160.insert(d160.end() - 1, last_byte.begin(), last_byte.end());
     EXPECT_FALSE(is_aircon(identify(d160)));
-    // MitsubishiAC a byte short, MitsubishiHeavy152 a byte short.
-    for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152"}) {
+    // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
+    for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
         cut.erase(cut.end() - 17, cut.end() - 1);
         EXPECT_FALSE(is_aircon(identify(cut))) << name;

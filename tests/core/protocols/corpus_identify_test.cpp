@@ -233,8 +233,10 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
                 continue;
             EXPECT_FALSE(f.checksum_wrong) << source << ": " << f.protocol;
             EXPECT_TRUE(aircon_checks_pass(*row, f.bytes)) << source;
-            // Midea's special-key frames (type 0xA2, 0xA4) carry no state.
-            if (!f.checksum_wrong && (f.protocol != "Midea" || f.bytes[0] == 0xA1)) {
+            // Midea's special-key frames (type 0xA2, 0xA4) carry no state,
+            // nor do rows without fields (Panasonic's short key frames).
+            if (!f.checksum_wrong && !row->fields.empty() &&
+                (f.protocol != "Midea" || f.bytes[0] == 0xA1)) {
                 EXPECT_FALSE(f.state.empty()) << source << ": " << f.protocol;
             }
             ++named[std::string(f.protocol) + " " + source.substr(4, source.find('/', 4) - 4)];
@@ -244,7 +246,8 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
          {"Gree GREE", "Gree Tosot", "Midea Midea", "TCL112 Tora", "Fujitsu Fujitsu",
           "Daikin Daikin", "Daikin152 Daikin", "Daikin160 Daikin", "Daikin176 Daikin",
           "Daikin216 Daikin", "Daikin64 Daikin", "MitsubishiAC Mitsubishi",
-          "MitsubishiHeavy88 Mitsubishi", "MitsubishiHeavy152 Mitsubishi"})
+          "MitsubishiHeavy88 Mitsubishi", "MitsubishiHeavy152 Mitsubishi", "PanasonicAC Panasonic",
+          "PanasonicACShort Panasonic"})
         EXPECT_GT(named[brand], 0) << brand;
 }
 
