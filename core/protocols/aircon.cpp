@@ -254,6 +254,13 @@ bool matches(std::span<const AcSignature> signature, std::span<const std::uint8_
     });
 }
 
+// Whether byte `index` of a frame, with value `value`, is what the signature asks.
+bool matches_byte(std::span<const AcSignature> signature, int index, std::uint8_t value) {
+    return std::all_of(signature.begin(), signature.end(), [&](const AcSignature& s) {
+        return s.byte != index || (value & s.mask) == s.value;
+    });
+}
+
 std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
     switch (row.checksum) {
         case AcChecksum::None:
@@ -393,6 +400,9 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
     int count = 0;
     double dev = 0;
     int i = p;
+    int signed_until = -1;  // the last byte the signature names
+    for (const AcSignature& sig : row.signature)
+        signed_until = std::max(signed_until, sig.byte);
     for (const Symbol& pair : row.leader) {
         if (i + 1 >= n || !lead_near(at(i), pair.mark, dev) ||
             !lead_near(at(i + 1), pair.space, dev))
@@ -407,9 +417,16 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
                 return std::nullopt;
             i += 2;
         }
-        if (count + section.bytes > kMostBytes ||
-            !read_bits(row, levels, i, section.bytes * 8, bytes.data() + count, row.msb_first, dev))
+        if (count + section.bytes > kMostBytes)
             return std::nullopt;
+        // Byte by byte, so that a frame of another protocol (the same timing,
+        // other signature bytes) is left at its first wrong byte.
+        for (int b = count; b < count + section.bytes; ++b) {
+            const auto at_byte = static_cast<std::size_t>(b);
+            if (!read_bits(row, levels, i, 8, bytes.data() + at_byte, row.msb_first, dev) ||
+                (b <= signed_until && !matches_byte(row.signature, b, bytes[at_byte])))
+                return std::nullopt;
+        }
         count += section.bytes;
         // The tail bits arrive least significant first.
         std::uint8_t tail[4] = {};
@@ -473,6 +490,7 @@ struct Opening {
 struct Table {
     std::vector<AcRow> rows;
     std::vector<Opening> openings;
+    double bits_high = 0;  // the longest first bit of the rows that open with bits
 };
 
 // The table: the rows above, then each family's block of rows.
@@ -498,6 +516,9 @@ const Table& table() {
                     Opening{std::max(mark - reach, kLeadMarkAtLeast), mark + reach, &row});
             }
         }
+        for (const Opening& o : t.openings)
+            if (o.high < kLeadMarkAtLeast)
+                t.bits_high = std::max(t.bits_high, o.high);
         return t;
     }();
     return all;
@@ -549,7 +570,12 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
     // A frame opens with a lead, or (Daikin's) with a few bits before one;
     // rows that open otherwise are passed over at once.
     const double first = levels[static_cast<std::size_t>(p)];
-    for (const Opening& opening : table().openings) {
+    // Most frames of other protocols open with a mark between a bit's and a
+    // lead's: no row can start there.
+    const Table& t = table();
+    if (first > t.bits_high && first < kLeadMarkAtLeast)
+        return std::nullopt;
+    for (const Opening& opening : t.openings) {
         if (first < opening.low || first > opening.high)
             continue;
         if (opening.gap_level > 0) {
