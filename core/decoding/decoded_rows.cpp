@@ -112,6 +112,7 @@ std::string value_text(const protocols::AcValue& v, Language language) {
             break;
         case AcKind::Number:
         case AcKind::HalfDegree:
+        case AcKind::Bcd:
             value = number_text(v.number);
             break;
     }

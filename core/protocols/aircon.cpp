@@ -272,7 +272,7 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         case AcChecksum::None:
             return 0;
         case AcChecksum::Sum: {
-            unsigned sum = 0;
+            unsigned sum = row.checksum_init;
             for (int i = row.checksum_first; i + 1 < row.checksum_bytes; ++i)
                 sum += b[static_cast<std::size_t>(i)];
             return static_cast<std::uint8_t>(sum & 0xFF);
@@ -355,8 +355,78 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
                 sum -= b[static_cast<std::size_t>(i)];
             return static_cast<std::uint8_t>(sum & 0xFF);
         }
+        case AcChecksum::SectionSums:
+        case AcChecksum::DaikinNibbles:
+        case AcChecksum::InvertedPairs:
+        case AcChecksum::InvertedHalves:
+            return 0;  // several checksum bytes: see section_checksums
     }
     return 0;
+}
+
+bool several_checksums(const AcRow& row) {
+    return row.checksum == AcChecksum::SectionSums || row.checksum == AcChecksum::DaikinNibbles ||
+           row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves;
+}
+
+unsigned nibbles_of(std::span<const std::uint8_t> b, std::size_t from, std::size_t to) {
+    unsigned sum = 0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += (b[i] >> 4) + (b[i] & 0x0FU);
+    return sum;
+}
+
+// Rows with a checksum byte per section, or bytes sent again inverted:
+// writes them (`fill`) or tells whether the bytes hold them.
+bool section_checksums(const AcRow& row, std::span<std::uint8_t> b, bool fill) {
+    if (static_cast<int>(b.size()) < row.checksum_bytes)
+        return false;
+    if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves) {
+        const auto first = static_cast<std::size_t>(row.checksum_first);
+        const auto end = static_cast<std::size_t>(row.checksum_bytes);
+        const std::size_t half = (end - first) / 2;
+        const bool pairs = row.checksum == AcChecksum::InvertedPairs;
+        bool ok = true;
+        for (std::size_t k = 0; k < half; ++k) {
+            const std::size_t from = pairs ? first + 2 * k : first + k;
+            const std::size_t to = pairs ? from + 1 : from + half;
+            const auto want = static_cast<std::uint8_t>(~b[from]);
+            if (fill)
+                b[to] = want;
+            ok = ok && b[to] == want;
+        }
+        return ok;
+    }
+    if (row.checksum == AcChecksum::DaikinNibbles) {
+        // Byte 7's high nibble adds up the nibbles before it and its own low
+        // one; a second section of 8 ends with the sum of its nibbles.
+        const auto first = static_cast<std::uint8_t>(
+            ((nibbles_of(b, 0, 7) + (b[7] & 0x0FU)) & 0x0FU) << 4 | (b[7] & 0x0FU));
+        const bool second = b.size() >= 16;
+        const auto last = second ? static_cast<std::uint8_t>(nibbles_of(b, 8, 15) & 0xFFU) : 0;
+        if (fill) {
+            b[7] = first;
+            if (second)
+                b[15] = last;
+        }
+        return b[7] == first && (!second || b[15] == last);
+    }
+    bool ok = true;
+    std::size_t start = 0;
+    for (const AcSection& section : row.sections) {
+        const auto count = static_cast<std::size_t>(section.bytes);
+        if (count >= 2 && start + count <= b.size()) {
+            unsigned sum = 0;
+            for (std::size_t i = start; i + 1 < start + count; ++i)
+                sum += b[i];
+            const auto want = static_cast<std::uint8_t>(sum & 0xFF);
+            if (fill)
+                b[start + count - 1] = want;
+            ok = ok && b[start + count - 1] == want;
+        }
+        start += count;
+    }
+    return ok;
 }
 
 // A second byte that holds (part of) a checksum: its index and value.
@@ -408,6 +478,10 @@ std::uint8_t gree_block_sum(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 bool checksum_holds(const AcRow& row, std::span<const std::uint8_t> b) {
+    if (several_checksums(row)) {
+        std::vector<std::uint8_t> copy(b.begin(), b.end());
+        return section_checksums(row, copy, false);
+    }
     if (row.checksum == AcChecksum::GreeNibblesPerBlock) {
         for (std::size_t at = 0; at + 8 <= b.size(); at += 8)
             if (gree_block_sum(b, at) != b[at + 7])
@@ -432,6 +506,10 @@ bool checksum_holds(const AcRow& row, std::span<const std::uint8_t> b) {
 }
 
 void put_checksum(const AcRow& row, std::vector<std::uint8_t>& b) {
+    if (several_checksums(row)) {
+        section_checksums(row, b, true);
+        return;
+    }
     if (row.checksum == AcChecksum::GreeNibblesPerBlock) {
         for (std::size_t at = 0; at + 8 <= b.size(); at += 8)
             b[at + 7] = gree_block_sum(b, at);
@@ -467,7 +545,7 @@ bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int cou
             return false;
         const double mark = levels[static_cast<std::size_t>(i)];
         const double space = levels[static_cast<std::size_t>(i + 1)];
-        const bool one = space > middle;
+        const bool one = (space > middle) == (row.one_space > row.zero_space);
         if (!level_near(mark, row.bit_mark, dev) ||
             !level_near(space, one ? row.one_space : row.zero_space, dev))
             return false;
@@ -502,7 +580,7 @@ int first_long_space(std::span<const double> levels, int p) {
 // kFrameEndGap are not judged this way.
 bool first_section_fits(const AcRow& row, int p, int n, int long_space) {
     const AcSection& first = row.sections.front();
-    if (row.header.mark > 0)
+    if (row.header.mark > 0 || !row.leader.empty())
         return true;  // the lead may sit after the header: not judged this way
     const double end_at_least =
         row.sections.size() == 1 ? std::max(kFrameEndGap, first.gap_min) : first.gap_min;
@@ -528,9 +606,16 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
         dev = header_dev;
         i += 2;
     }
-    // Most levels start no frame of this row: the first lead tells.
-    if (i + 1 >= n || !lead_near(at(i), row.lead.mark, dev) ||
-        !lead_near(at(i + 1), row.lead.space, dev))
+    // The pairs some rows send before their first section (all of them).
+    for (const Symbol& pair : row.leader) {
+        if (i + 1 >= n || !lead_near(at(i), pair.mark, dev) ||
+            !lead_near(at(i + 1), pair.space, dev))
+            return std::nullopt;
+        i += 2;
+    }
+    // Most levels start no frame of this row: its first lead tells.
+    if (row.sections.front().lead && (i + 1 >= n || !lead_near(at(i), row.lead.mark, dev) ||
+                                      !lead_near(at(i + 1), row.lead.space, dev)))
         return std::nullopt;
     std::array<std::uint8_t, kMostBytes> bytes{};
     int count = 0;
@@ -558,7 +643,8 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
             tail[0] != section.tail_value)
             return std::nullopt;
         // The closing mark, then the space to the next section or the end.
-        if (i >= n || !level_near(at(i), row.bit_mark, dev))
+        if (i >= n || !(section.end_mark > 0 ? lead_near(at(i), section.end_mark, dev)
+                                             : level_near(at(i), row.bit_mark, dev)))
             return std::nullopt;
         const bool last = s + 1 == row.sections.size();
         if (last) {
@@ -600,36 +686,75 @@ void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value
     b = static_cast<std::uint8_t>((b & ~mask) | ((value << f.shift) & mask));
 }
 
-// Every row: the table above, then the other groups' tables.
-struct AllRows {
-    std::vector<AcRow> rows;
-    std::vector<const AcRow*> with_header;  // rows whose header mark is short
+// The first level a row's frame opens with may lie from `low` to `high`: a
+// lead (or the first pair before it, or a header), or Daikin's first bit. A
+// row that opens with bits is also told by the space after them (level
+// `gap_level`).
+struct Opening {
+    double low = 0;
+    double high = 0;
+    const AcRow* row = nullptr;
+    int gap_level = 0;
+    double gap_min = 0;
+    double gap_max = 0;
 };
 
-const AllRows& all_rows() {
-    static const AllRows all = [] {
-        AllRows a;
-        a.rows.assign(std::begin(kRows), std::end(kRows));
-        const auto b = aircon_rows_b();
-        a.rows.insert(a.rows.end(), b.begin(), b.end());
-        const auto c = aircon_rows_c();
-        a.rows.insert(a.rows.end(), c.begin(), c.end());
-        for (const AcRow& row : a.rows)
+struct Table {
+    std::vector<AcRow> rows;
+    std::vector<Opening> openings;
+    std::vector<const AcRow*> with_header;  // rows whose header mark is short
+    double bits_high = 0;                   // the longest first bit of the rows that open with bits
+};
+
+// The table: the rows above, then each family's block of rows.
+const Table& table() {
+    static const Table all = [] {
+        Table t;
+        t.rows.assign(std::begin(kRows), std::end(kRows));
+        for (const auto block : {aircon_rows_a(), aircon_rows_b(), aircon_rows_c()})
+            t.rows.insert(t.rows.end(), block.begin(), block.end());
+        for (const AcRow& row : t.rows) {
             if (row.header.mark > 0 && row.header.mark < kLeadMarkAtLeast)
-                a.with_header.push_back(&row);
-        return a;
+                t.with_header.push_back(&row);
+            const bool opens_with_bits = row.leader.empty() && !row.sections.front().lead;
+            if (opens_with_bits) {
+                const double reach = kLevelRelative * row.bit_mark + kLevelAbsolute;
+                const AcSection& bits = row.sections.front();
+                t.openings.push_back(Opening{
+                    row.bit_mark - reach, std::min(row.bit_mark + reach, kLeadMarkAtLeast - 1),
+                    &row, 2 * (bits.bytes * 8 + bits.tail_bits) + 1, bits.gap_min, bits.gap_max});
+                continue;
+            }
+            const double mark = row.leader.empty() ? row.lead.mark : row.leader.front().mark;
+            const double reach = kLeadRelative * mark + kLeadAbsolute;
+            t.openings.push_back(
+                Opening{std::max(mark - reach, kLeadMarkAtLeast), mark + reach, &row});
+            if (row.header.mark >= kLeadMarkAtLeast) {
+                const double header_reach = kLeadRelative * row.header.mark + kLeadAbsolute;
+                t.openings.push_back(
+                    Opening{row.header.mark - header_reach, row.header.mark + header_reach, &row});
+            }
+        }
+        for (const Opening& o : t.openings)
+            if (o.high < kLeadMarkAtLeast)
+                t.bits_high = std::max(t.bits_high, o.high);
+        return t;
     }();
     return all;
+}
+
+const std::vector<AcRow>& all_rows() {
+    return table().rows;
 }
 
 }  // namespace
 
 std::span<const AcRow> aircon_rows() {
-    return all_rows().rows;
+    return all_rows();
 }
 
 const AcRow* aircon_row(std::string_view name) {
-    for (const AcRow& row : all_rows().rows)
+    for (const AcRow& row : all_rows())
         if (row.name == name)
             return &row;
     return nullptr;
@@ -664,22 +789,39 @@ bool aircon_checks_pass(const AcRow& row, std::span<const std::uint8_t> bytes) {
 std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) {
     if (p < 0 || p >= static_cast<int>(levels.size()))
         return std::nullopt;
-    const AllRows& all = all_rows();
+    const Table& t = table();
+    const double first = levels[static_cast<std::size_t>(p)];
     const int long_space = first_long_space(levels, p);
-    if (levels[static_cast<std::size_t>(p)] < kLeadMarkAtLeast) {
-        // Only a short header can start a frame here.
-        for (const AcRow* row : all.with_header)
-            if (auto frame = read_row(*row, levels, p, long_space))
-                return frame;
-        return std::nullopt;
-    }
     // Where rows of one timing both read (a Kelvinator message holds a
     // Gree-like frame), the longer frame is the one sent.
     std::optional<AcFrame> best;
-    for (const AcRow& row : all.rows)
+    const auto consider = [&](const AcRow& row) {
         if (auto frame = read_row(row, levels, p, long_space))
             if (!best || frame->level_count > best->level_count)
                 best = std::move(frame);
+    };
+    if (first < kLeadMarkAtLeast) {
+        // A short header (Samsung's) can start a frame here.
+        for (const AcRow* row : t.with_header)
+            consider(*row);
+        // Most frames of other protocols open with a mark between a bit's and
+        // a lead's: no row opens there.
+        if (first > t.bits_high)
+            return best;
+    }
+    // A frame opens with a lead, or (Daikin's) with a few bits before one;
+    // rows that open otherwise are passed over at once.
+    for (const Opening& opening : t.openings) {
+        if (first < opening.low || first > opening.high)
+            continue;
+        if (opening.gap_level > 0) {
+            const auto gap = static_cast<std::size_t>(p + opening.gap_level);
+            if (gap >= levels.size() || levels[gap] < opening.gap_min ||
+                levels[gap] > opening.gap_max)
+                continue;
+        }
+        consider(*opening.row);
+    }
     return best;
 }
 
@@ -729,6 +871,11 @@ AcState decode_state(const AcRow& row, std::span<const std::uint8_t> bytes) {
                 if (raw == f.on_value || raw == f.off_value)
                     state.push_back(
                         AcValue{f.key, AcKind::Flag, raw == f.on_value ? 1.0 : 0.0, {}});
+                break;
+            case AcKind::Bcd:
+                if ((raw & 0x0FU) <= 9 && (raw >> 4) <= 9)
+                    state.push_back(AcValue{
+                        f.key, AcKind::Number, f.offset + 10.0 * (raw >> 4) + (raw & 0x0FU), {}});
                 break;
         }
     }
@@ -785,6 +932,13 @@ std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const Ac
                 case AcKind::FlagValues:
                     raw = v.number != 0 ? f.on_value : f.off_value;
                     break;
+                case AcKind::Bcd: {
+                    const double n = number - f.offset;
+                    raw = n < 0 || n >= 100 || n != std::floor(n)
+                              ? -1
+                              : std::floor(n / 10) * 16 + std::fmod(n, 10);
+                    break;
+                }
             }
             if (raw < 0 || raw >= limit || raw != std::floor(raw))
                 return std::nullopt;
@@ -821,11 +975,15 @@ std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t
         levels.push_back(row.bit_mark);
         levels.push_back(one != 0 ? row.one_space : row.zero_space);
     };
-    std::size_t index = 0;
     if (row.header.mark > 0) {
         levels.push_back(row.header.mark);
         levels.push_back(row.header.space);
     }
+    for (const Symbol& pair : row.leader) {
+        levels.push_back(pair.mark);
+        levels.push_back(pair.space);
+    }
+    std::size_t index = 0;
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {
@@ -839,7 +997,7 @@ std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t
         }
         for (int k = 0; k < section.tail_bits; ++k)
             bit(static_cast<int>((section.tail_value >> k) & 1U));
-        levels.push_back(row.bit_mark);
+        levels.push_back(section.end_mark > 0 ? section.end_mark : row.bit_mark);
         if (s + 1 < row.sections.size())
             levels.push_back((section.gap_min + section.gap_max) / 2);
     }

@@ -44,6 +44,10 @@ enum class AcChecksum : std::uint8_t {
     // The last byte's high nibble is the sum of the nibbles of the bytes from
     // checksum_first up to it (mod 16):
     HighNibbleSum,
+    SectionSums,     // each section of 2 bytes or more ends with the sum of its other bytes
+    DaikinNibbles,   // byte 7's high nibble: nibbles of bytes 0-6 + its low nibble; byte 15: 8-14's
+    InvertedPairs,   // from checksum_first on, every second byte is the one before it inverted
+    InvertedHalves,  // from checksum_first on, the second half is the first half inverted
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -53,6 +57,7 @@ struct AcSection {
     int tail_bits = 0;  // constant bits after the bytes, at most 8 (Gree's 0b010 connector)
     std::uint32_t tail_value = 0;
     bool inverted_copy = false;  // the bytes of the section before, every bit inverted
+    double end_mark = 0;         // the closing mark, when it is not a bit's mark
     // The space after the section's closing mark, when a section follows;
     // after the last section, gap_min (when set) is the silence that must
     // follow it unless the capture ends.
@@ -77,6 +82,7 @@ enum class AcKind : std::uint8_t {
     OnUnlessAll,
     // A flag that is on when the bits hold on_value, off when they hold off_value:
     FlagValues,
+    Bcd,  // offset + two decimal digits, one a nibble
 };
 
 // Where one state value lies: `width` bits from bit `shift` (0 = least
@@ -105,16 +111,18 @@ struct AcField {
 struct AcRow {
     std::string_view name = {};
     Symbol lead = {};
+    std::span<const Symbol> leader = {};  // mark/space pairs sent before the first section
     double bit_mark = 0;
     double zero_space = 0;
-    double one_space = 0;
+    double one_space = 0;    // shorter than zero_space where a short space is a 1
     bool msb_first = false;  // bit order within each byte
     std::span<const AcSection> sections = {};
     std::span<const AcSignature> signature = {};
     std::span<const AcSignature> state_when = {};  // the state fields are read only then
     AcChecksum checksum = AcChecksum::None;
-    int checksum_bytes = 0;  // bytes up to the checksum, its own included
-    int checksum_first = 0;  // the first byte a Sum, NibbleSum or NegatedSum covers
+    int checksum_bytes = 0;          // bytes up to the checksum, its own included
+    int checksum_first = 0;          // the first byte a Sum, NibbleSum or NegatedSum covers
+    std::uint8_t checksum_init = 0;  // what a Sum starts from (Panasonic's 0xF4)
     std::span<const AcField> fields = {};
     std::span<const std::uint8_t> base = {};  // the first section's bytes a state is written over
     // The silence a frame needs before its lead (0: wherever a frame may start).

@@ -8,6 +8,8 @@
 
 namespace lumivex::protocols {
 
+// Daikin, Mitsubishi Electric, Mitsubishi Heavy, Panasonic (aircon_rows_a.cpp).
+std::span<const AcRow> aircon_rows_a();
 // Electra, Whirlpool, Kelon, Carrier, Trotec and others (aircon_rows_c.cpp).
 std::span<const AcRow> aircon_rows_c();
 

@@ -57,7 +57,8 @@ std::optional<AcValue> parse_value(const AcField& f, std::string_view text) {
                 if (text == off)
                     return AcValue{f.key, AcKind::Flag, 0, {}};
             return std::nullopt;
-        case AcKind::Number: {
+        case AcKind::Number:
+        case AcKind::Bcd: {
             double number = 0;
             const char* end = text.data() + text.size();
             const auto [ptr, ec] = std::from_chars(text.data(), end, number);

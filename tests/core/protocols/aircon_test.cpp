@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/protocols/encode.h"
@@ -222,12 +223,89 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "dry"), number("temperature_c", 18),
       choice("fan", "min")},
      "88 C1 30 00"},
+    {"Daikin",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 22),
+      choice("fan", "quiet"), flag("swing", true), flag("swing_horizontal", false),
+      flag("turbo", false), flag("econo", true), flag("comfort", true)},
+     "11 DA 27 00 C5 00 10 00 11 DA 27 00 42 00 00 00 11 DA 27 00 00 39 2C 00 BF 00 00 06 60 00 "
+     "00 C0 04 00 00"},
+    {"Daikin",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "max"), flag("quiet", true), flag("clean", true)},
+     "11 DA 27 00 C5 00 00 00 11 DA 27 00 42 00 00 00 11 DA 27 00 00 48 3C 00 70 00 00 06 60 20 "
+     "00 C0 00 02 00"},
+    {"Daikin2",
+     {flag("power", true), choice("mode", "dry"), number("temperature_c", 19), choice("fan", "min"),
+      flag("turbo", true), flag("clean", true)},
+     "11 DA 27 00 01 00 C0 70 08 0C 80 04 B0 16 24 00 00 BE D0 00 11 DA 27 00 00 29 26 00 30 00 "
+     "00 06 60 01 00 C1 80 60 00"},
+    {"Daikin216",
+     {flag("power", true), choice("mode", "fan"), number("temperature_c", 26),
+      choice("fan", "medium"), flag("swing", false), flag("swing_horizontal", true),
+      flag("turbo", true)},
+     "11 DA 27 F0 00 00 00 00 11 DA 27 00 00 61 34 00 50 0F 00 00 00 01 00 C0 00 00 00"},
+    {"Daikin160",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 28),
+      choice("fan", "auto")},
+     "11 DA 27 F0 0D 00 00 11 DA 27 00 D3 41 11 00 00 24 0A 08 00"},
+    {"Daikin176",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 18),
+      choice("fan", "min")},
+     "11 DA 17 18 04 00 00 11 DA 17 18 00 23 00 20 00 00 12 15 00 20 00"},
+    {"Daikin128",
+     {choice("mode", "heat"), choice("fan", "quiet"), number("temperature_c", 27),
+      flag("power_toggle", true), flag("swing", true), flag("sleep", false), flag("econo", true)},
+     "16 98 00 00 00 00 27 0D A1 04 00 00 00 00 00 00"},
+    {"Daikin64",
+     {choice("mode", "fan"), choice("fan", "high"), number("temperature_c", 30),
+      flag("power_toggle", false), flag("swing", false), flag("sleep", true)},
+     "16 24 20 07 16 16 30 06"},
+    {"Daikin152",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 23),
+      choice("fan", "low"), flag("swing", true), flag("quiet", true), flag("econo", false),
+      flag("comfort", false)},
+     "11 DA 27 00 00 39 2E 00 4F 00 00 00 00 20 00 C5 00 00 00"},
+    {"MitsubishiAC",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "high"), flag("swing", true)},
+     "23 CB 26 01 00 20 18 08 30 3B 00 00 00 00 00 00 00 00"},
+    {"MitsubishiAC",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "auto"), flag("swing", false)},
+     "23 CB 26 01 00 00 08 0E 30 00 00 00 00 00 00 00 00 00"},
+    {"Mitsubishi136",
+     {flag("power", true), choice("mode", "dry"), number("temperature_c", 18),
+      choice("fan", "min")},
+     "23 CB 26 21 00 40 25 C1 04 00 00 BF DA 3E FB FF FF"},
+    {"MitsubishiHeavy88",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 26),
+      choice("fan", "max"), flag("clean", true)},
+     "AD 51 3C D9 26 20 DF C0 3F 9C 63"},
+    {"MitsubishiHeavy152",
+     {flag("power", true), choice("mode", "dry"), number("temperature_c", 20), choice("fan", "min"),
+      flag("turbo", false), flag("sleep", true), flag("quiet", false)},
+     "AD 51 3C E5 1A 0A F5 03 FC 06 F9 00 FF 00 FF 40 BF 80 7F"},
+    {"PanasonicAC",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 27),
+      choice("fan", "low"), flag("swing", false)},
+     "02 20 E0 04 00 00 00 06 02 20 E0 04 00 41 36 80 40 00 00 0E E0 00 00 81 00 00 00"},
+    {"PanasonicACShort", {}, "02 20 E0 04 00 00 00 06 02 20 E0 04 00 00 00 00"},
+    {"Daikin200", {}, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+    {"Daikin312",
+     {},
+     "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+     "00 00 00 00 00 00 00 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
 // by the identifier (a wrong one flags the frame), here only the other bytes.
 std::string without_checksum(const AcRow& row, std::string text) {
-    if (row.checksum == AcChecksum::GreeNibbles)
+    // Inverted copies are shown whole.
+    if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves)
+        return text;
+    if (row.checksum == AcChecksum::DaikinNibbles && text.size() > 3 * 15)
+        text.replace(3 * 15, 2, "00");
+    if (row.checksum == AcChecksum::GreeNibbles || row.checksum == AcChecksum::DaikinNibbles)
         text[21] = '0';  // byte 7's high nibble
     else if (row.checksum == AcChecksum::Carrier64Sum)
         text[7] = '0';  // byte 2's low nibble
@@ -245,7 +323,15 @@ std::string without_checksum(const AcRow& row, std::string text) {
     } else if (row.checksum == AcChecksum::TwoSums) {
         text.replace(3 * static_cast<std::size_t>(row.checksum_first - 1), 2, "00");
         text.replace(3 * static_cast<std::size_t>(row.checksum_bytes - 1), 2, "00");
-    } else if (row.checksum != AcChecksum::None) {
+    } else if (row.checksum == AcChecksum::SectionSums) {
+        std::size_t end = 0;
+        for (const AcSection& section : row.sections) {
+            end += static_cast<std::size_t>(section.bytes);
+            if (section.bytes >= 2)
+                text.replace(3 * (end - 1), 2, "00");
+        }
+        return text;
+    } else if (row.checksum != AcChecksum::None && row.checksum != AcChecksum::DaikinNibbles) {
         const std::size_t at = 3 * static_cast<std::size_t>(row.checksum_bytes - 1);
         text.replace(at, 2, "00");
     }
@@ -349,6 +435,13 @@ std::vector<std::uint8_t> parse_bytes(std::string_view text) {
     return out;
 }
 
+constexpr std::string_view kDaikin280 =
+    "11 DA 27 00 C5 00 00 D7 11 DA 27 00 42 00 00 54 11 DA 27 00 00 49 1E 00 B0 00 00 06 60 00 00 "
+    "C0 00 00 4F";
+constexpr std::string_view kDaikin2Frame =
+    "11 DA 27 00 01 00 C0 70 08 0C 80 04 B0 16 24 00 00 BE D0 53 11 DA 27 00 00 08 00 00 A0 00 00 "
+    "06 60 00 00 C1 80 60 C1";
+
 // Frames as real remotes sent them (a Gree YAPOF, a Black & Decker portable
 // of the TCL112 kind, a COTech portable of Midea's, an Electra remote, a
 // Hisense unit's DG11J1 remote, a Kelon AS-24HR4SQJUL's, a Chigo
@@ -403,6 +496,36 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         // An LG remote's power key (28 bits: the last byte's low nibble is
         // not sent).
         {"LGAC", "88 00 94 D0", 2, 0x10},
+        // Daikin's usual frames as their remotes' documented reset state
+        // gives them (a sum closing every section), a bit changed in the
+        // first section and in the last.
+        {"Daikin", kDaikin280, 4, 0x01},
+        {"Daikin", kDaikin280, 22, 0x02},
+        {"Daikin2", kDaikin2Frame, 13, 0x04},
+        {"Daikin2", kDaikin2Frame, 26, 0x04},
+        {"Daikin216",
+         "11 DA 27 F0 00 00 00 02 11 DA 27 00 00 00 00 00 00 00 00 00 00 00 00 C0 00 00 D2", 3,
+         0x01},
+        {"Daikin160", "11 DA 27 F0 0D 00 0F 11 DA 27 00 D3 30 11 00 00 1E 0A 08 56", 16, 0x02},
+        {"Daikin176", "11 DA 17 18 04 00 1E 11 DA 17 18 00 73 00 20 00 00 00 16 00 20 E3", 4, 0x01},
+        {"Daikin152", "11 DA 27 00 00 00 00 00 00 00 00 00 00 00 00 C5 00 00 D7", 6, 0x02},
+        // Nibble sums: Daikin64's documented known-good frame, Daikin128's reset state.
+        {"Daikin64", "16 42 20 07 16 16 16 7C", 3, 0x01},
+        {"Daikin128", "16 00 00 00 00 00 00 B4 A1 00 00 00 00 00 00 0B", 2, 0x01},
+        {"Daikin128", "16 00 00 00 00 00 00 B4 A1 00 00 00 00 00 00 0B", 9, 0x10},
+        // Mitsubishi Electric's documented known-good frame; the 136-bit
+        // reset state (bytes 5-10, then inverted); Mitsubishi Heavy's reset
+        // states (byte pairs).
+        {"MitsubishiAC", "23 CB 26 01 00 20 08 06 30 45 67 00 00 00 00 00 00 1F", 9, 0x02},
+        {"Mitsubishi136", "23 CB 26 21 00 40 C2 C7 04 00 00 BF 3D 38 FB FF FF", 6, 0x10},
+        {"MitsubishiHeavy88", "AD 51 3C D9 26 00 FF 00 FF 00 FF", 9, 0x10},
+        // Panasonic's documented known-good state, 0xF4 + the sum of the
+        // other bytes closing it.
+        {"PanasonicAC",
+         "02 20 E0 04 00 00 00 06 02 20 E0 04 00 00 00 80 00 00 00 0E E0 00 00 81 00 00 F5", 15,
+         0x01},
+        {"MitsubishiHeavy152", "AD 51 3C E5 1A 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 80 7F", 13,
+         0x04},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -426,32 +549,91 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
         int byte;  // the byte whose bits are flipped
         std::uint8_t bits;
         int also = -1;  // a second byte flipped alike (to keep a sum or XOR right)
-    } cases[] = {
-        {"Gree", 1, 0x01},          {"Gree", 7, 0x10},          {"TCL112", 7, 0x10},
-        {"TCL112", 13, 0x01},       {"Midea", 1, 0x10},         {"Midea", 8, 0x01},
-        {"Fujitsu", 9, 0x02},       {"Fujitsu", 15, 0x80},      {"Electra", 3, 0x01},
-        {"Electra", 12, 0x80},      {"Whirlpool", 5, 0x01},     {"Whirlpool", 16, 0x04},
-        {"Kelon168", 12, 0x01},     {"Carrier64", 5, 0x01},     {"Carrier64", 2, 0x01},
-        {"Trotec", 4, 0x01},        {"Trotec3550", 2, 0x01},    {"SanyoAc", 1, 0x01},
-        {"ArgoWREM3", 2, 0x01},     {"VestelAc", 3, 0x02},      {"VestelAc", 1, 0x10},
-        {"Neoclima", 9, 0x01},      {"Rhoss", 4, 0x02},         {"Airton", 2, 0x10},
-        {"TechnibelAc", 3, 0x02},   {"SamsungAC", 12, 0x20},  // the second section's sum
-        {"SamsungAC", 3, 0x01},                               // the first section's
-        {"SamsungAC168", 10, 0x80},                           // the middle section's
-        {"SamsungAC168", 1, 0x10},                            // a stored sum nibble
-        {"ToshibaAC", 6, 0x20},                               // the XOR
-        {"ToshibaAC", 3, 0x01, 8},                            // length and its inverse disagree
-        {"ToshibaAC80", 8, 0x02},   {"ToshibaAC56", 5, 0x04},   {"HitachiAC", 10, 0x01},
-        {"HitachiAC", 27, 0x80},    {"HitachiAC296", 13, 0x04},  // a byte without its inverse
-        {"HitachiAC296", 36, 0x01}, {"HitachiAC424", 27, 0x10}, {"HitachiAC344", 38, 0x01},
-        {"HitachiAC264", 26, 0x01}, {"HaierAC", 1, 0x10},       {"HaierAC", 8, 0x01},
-        {"HaierACYRW02", 7, 0x20},  {"HaierAC176", 5, 0x20},  // the first sum
-        {"HaierAC176", 20, 0x01},                             // the second
-        {"HaierAC176", 21, 0x80},   {"HaierAC160", 10, 0x10},   {"HaierAC160", 17, 0x01},
-        {"SharpAC", 6, 0x10},       {"SharpAC", 12, 0x01},  // the nibble the checksum covers beside
-                                                            // it
-        {"Kelvinator", 1, 0x01},    {"Kelvinator", 12, 0x10},   {"LGAC", 2, 0x01},
-        {"LGAC2", 3, 0x10}};
+    } cases[] = {{"Gree", 1, 0x01},
+                 {"Gree", 7, 0x10},
+                 {"TCL112", 7, 0x10},
+                 {"TCL112", 13, 0x01},
+                 {"Midea", 1, 0x10},
+                 {"Midea", 8, 0x01},
+                 {"Fujitsu", 9, 0x02},
+                 {"Fujitsu", 15, 0x80},
+                 {"Electra", 3, 0x01},
+                 {"Electra", 12, 0x80},
+                 {"Whirlpool", 5, 0x01},
+                 {"Whirlpool", 16, 0x04},
+                 {"Kelon168", 12, 0x01},
+                 {"Carrier64", 5, 0x01},
+                 {"Carrier64", 2, 0x01},
+                 {"Trotec", 4, 0x01},
+                 {"Trotec3550", 2, 0x01},
+                 {"SanyoAc", 1, 0x01},
+                 {"ArgoWREM3", 2, 0x01},
+                 {"VestelAc", 3, 0x02},
+                 {"VestelAc", 1, 0x10},
+                 {"Neoclima", 9, 0x01},
+                 {"Rhoss", 4, 0x02},
+                 {"Airton", 2, 0x10},
+                 {"TechnibelAc", 3, 0x02},
+                 // Each section's own sum: a bit in the first, in a checksum
+                 // byte, in the last.
+                 {"Daikin", 4, 0x01},
+                 {"Daikin", 15, 0x80},
+                 {"Daikin", 30, 0x02},
+                 {"Daikin2", 9, 0x01},
+                 {"Daikin2", 38, 0x01},
+                 {"Daikin216", 14, 0x02},
+                 {"Daikin160", 3, 0x01},
+                 {"Daikin160", 16, 0x02},
+                 {"Daikin176", 12, 0x01},
+                 {"Daikin152", 6, 0x02},
+                 {"Daikin200", 3, 0x01},
+                 {"Daikin200", 20, 0x01},
+                 {"Daikin312", 30, 0x01},
+                 {"Daikin128", 7, 0x40},
+                 {"Daikin128", 12, 0x01},
+                 {"Daikin64", 6, 0x01},
+                 {"Daikin64", 7, 0x80},
+                 {"MitsubishiAC", 9, 0x01},
+                 {"MitsubishiAC", 17, 0x80},
+                 {"Mitsubishi136", 6, 0x10},
+                 {"Mitsubishi136", 14, 0x01},
+                 {"MitsubishiHeavy88", 7, 0x20},
+                 {"MitsubishiHeavy88", 10, 0x01},
+                 {"MitsubishiHeavy152", 15, 0x40},
+                 {"MitsubishiHeavy152", 8, 0x01},
+                 {"PanasonicAC", 14, 0x02},
+                 {"PanasonicAC", 26, 0x01},
+                 {"PanasonicACShort", 13, 0x01},
+                 {"SamsungAC", 12, 0x20},     // the second section's sum
+                 {"SamsungAC", 3, 0x01},      // the first section's
+                 {"SamsungAC168", 10, 0x80},  // the middle section's
+                 {"SamsungAC168", 1, 0x10},   // a stored sum nibble
+                 {"ToshibaAC", 6, 0x20},      // the XOR
+                 {"ToshibaAC", 3, 0x01, 8},   // length and its inverse disagree
+                 {"ToshibaAC80", 8, 0x02},
+                 {"ToshibaAC56", 5, 0x04},
+                 {"HitachiAC", 10, 0x01},
+                 {"HitachiAC", 27, 0x80},
+                 {"HitachiAC296", 13, 0x04},  // a byte without its inverse
+                 {"HitachiAC296", 36, 0x01},
+                 {"HitachiAC424", 27, 0x10},
+                 {"HitachiAC344", 38, 0x01},
+                 {"HitachiAC264", 26, 0x01},
+                 {"HaierAC", 1, 0x10},
+                 {"HaierAC", 8, 0x01},
+                 {"HaierACYRW02", 7, 0x20},
+                 {"HaierAC176", 5, 0x20},   // the first sum
+                 {"HaierAC176", 20, 0x01},  // the second
+                 {"HaierAC176", 21, 0x80},
+                 {"HaierAC160", 10, 0x10},
+                 {"HaierAC160", 17, 0x01},
+                 {"SharpAC", 6, 0x10},
+                 {"SharpAC", 12, 0x01},  // the nibble the checksum covers beside
+                                         // it
+                 {"Kelvinator", 1, 0x01},
+                 {"Kelvinator", 12, 0x10},
+                 {"LGAC", 2, 0x01},
+                 {"LGAC2", 3, 0x10}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -486,6 +668,27 @@ TEST(AirConditioner, StatesThatNoFrameCarries) {
     EXPECT_TRUE(encode_state(*midea, {number("temperature_c", 17)}).has_value());
 }
 
+// Where each long level a row is told by lies in its frame, with its
+// nominal length: the pairs before the first section, then the first lead
+// (after Daikin's few bits and their space).
+std::vector<std::pair<std::size_t, double>> lead_levels(const AcRow& row) {
+    std::vector<std::pair<std::size_t, double>> out;
+    std::size_t at = row.header.mark > 0 ? 2 : 0;
+    for (const Symbol& pair : row.leader) {
+        out.emplace_back(at++, pair.mark);
+        out.emplace_back(at++, pair.space);
+    }
+    for (const AcSection& section : row.sections) {
+        if (section.lead) {
+            out.emplace_back(at, row.lead.mark);
+            out.emplace_back(at + 1, row.lead.space);
+            break;
+        }
+        at += static_cast<std::size_t>(section.bytes * 16 + section.tail_bits * 2 + 2);
+    }
+    return out;
+}
+
 // A lead 15 % and 250 us off is still the row's; 25 % off on levels this long
 // and 50 % off are not (the windows docs/protocols.md states). Behind a
 // header the lead is levels 2 and 3.
@@ -494,15 +697,15 @@ TEST(AirConditioner, LeadWindows) {
         const auto bytes = encode_state(row, {});
         ASSERT_TRUE(bytes.has_value()) << row.name;
         const std::vector<double> levels = aircon_levels(row, *bytes);
-        const int lead = row.header.mark > 0 ? 2 : 0;
-        for (int level : {lead, lead + 1}) {
-            const double nominal = level == lead ? row.lead.mark : row.lead.space;
+        for (const auto& [level, nominal] : lead_levels(row)) {
             for (double off : {0.14 * nominal + 240, -(0.14 * nominal + 240), 0.5 * nominal,
                                -0.5 * nominal, 0.25 * nominal + 300}) {
                 auto l = levels;
-                l[static_cast<std::size_t>(level)] += off;
+                l[level] += off;
                 const Identification found = identify(l);
-                const bool named = !found.frames.empty() && found.frames[0].protocol == row.name;
+                bool named = false;
+                for (const IdentifiedFrame& f : found.frames)
+                    named = named || f.protocol == row.name;
                 const bool inside = std::abs(off) <= 0.15 * nominal + 250;
                 // A lead mark cut short is read (a receiver settling) for
                 // other rows of 32 bits or more, never for these.
@@ -688,6 +891,41 @@ TEST(AirConditioner, NeverNamed) {
     auto l32 = aircon_levels(*lg, *encode_state(*lg, {}));
     l32.insert(l32.end() - 1, {550, 550, 550, 1600, 550, 550, 550, 1600});
     EXPECT_FALSE(is_aircon(identify(l32)));
+    // Daikin's three sections without the five bits before them (its last
+    // two sections are 8 + 19 bytes like Daikin216's, 11 DA 27 00 42 where
+    // that one has 11 DA 27 F0); Daikin152 with four bits; Daikin64 without
+    // its closing 4.6 ms mark; Daikin160 with a byte more (nor Daikin176's).
+    const auto levels_of = [](std::string_view name) {
+        const AcRow* row = aircon_row(name);
+        return aircon_levels(*row, *encode_state(*row, {}));
+    };
+    // Panasonic's frame with Daikin216's 29 ms between its sections (the
+    // same timing, 10 ms there), and Daikin216's with Panasonic's 10 ms.
+    auto p = levels_of("PanasonicAC");
+    p[2 + 128 + 1] = 29650;
+    EXPECT_FALSE(is_aircon(identify(p)));
+    auto d216 = levels_of("Daikin216");
+    d216[2 + 128 + 1] = 10000;
+    EXPECT_FALSE(is_aircon(identify(d216)));
+    auto d = levels_of("Daikin");
+    d.erase(d.begin(), d.begin() + 12);
+    EXPECT_FALSE(is_aircon(identify(d)));
+    auto d152 = levels_of("Daikin152");
+    d152.erase(d152.begin(), d152.begin() + 2);
+    EXPECT_FALSE(is_aircon(identify(d152)));
+    auto d64 = levels_of("Daikin64");
+    d64.resize(d64.size() - 2);
+    EXPECT_FALSE(is_aircon(identify(d64)));
+    auto d160 = levels_of("Daikin160");
+    const std::vector<double> last_byte(d160.end() - 17, d160.end() - 1);
+    d160.insert(d160.end() - 1, last_byte.begin(), last_byte.end());
+    EXPECT_FALSE(is_aircon(identify(d160)));
+    // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
+    for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
+        auto cut = levels_of(name);
+        cut.erase(cut.end() - 17, cut.end() - 1);
+        EXPECT_FALSE(is_aircon(identify(cut))) << name;
+    }
 }
 
 // A Kelvinator message is two Gree-like blocks 40 ms apart, the second

@@ -240,18 +240,43 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
                 row->state_when.begin(), row->state_when.end(), [&](const AcSignature& s) {
                     return (f.bytes[static_cast<std::size_t>(s.byte)] & s.mask) == s.value;
                 });
-            if (!f.checksum_wrong && carries_state) {
+            if (!f.checksum_wrong && carries_state && !row->fields.empty()) {
                 EXPECT_FALSE(f.state.empty()) << source << ": " << f.protocol;
             }
             ++named[std::string(f.protocol) + " " + source.substr(4, source.find('/', 4) - 4)];
         }
     }
-    for (const char* brand :
-         {"Gree GREE",          "Kelvinator Tosot",    "Kelvinator GREE",   "Midea Midea",
-          "TCL112 Tora",        "Fujitsu Fujitsu",     "SamsungAC Samsung", "SamsungAC168 Samsung",
-          "ToshibaAC Toshiba",  "ToshibaAC56 Toshiba", "HitachiAC Hitachi", "HitachiAC296 Hitachi",
-          "HaierACYRW02 Haier", "SharpAC Sharp",       "LGAC LG",           "LGAC2 LG",
-          "Whirlpool Hisense",  "Kelon168 Kelon",      "Electra Electra",   "Neoclima Chigo"})
+    for (const char* brand : {"Gree GREE",
+                              "Kelvinator Tosot",
+                              "Kelvinator GREE",
+                              "Midea Midea",
+                              "TCL112 Tora",
+                              "Fujitsu Fujitsu",
+                              "SamsungAC Samsung",
+                              "SamsungAC168 Samsung",
+                              "ToshibaAC Toshiba",
+                              "ToshibaAC56 Toshiba",
+                              "HitachiAC Hitachi",
+                              "HitachiAC296 Hitachi",
+                              "HaierACYRW02 Haier",
+                              "SharpAC Sharp",
+                              "LGAC LG",
+                              "LGAC2 LG",
+                              "Whirlpool Hisense",
+                              "Kelon168 Kelon",
+                              "Electra Electra",
+                              "Neoclima Chigo",
+                              "Daikin Daikin",
+                              "Daikin152 Daikin",
+                              "Daikin160 Daikin",
+                              "Daikin176 Daikin",
+                              "Daikin216 Daikin",
+                              "Daikin64 Daikin",
+                              "MitsubishiAC Mitsubishi",
+                              "MitsubishiHeavy88 Mitsubishi",
+                              "MitsubishiHeavy152 Mitsubishi",
+                              "PanasonicAC Panasonic",
+                              "PanasonicACShort Panasonic"})
         EXPECT_GT(named[brand], 0) << brand;
 }
 
