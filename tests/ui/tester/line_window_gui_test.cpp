@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -24,10 +26,12 @@
 #include <sqlite3.h>
 
 #include "adapters/sqlite/sqlite_store.h"
+#include "core/capture/capture_source.h"
 #include "core/records/line_session.h"
 #include "core/records/line_settings.h"
 #include "tests/core/records/records_support.h"
 #include "tests/gui_support.h"
+#include "ui/tester/carrier_ranges_dialog.h"
 #include "ui/tester/line_window.h"
 #include "ui/tester/tester_form.h"
 #include "ui/tester/yield_window.h"
@@ -609,6 +613,72 @@ TEST_F(LineWindowTest, ATestFileWithKeysOfLimitZeroIsFlaggedWhenOpened) {
     EXPECT_EQ(line().WarningLabel->text(),
               QStringLiteral("Warning: these keys compare no levels (level limit 0) and can never "
                              "pass: 1 POWER. Set the level limit and learn them again."));
+}
+
+// A remote with the wrong crystal: the right levels on a carrier outside the
+// key's range fail, from a source that measures the carrier; the box (no
+// carrier) is judged on its levels, and the window says the range went
+// unchecked. The ranges are kept beside the test file.
+TEST_F(LineWindowTest, AKeysCarrierRangeFailsAWrongCarrierAndTravelsWithTheTestFile) {
+    learn(1, QStringLiteral("POWER"), remote_key(1));
+    // The window of ranges: a row that is no range is refused, then 37.5-38.5 kHz.
+    CarrierRangesDialog* dialog = line().CarrierClick();
+    ASSERT_EQ(dialog->table()->rowCount(), 1);
+    QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    dialog->table()->item(0, 1)->setText(QStringLiteral("39"));
+    dialog->table()->item(0, 2)->setText(QStringLiteral("37"));
+    ok->click();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->problem()->text(),
+              QStringLiteral("Key 1 POWER: not a carrier range (both kHz numbers, from not above "
+                             "to)"));
+    EXPECT_TRUE(tester().carrier_ranges().empty());
+    dialog->table()->item(0, 1)->setText(QStringLiteral("37.5"));
+    dialog->table()->item(0, 2)->setText(QStringLiteral("38.5"));
+    ok->click();
+    EXPECT_EQ(tester().carrier_ranges(), (CarrierRanges{{1, {37'500, 38'500}}}));
+    tester().Button4Click();
+
+    const auto from_source = [&](double carrier_hz) {
+        const std::vector<double> levels = remote_key(1);
+        main_form().ReceiveCapture(SourceCapture{levels, carrier_hz, 0.33});
+        EXPECT_TRUE(test::wait_until([&] { return !controls(tester()).Timer1->isActive(); }, 5000));
+        return controls(tester()).Memo2->document()->lastBlock().text();
+    };
+    EXPECT_EQ(from_source(36'000), QStringLiteral("1:  None "));
+    EXPECT_TRUE(line().WarningLabel->text().contains(
+        QStringLiteral("Wrong carrier 36.0 kHz: key 1 POWER requires 37.5-38.5 kHz")))
+        << to_std(line().WarningLabel->text());
+    EXPECT_EQ(from_source(38'100), QStringLiteral("2:  key POWER passed "));
+    EXPECT_FALSE(line().WarningLabel->text().contains(QStringLiteral("carrier")));
+    hand_over(remote_key(1));  // the box
+    EXPECT_EQ(controls(tester()).Memo2->document()->lastBlock().text(),
+              QStringLiteral("3:  key POWER passed "));
+    EXPECT_TRUE(line().WarningLabel->text().contains(
+        QStringLiteral("This source measures no carrier: the keys' carrier ranges are not "
+                       "checked")));
+
+    // Saved with the test file, and back when it is opened.
+    const QString file = scratch.filePath(QStringLiteral("remote.txt"));
+    FileDialog::answer_next(file);
+    tester().Button2Click();
+    const std::filesystem::path beside = to_path(file + QStringLiteral(".carriers.json"));
+    ASSERT_TRUE(std::filesystem::exists(beside));
+    tester().set_carrier_ranges({});
+    FileDialog::answer_next(file);
+    tester().Button1Click();
+    EXPECT_EQ(tester().carrier_ranges(), (CarrierRanges{{1, {37'500, 38'500}}}));
+    // A ranges file that cannot be read is said, and nothing is checked.
+    {
+        std::ofstream broken(beside, std::ios::trunc);
+        broken << "{\"carrier_ranges\": 1, \"keys\": {\"1\": {\"low_hz\": 39000, \"high_hz\": 1}}}";
+    }
+    FileDialog::answer_next(file);
+    tester().Button1Click();
+    EXPECT_TRUE(tester().carrier_ranges().empty());
+    EXPECT_TRUE(line().WarningLabel->text().startsWith(
+        QStringLiteral("The carrier ranges beside the test file cannot be read")))
+        << to_std(line().WarningLabel->text());
 }
 
 TEST_F(LineWindowTest, TheVerdictKeepsItsPlaceWithLongNamesAndGrowsWithTheWindow) {
