@@ -135,9 +135,10 @@ void to_peer_convention(Json& o, const IdentifiedFrame* key) {
     o["command"] = peer->command;
 }
 
-// `given_carrier_hz`: the carrier the input line gives (measured or stated), if any.
+// `given_carrier_hz`, `given_duty`: the carrier and its duty cycle the input
+// line gives (measured or stated), if any.
 Json identification_json(const Json& id, const protocols::Identification& found, bool peer,
-                         std::optional<double> given_carrier_hz) {
+                         std::optional<double> given_carrier_hz, std::optional<double> given_duty) {
     Json o;
     o["id"] = id;
     const IdentifiedFrame* key = found.key_frame();
@@ -160,6 +161,8 @@ Json identification_json(const Json& id, const protocols::Identification& found,
     if (given_carrier_hz) {
         o["carrier_hz"] = hertz_json(*given_carrier_hz);
         o["carrier"] = "given";
+        if (given_duty)
+            o["duty_cycle"] = *given_duty;
     } else if (key != nullptr) {
         o["carrier_hz"] = hertz_json(protocols::protocol_carrier_hz(key->protocol));
         o["carrier"] = "nominal";
@@ -173,12 +176,13 @@ Json identification_json(const Json& id, const protocols::Identification& found,
 // shape are read by the fast reader, every other one by the general parser.
 bool read_line(const std::string& text, int line_number, Json& id, DurationsLine& fast,
                std::vector<double>& durations, std::optional<double>& carrier_hz,
-               LineError& error) {
+               std::optional<double>& duty_cycle, LineError& error) {
     error.line = line_number;
     if (read_durations_line(text, fast)) {
         if (fast.id_json)
             id = Json::parse(*fast.id_json);
         carrier_hz = fast.carrier_hz;
+        duty_cycle = fast.duty_cycle;
         durations.swap(fast.durations_us);
         return true;
     }
@@ -202,6 +206,10 @@ bool read_line(const std::string& text, int line_number, Json& id, DurationsLine
     if (auto it = doc.find("carrier_hz");
         it != doc.end() && it->is_number() && it->get<double>() > 0)
         carrier_hz = it->get<double>();
+    duty_cycle.reset();
+    if (auto it = doc.find("duty_cycle");
+        it != doc.end() && it->is_number() && it->get<double>() > 0 && it->get<double>() <= 1)
+        duty_cycle = it->get<double>();
     const auto it = doc.find("durations_us");
     if (it == doc.end() || !it->is_array()) {
         error.code = LineError::Code::NoDurations;
@@ -273,7 +281,8 @@ int run_jsonl(const IdentifyOptions& options, std::istream& in, std::ostream& ou
             return 1;
         }
         std::optional<double> carrier_hz;
-        if (!read_line(text, line_number, id, fast, durations, carrier_hz, error)) {
+        std::optional<double> duty_cycle;
+        if (!read_line(text, line_number, id, fast, durations, carrier_hz, duty_cycle, error)) {
             Json o;
             o["id"] = id;
             o["protocol"] = nullptr;
@@ -282,7 +291,8 @@ int run_jsonl(const IdentifyOptions& options, std::istream& in, std::ostream& ou
             status = 1;
             continue;
         }
-        out << identification_json(id, protocols::identify(durations), options.peer, carrier_hz)
+        out << identification_json(id, protocols::identify(durations), options.peer, carrier_hz,
+                                   duty_cycle)
                    .dump()
             << "\n";
     }

@@ -1,6 +1,6 @@
 // The fast JSON-line reader identify --jsonl uses against the general JSON
 // parser: a line the fast reader takes is a JSON object the general parser
-// reads to the same id, carrier and durations.
+// reads to the same id, carrier, duty cycle and durations.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         carrier != doc.end() && carrier->is_number() && carrier->get<double>() > 0;
     if (has_carrier != read.carrier_hz.has_value() ||
         (has_carrier && carrier->get<double>() != *read.carrier_hz))
+        __builtin_trap();
+    const auto duty = doc.find("duty_cycle");
+    const bool has_duty = duty != doc.end() && duty->is_number() && duty->get<double>() > 0 &&
+                          duty->get<double>() <= 1;
+    if (has_duty != read.duty_cycle.has_value() ||
+        (has_duty && duty->get<double>() != *read.duty_cycle))
         __builtin_trap();
     const auto durations = doc.find("durations_us");
     if (durations == doc.end() || !durations->is_array() ||

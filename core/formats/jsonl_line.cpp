@@ -207,12 +207,14 @@ bool read_durations(Scanner& in, std::vector<double>& durations) {
 bool read_durations_line(std::string_view line, DurationsLine& out) {
     out.id_json.reset();
     out.carrier_hz.reset();
+    out.duty_cycle.reset();
     out.durations_us.clear();
     Scanner in(line);
     if (!in.take('{'))
         return false;
     bool seen_durations = false;
     bool seen_carrier = false;
+    bool seen_duty = false;
     if (!in.take('}')) {
         for (;;) {
             in.skip_blanks();
@@ -236,6 +238,18 @@ bool read_durations_line(std::string_view line, DurationsLine& out) {
                         return false;
                 } else if (hz > 0) {
                     out.carrier_hz = hz;
+                }
+            } else if (key == "duty_cycle") {
+                if (seen_duty)
+                    return false;
+                seen_duty = true;
+                const char* start = in.where();
+                double duty = 0;
+                if (!in.number(duty)) {
+                    if (in.where() != start || !in.skip_value(1))
+                        return false;
+                } else if (duty > 0 && duty <= 1) {
+                    out.duty_cycle = duty;
                 }
             } else if (key == "id") {
                 if (out.id_json)

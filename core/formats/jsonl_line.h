@@ -1,6 +1,7 @@
 // A fast reader for one JSON line of the corpus's shape, the members identify
 // needs from it:
-//   {"name": "POWER", ..., "carrier_hz": 38000, "durations_us": [9000, 4500, ...]}
+//   {"name": "POWER", ..., "carrier_hz": 38000, "duty_cycle": 0.33,
+//    "durations_us": [9000, 4500, ...]}
 // It takes on only what it can read exactly as a general JSON parser would
 // (plain ASCII strings, numbers it converts the same way, a shallow nesting,
 // each of its members once); for any other line it answers false and the
@@ -17,6 +18,7 @@ namespace lumivex {
 struct DurationsLine {
     std::optional<std::string_view> id_json;  // the "id" member's JSON text, when given
     std::optional<double> carrier_hz;         // "carrier_hz" when a positive number
+    std::optional<double> duty_cycle;         // "duty_cycle" when a number above 0, at most 1
     std::vector<double> durations_us;
 };
 

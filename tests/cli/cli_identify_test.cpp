@@ -210,7 +210,8 @@ TEST(CliIdentify, TheCarrierIsTheGivenOneOrTheProtocolsNominalOne) {
     const std::string nec_key = durations_json(nec(0x04, 0x08));
     const CliRun r = run({"identify", "--jsonl"},
                          "{\"durations_us\": " + rc5 + "}\n" + "{\"durations_us\": " + nec_key +
-                             ", \"carrier_hz\": 37950.5}\n" + "{\"durations_us\": [100, 200]}\n");
+                             ", \"carrier_hz\": 37950.5, \"duty_cycle\": 0.3}\n" +
+                             "{\"durations_us\": [100, 200]}\n");
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = json_lines(r.out);
     ASSERT_EQ(lines.size(), 3u);
@@ -219,6 +220,8 @@ TEST(CliIdentify, TheCarrierIsTheGivenOneOrTheProtocolsNominalOne) {
     EXPECT_EQ(lines[0]["frames"][0]["carrier_hz"], 36000);
     EXPECT_EQ(lines[1]["carrier_hz"], 37950.5);
     EXPECT_EQ(lines[1]["carrier"], "given");
+    EXPECT_EQ(lines[1]["duty_cycle"], 0.3);
+    EXPECT_FALSE(lines[0].contains("duty_cycle"));
     EXPECT_EQ(lines[1]["frames"][0]["carrier_hz"], 38000);
     EXPECT_EQ(lines[1]["frames"][0]["carrier"], "nominal");
     // Nothing identified, nothing given: no carrier claimed.

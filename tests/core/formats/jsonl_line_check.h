@@ -30,6 +30,11 @@ inline void expect_as_general_parser(const std::string& line, const DurationsLin
         it != doc.end() && it->is_number() && it->get<double>() > 0)
         carrier = it->get<double>();
     EXPECT_EQ(read.carrier_hz, carrier) << line;
+    std::optional<double> duty;
+    if (auto it = doc.find("duty_cycle");
+        it != doc.end() && it->is_number() && it->get<double>() > 0 && it->get<double>() <= 1)
+        duty = it->get<double>();
+    EXPECT_EQ(read.duty_cycle, duty) << line;
     std::vector<double> durations;
     for (const Json& d : doc["durations_us"])
         durations.push_back(d.get<double>());

@@ -25,6 +25,11 @@ TEST(JsonlLine, ReadsTheUsualShapeAsTheGeneralParser) {
         R"({"carrier_hz":-0,"durations_us":[5]})",
         R"({"carrier_hz":"38 kHz","durations_us":[5]})",
         R"({"carrier_hz":3.6e4,"durations_us":[123456789012345678]})",
+        R"({"carrier_hz":37950,"duty_cycle":0.33,"durations_us":[5]})",
+        R"({"duty_cycle":1,"durations_us":[5]})",
+        R"({"duty_cycle":0,"durations_us":[5]})",
+        R"({"duty_cycle":1.5,"durations_us":[5]})",
+        R"({"duty_cycle":"33 %","durations_us":[5]})",
         R"({"name":"POWER","peer":{"decodeir":{"device":1,"ok":true,"x":false}},"list":[[],{}],)"
         R"("n":-12.5e-3,"durations_us":[9000,4500]})",
         R"({"durations_us":[0.1,0.2,0.30000000000000004,1e-5,123.456e2]})",
@@ -58,6 +63,7 @@ TEST(JsonlLine, LeavesEveryOtherLineToTheGeneralParser) {
         R"({"durations_us":[1],"durations_us":[2]})",  // twice: which one counts is the parser's
         R"({"id":1,"id":2,"durations_us":[1]})",
         R"({"carrier_hz":1,"carrier_hz":2,"durations_us":[1]})",
+        R"({"duty_cycle":0.3,"duty_cycle":0.4,"durations_us":[1]})",
         R"({"durations\u005fus":[1]})",
         R"({"dur\nations_us":[1]})",
         R"({"name":"\u00e9","durations_us":[1]})",
