@@ -10,6 +10,8 @@
 
 #include "adapters/lirc/kernel_lirc_backend.h"
 #include "adapters/lirc/lirc_capture.h"
+#include "adapters/lirc/lirc_directory.h"
+#include "adapters/sigrok/sigrok_source.h"
 #include "cli/command_registry.h"
 #include "cli/convert_command.h"
 #include "cli/device_command_support.h"
@@ -30,6 +32,31 @@ struct Arrived {
     std::optional<SourceError> stopped;
 };
 
+constexpr std::string_view kSigrokPrefix = "sigrok:";
+
+// A logic analyzer's channel: its whole id as the list gives it, or
+// "sigrok:DRIVER#CHANNEL" found in sigrok-cli's scan.
+std::unique_ptr<CaptureSource> sigrok_capture(const CaptureOptions& options) {
+    SigrokDirectory directory({options.sigrok_program, 1e6, kBurstGapUs});
+    if (parse_sigrok_device_id(options.device))
+        return directory.open_capture(options.device);
+    for (const SourceDevice& device : directory.devices())
+        if (device.id.starts_with(options.device + "#"))
+            return directory.open_capture(device.id);
+    return nullptr;
+}
+
+int list_devices(const CaptureOptions& options, std::ostream& out) {
+    LircBackend& backend = options.backend ? *options.backend : kernel_lirc_backend();
+    std::vector<SourceDevice> devices = LircDirectory(backend).devices();
+    const auto sigrok = SigrokDirectory({options.sigrok_program, 1e6, kBurstGapUs}).devices();
+    devices.insert(devices.end(), sigrok.begin(), sigrok.end());
+    for (const SourceDevice& device : devices)
+        if (device.can_receive)
+            out << device.id << "\t" << device.label << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int run_capture(const CaptureOptions& options, std::ostream& out, std::ostream& err) {
@@ -46,15 +73,27 @@ int run_capture(const CaptureOptions& options, std::ostream& out, std::ostream& 
             return 2;
         }
     }
-    LircBackend& backend = options.backend ? *options.backend : kernel_lirc_backend();
-    LircCapture capture(backend, options.device,
-                        LircReceiveSettings{options.timeout_ms * 1000.0, true});
+    if (options.list)
+        return list_devices(options, out);
     auto arrived = std::make_shared<Arrived>();
-    capture.on_dropped([arrived](const SourceError& error) {
-        std::lock_guard lock(arrived->mutex);
-        arrived->dropped.push_back(error);
-        arrived->changed.notify_all();
-    });
+    std::unique_ptr<CaptureSource> source;
+    if (options.device.starts_with(kSigrokPrefix)) {
+        source = sigrok_capture(options);
+        if (source == nullptr)
+            return device_failed(err, options.device,
+                                 SourceError{SourceError::Kind::NotFound, 0, {}});
+    } else {
+        LircBackend& backend = options.backend ? *options.backend : kernel_lirc_backend();
+        auto lirc = std::make_unique<LircCapture>(
+            backend, options.device, LircReceiveSettings{options.timeout_ms * 1000.0, true});
+        lirc->on_dropped([arrived](const SourceError& error) {
+            std::lock_guard lock(arrived->mutex);
+            arrived->dropped.push_back(error);
+            arrived->changed.notify_all();
+        });
+        source = std::move(lirc);
+    }
+    CaptureSource& capture = *source;
     CaptureSink sink{[arrived](SourceCapture burst) {
                          std::lock_guard lock(arrived->mutex);
                          arrived->captures.push_back(std::move(burst));
@@ -124,9 +163,12 @@ namespace {
 
 void set_up(CLI::App& command, CommandRun& chosen) {
     auto options = std::make_shared<CaptureOptions>();
-    command.add_option("--device", options->device, "a Linux IR device (/dev/lirc0)")
-        ->required()
+    command
+        .add_option("--device", options->device,
+                    "a Linux IR device (/dev/lirc0), or a logic analyzer's channel "
+                    "(sigrok:DRIVER#CHANNEL, as --list shows it)")
         ->option_text("DEV");
+    command.add_flag("--list", options->list, "list the devices that can capture (ID, then name)");
     command.add_option("--count", options->count, "bursts to record (1 when not given)")
         ->check(CLI::Range(1, 100000))
         ->option_text("N");
@@ -138,14 +180,19 @@ void set_up(CLI::App& command, CommandRun& chosen) {
     command.footer("Formats: " + convert_format_names() + ".");
     run_when_parsed(command, chosen, options,
                     [](const CaptureOptions& parsed, const CommandStreams& s) {
+                        if (!parsed.list && parsed.device.empty()) {
+                            s.err << "lumivex-cli: capture: --device is required\n";
+                            return 2;
+                        }
                         return run_capture(parsed, s.out, s.err);
                     });
 }
 
 [[maybe_unused]] const bool registered = register_command(
     {"capture", 120,
-     "Record bursts from a Linux IR device (/dev/lirc*): a level line each, with the carrier "
-     "where the device measures it, or an exchange format (--to).",
+     "Record bursts from a Linux IR device (/dev/lirc*) or a logic analyzer's channel (through "
+     "sigrok-cli): a level line each, with the carrier where it is measured, or an exchange "
+     "format (--to).",
      set_up});
 
 }  // namespace

@@ -17,8 +17,10 @@ struct CaptureOptions {
     std::string device;
     int count = 1;
     int timeout_ms = 30;
-    std::string to;                  // empty: level lines
-    LircBackend* backend = nullptr;  // the kernel's when none
+    std::string to;                             // empty: level lines
+    LircBackend* backend = nullptr;             // the kernel's when none
+    std::string sigrok_program = "sigrok-cli";  // for "sigrok:..." devices
+    bool list = false;                          // list the devices instead
 };
 
 int run_capture(const CaptureOptions& options, std::ostream& out, std::ostream& err);

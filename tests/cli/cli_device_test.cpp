@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,7 @@
 #include "core/capture/virtual_lirc_device.h"
 #include "core/protocols/generate.h"
 #include "tests/cli/cli_run.h"
+#include "tests/core/formats/recordings_support.h"
 #include "tests/core/text/scratch_folder.h"
 
 namespace lumivex {
@@ -245,6 +247,67 @@ TEST_F(CliDeviceTest, SendFailures) {
         EXPECT_EQ(ran.status, c.status) << c.what << ": " << ran.err;
         EXPECT_EQ(ran.err.substr(0, c.message.size()), c.message) << c.what;
     }
+}
+
+// A logic analyzer's channel through sigrok-cli: a stand-in program in the
+// scratch folder scans two devices and streams two frames at 38 kHz on D2.
+TEST_F(CliDeviceTest, CaptureFromALogicAnalyzerChannelThroughSigrokCli) {
+    const recordings::Line line = recordings::modulated_line(recordings::nec_frame(), 38000, 0.33);
+    std::string samples;
+    for (int copy = 0; copy < 2; ++copy) {
+        const auto count = static_cast<std::size_t>(line.end_us);  // 1 MHz
+        for (std::size_t i = 0; i < count; ++i)
+            samples += static_cast<char>(line.on(static_cast<double>(i)) ? 0x04 : 0x00);
+        samples += std::string(30000, '\0');
+    }
+    file("samples", samples);
+    const std::string program =
+        file("sigrok-cli",
+             "#!/bin/sh\nif [ \"$1\" = --scan ]; then\n"
+             "  echo 'The following devices were found:'\n"
+             "  echo 'fx2lafw:conn=1.5 - Saleae Logic with 8 channels: D0 D1 D2 D3 D4 D5 D6 D7'\n"
+             "  exit 0\nfi\ncat '" +
+                 (dir / "samples").string() + "'\nread key\nexit 1\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const auto run = [&](CaptureOptions options) {
+        options.backend = &backend;  // no Linux IR device here
+        options.sigrok_program = program;
+        std::ostringstream out, err;
+        const int status = run_capture(options, out, err);
+        return Ran{status, out.str(), err.str()};
+    };
+
+    CaptureOptions list;
+    list.list = true;
+    const Ran listed = run(list);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(listed.out.find("sigrok:fx2lafw:conn=1.5#D2#2#1#D0,D1,D2,D3,D4,D5,D6,D7\t"
+                              "Saleae Logic (fx2lafw:conn=1.5) D2\n"),
+              std::string::npos)
+        << listed.out;
+
+    CaptureOptions two;
+    two.device = "sigrok:fx2lafw:conn=1.5#D2";
+    two.count = 2;
+    const Ran ran = run(two);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    std::istringstream lines(ran.out);
+    int bursts = 0;
+    for (std::string text; std::getline(lines, text);) {
+        if (text.starts_with("# carrier ")) {
+            EXPECT_NEAR(std::stod(text.substr(10)), 38000, 380) << text;
+            continue;
+        }
+        EXPECT_TRUE(text.starts_with("1H_")) << text;
+        ++bursts;
+    }
+    EXPECT_EQ(bursts, 2) << ran.out;
+
+    CaptureOptions none;
+    none.device = "sigrok:fx2lafw:conn=1.5#D9";
+    const Ran missing = run(none);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no such device"), std::string::npos) << missing.err;
 }
 
 TEST(CliDevice, CaptureAndSendAreListedAndCheckTheirOptions) {
