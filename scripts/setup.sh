@@ -22,7 +22,7 @@ packages=(
 # and what scripts/windows-deps.sh needs to fetch and cross-build the libraries.
 if [[ ${1:-} == windows ]]; then
   packages+=(g++-mingw-w64-x86-64-posix googletest wine wine64 nsis qt6-base-dev-tools
-             tcl bison flex xz-utils)
+             tcl bison flex xz-utils libz-mingw-w64-dev)
 fi
 
 missing=()
