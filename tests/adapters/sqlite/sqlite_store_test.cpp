@@ -169,7 +169,7 @@ TEST_F(SqliteStoreTest, KeptStatementsHoldNoReadTransactionBetweenCalls) {
     ASSERT_TRUE(store->dequeue(store->queued(1)->front().id));
 
     sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(db.string().c_str(), &other), SQLITE_OK);
     int log = -1, written = -2;
     EXPECT_EQ(sqlite3_wal_checkpoint_v2(other, nullptr, SQLITE_CHECKPOINT_RESTART, &log, &written),
               SQLITE_OK)
