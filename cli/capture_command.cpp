@@ -11,7 +11,9 @@
 #include "adapters/lirc/kernel_lirc_backend.h"
 #include "adapters/lirc/lirc_capture.h"
 #include "adapters/lirc/lirc_directory.h"
+#ifdef LUMIVEX_HAVE_SIGROK
 #include "adapters/sigrok/sigrok_source.h"
+#endif
 #include "cli/command_registry.h"
 #include "cli/convert_command.h"
 #include "cli/device_command_support.h"
@@ -34,6 +36,7 @@ struct Arrived {
 
 constexpr std::string_view kSigrokPrefix = "sigrok:";
 
+#ifdef LUMIVEX_HAVE_SIGROK
 // A logic analyzer's channel: its whole id as the list gives it, or
 // "sigrok:DRIVER#CHANNEL" found in sigrok-cli's scan.
 std::unique_ptr<CaptureSource> sigrok_capture(const CaptureOptions& options) {
@@ -46,11 +49,15 @@ std::unique_ptr<CaptureSource> sigrok_capture(const CaptureOptions& options) {
     return nullptr;
 }
 
+#endif
+
 int list_devices(const CaptureOptions& options, std::ostream& out) {
     LircBackend& backend = options.backend ? *options.backend : kernel_lirc_backend();
     std::vector<SourceDevice> devices = LircDirectory(backend).devices();
+#ifdef LUMIVEX_HAVE_SIGROK
     const auto sigrok = SigrokDirectory({options.sigrok_program, 1e6, kBurstGapUs}).devices();
     devices.insert(devices.end(), sigrok.begin(), sigrok.end());
+#endif
     for (const SourceDevice& device : devices)
         if (device.can_receive)
             out << device.id << "\t" << device.label << "\n";
@@ -78,7 +85,9 @@ int run_capture(const CaptureOptions& options, std::ostream& out, std::ostream& 
     auto arrived = std::make_shared<Arrived>();
     std::unique_ptr<CaptureSource> source;
     if (options.device.starts_with(kSigrokPrefix)) {
+#ifdef LUMIVEX_HAVE_SIGROK
         source = sigrok_capture(options);
+#endif
         if (source == nullptr)
             return device_failed(err, options.device,
                                  SourceError{SourceError::Kind::NotFound, 0, {}});

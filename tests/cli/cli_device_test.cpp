@@ -249,6 +249,7 @@ TEST_F(CliDeviceTest, SendFailures) {
     }
 }
 
+#ifdef LUMIVEX_HAVE_SIGROK
 // A logic analyzer's channel through sigrok-cli: a stand-in program in the
 // scratch folder scans two devices and streams two frames at 38 kHz on D2.
 TEST_F(CliDeviceTest, CaptureFromALogicAnalyzerChannelThroughSigrokCli) {
@@ -309,6 +310,7 @@ TEST_F(CliDeviceTest, CaptureFromALogicAnalyzerChannelThroughSigrokCli) {
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("no such device"), std::string::npos) << missing.err;
 }
+#endif
 
 TEST(CliDevice, CaptureAndSendAreListedAndCheckTheirOptions) {
     const auto help = test::run({"--help"});
