@@ -183,6 +183,10 @@ constexpr Wording kCarrierRangesUnreadable{"line.carrier_ranges_unreadable",
                                            "测试文件旁的载波范围文件无法读取, 不检查载波: %1",
                                            "The carrier ranges beside the test file cannot be "
                                            "read; the carrier is not checked: %1"};
+constexpr Wording kCarrierRangesNotSaved{"line.carrier_ranges_not_saved",
+                                         "载波范围未能保存在测试文件旁: %1",
+                                         "The carrier ranges could not be saved beside the test "
+                                         "file: %1"};
 constexpr Wording kCarrierRangeRefused{"line.carrier_range_refused",
                                        "按键 %1: 不是载波范围 (两格都填 kHz 数, 最低不高于最高)",
                                        "Key %1: not a carrier range (both kHz numbers, from not "
@@ -220,6 +224,10 @@ std::string carrier_warning(const KeyTable& table, const CarrierRanges& ranges,
 
 std::string carrier_ranges_unreadable(const std::string& why, Language language) {
     return fill_in(kCarrierRangesUnreadable.in(language), {why});
+}
+
+std::string carrier_ranges_not_saved(const std::string& why, Language language) {
+    return fill_in(kCarrierRangesNotSaved.in(language), {why});
 }
 
 std::string carrier_range_refused(const KeyTable& table, int key, Language language) {
@@ -377,6 +385,7 @@ void add_line_wordings(std::vector<Wording>& into) {
                              &kRequiresCarrier,
                              &kCarrierNotMeasured,
                              &kCarrierRangesUnreadable,
+                             &kCarrierRangesNotSaved,
                              &kCarrierRangeRefused})
         into.push_back(*w);
     for (const Wording* w : {&kSpillKept,

@@ -141,6 +141,8 @@ std::string carrier_warning(const KeyTable& table, const CarrierRanges& ranges,
                             Language language);
 // The ranges file beside the test file could not be read (`why`).
 std::string carrier_ranges_unreadable(const std::string& why, Language language);
+// They could not be written there (`why`).
+std::string carrier_ranges_not_saved(const std::string& why, Language language);
 // A row of the ranges window that is no range ("from" above "to", a word).
 std::string carrier_range_refused(const KeyTable& table, int key, Language language);
 

@@ -535,16 +535,20 @@ void LineWindow::cleared(int key) {
     render();
 }
 
-void LineWindow::test_file_opened(const QString& path, const std::string& text) {
+void LineWindow::take_test_file(const QString& path, const std::string& text) {
     session.context.test_file = to_std(QFileInfo(path).fileName());
     session.context.test_file_sha256 = sha256_hex(text);
     test_file_changed_ = false;
     warning_key_.reset();
     warning_close_.clear();
-    // The keys' carrier ranges come with the file, from beside it.
     test_file_path_ = path;
     carrier_problem_.reset();
     wrong_carrier_.clear();
+}
+
+void LineWindow::test_file_opened(const QString& path, const std::string& text) {
+    take_test_file(path, text);
+    // The keys' carrier ranges come with the file, from beside it.
     CarrierRanges ranges;
     const std::filesystem::path beside = to_path(qs(carrier_ranges_path(to_std(path))));
     if (std::error_code missing; std::filesystem::exists(beside, missing)) {
@@ -561,10 +565,8 @@ void LineWindow::test_file_opened(const QString& path, const std::string& text) 
 }
 
 void LineWindow::test_file_saved(const QString& path, const std::string& text) {
-    const CarrierRanges ranges = tester_.carrier_ranges();
-    test_file_opened(path, text);
-    tester_.set_carrier_ranges(ranges);
-    carrier_problem_.reset();
+    // The ranges in use go beside the file as it is now.
+    take_test_file(path, text);
     write_carrier_ranges();
     render();
 }
@@ -580,7 +582,7 @@ void LineWindow::write_carrier_ranges() {
     if (const Status written =
             write_file_atomic(beside, carrier_ranges_text(tester_.carrier_ranges()));
         !written)
-        carrier_problem_ = carrier_ranges_unreadable(written.error(), language());
+        carrier_problem_ = carrier_ranges_not_saved(written.error(), language());
 }
 
 CarrierRangesDialog* LineWindow::CarrierClick() {

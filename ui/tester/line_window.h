@@ -225,6 +225,9 @@ class LineWindow : public QWidget {
     std::optional<std::string> carrier_problem_;
     std::optional<double> last_carrier_hz_;
     std::vector<int> wrong_carrier_;
+    // What opening or saving a test file sets: its name and hash, no
+    // learn-time warning, the path its carrier ranges are kept beside.
+    void take_test_file(const QString& path, const std::string& text);
     void write_carrier_ranges();
     std::vector<int> warning_close_;
     double warning_tolerance_ = 0;
