@@ -12,11 +12,14 @@
 namespace lumivex {
 namespace {
 
-// Waveform files of every case, written once into a scratch folder.
+// Waveform files of every case, written into a scratch folder of each test: the tests run
+// as processes side by side, and one's tear-down must not take another's files.
 class CliDiff : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        folder() = std::filesystem::temp_directory_path() / "lumivex_cli_diff";
+    void SetUp() override {
+        folder() = std::filesystem::temp_directory_path() /
+                   (std::string("lumivex_cli_diff_") +
+                    testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder());
         std::filesystem::create_directories(folder());
         write("good.txt",
@@ -32,7 +35,7 @@ class CliDiff : public testing::Test {
         write("huge.txt", "save_1\r\n1H_" + std::string(50, '9') + " 2L_4500 3H_" +
                               std::string(50, '8') + " 4L_1690 \r\nend_save\r\n");
     }
-    static void TearDownTestSuite() { std::filesystem::remove_all(folder()); }
+    void TearDown() override { std::filesystem::remove_all(folder()); }
     static std::filesystem::path& folder() {
         static std::filesystem::path path;
         return path;
