@@ -41,8 +41,7 @@ class DatabaseStores : public StationStores {
             return local.failure();
         Opened opened;
         if (server) {
-            RetryPolicy policy;
-            policy.hold_connection = server->through_pooler;
+            const RetryPolicy policy = RetryPolicy::for_line(server->through_pooler);
             auto line = LineRecordStore::open(
                 file,
                 [server = *server]() -> RecordResult<std::unique_ptr<RecordStore>> {

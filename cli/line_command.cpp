@@ -251,9 +251,8 @@ std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& optio
         std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(options.pace_s));
     const auto run_for = std::chrono::duration_cast<Steady::duration>(
         std::chrono::duration<double>(options.seconds));
-    RetryPolicy policy;
+    RetryPolicy policy = RetryPolicy::for_line(options.hold_connections);
     policy.batch = options.batch;
-    policy.hold_connection = options.hold_connections;
 
     const auto setting_up = Steady::now();
     std::vector<std::thread> threads;

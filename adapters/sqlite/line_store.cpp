@@ -88,6 +88,13 @@ void LineRecordStore::failed(RecordError error) {
     server_error_ = std::move(error);
 }
 
+std::optional<std::chrono::milliseconds> LineRecordStore::retry_in() const {
+    if (!next_attempt_)
+        return std::nullopt;
+    return std::max(std::chrono::milliseconds{0},
+                    std::chrono::ceil<std::chrono::milliseconds>(*next_attempt_ - clock_()));
+}
+
 RecordStatus LineRecordStore::connect_now() {
     if (server_)
         return Ok{};
@@ -138,6 +145,7 @@ LineRecordStore::SendReport LineRecordStore::send_queued() {
     if (next_attempt_ && clock_() < *next_attempt_) {
         report.not_due = true;
         report.error = server_error_;
+        report.retry_in = retry_in();
         return report;
     }
     if (!server_) {
@@ -145,6 +153,7 @@ LineRecordStore::SendReport LineRecordStore::send_queued() {
         if (!connected) {
             failed(connected.failure());
             report.error = server_error_;
+            report.retry_in = retry_in();
             return report;
         }
         server_ = std::move(connected.value());
@@ -162,10 +171,13 @@ LineRecordStore::SendReport LineRecordStore::send_queued() {
             if (sent.failure().code != RecordError::Code::RecordRefused) {
                 failed(sent.failure());
                 report.error = server_error_;
+                report.retry_in = retry_in();
                 return report;
             }
-            if (!send_one_by_one(*batch, report))
+            if (!send_one_by_one(*batch, report)) {
+                report.retry_in = retry_in();
                 return report;
+            }
         } else {
             // Should this fail, the batch stays queued and goes again: the
             // server keeps it once.
@@ -214,8 +226,9 @@ std::optional<RecordError> RecordSender::server_error() const {
 
 void RecordSender::run() {
     std::unique_lock lock(mutex_);
+    std::chrono::milliseconds wait = idle_check_;
     for (;;) {
-        wake_.wait_for(lock, idle_check_, [this] { return notified_ || stopping_; });
+        wake_.wait_for(lock, wait, [this] { return notified_ || stopping_; });
         if (stopping_)
             return;
         notified_ = false;
@@ -226,6 +239,9 @@ void RecordSender::run() {
             error_ = report.error;
         if (report.refused)
             refused_ = report.refused;
+        wait = report.retry_in
+                   ? std::min(std::max(*report.retry_in, std::chrono::milliseconds{1}), idle_check_)
+                   : idle_check_;
     }
 }
 

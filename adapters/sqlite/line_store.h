@@ -39,6 +39,17 @@ struct RetryPolicy {
     // Each wait is drawn between half and all of its length, so that stations
     // that lost the server together do not all come back at one instant.
     bool spread = true;
+
+    // A station that keeps its connection reaches the server through a
+    // pooler, which answers an attempt for the server at little cost: after
+    // an outage such stations come back within 2 s of the server, not 4.
+    static RetryPolicy for_line(bool through_pooler) {
+        RetryPolicy policy;
+        policy.hold_connection = through_pooler;
+        if (through_pooler)
+            policy.longest = std::chrono::milliseconds{2000};
+        return policy;
+    }
 };
 
 class LineRecordStore : public RecordStore {
@@ -62,6 +73,8 @@ class LineRecordStore : public RecordStore {
         std::optional<RecordError> refused;  // why the last of them was refused
         std::optional<RecordError> error;    // why the attempt stopped early
         bool not_due = false;                // no attempt: the retry time has not come
+        // After a failed or early attempt: how long until the next one is due.
+        std::optional<std::chrono::milliseconds> retry_in;
     };
     // One attempt to empty the queue, when one is due and records wait:
     // connects when not connected (bounded by the connect timeout), then
@@ -80,6 +93,7 @@ class LineRecordStore : public RecordStore {
     LineRecordStore(std::unique_ptr<SqliteRecordStore> local, Connect connect, RetryPolicy policy,
                     Clock clock);
     void failed(RecordError error);
+    std::optional<std::chrono::milliseconds> retry_in() const;
     std::chrono::milliseconds spread(std::chrono::milliseconds wait);
     // Sends a batch the server refused one record at a time, setting aside
     // those it refuses; false when the attempt has to stop.
@@ -99,7 +113,7 @@ class LineRecordStore : public RecordStore {
 // Sends a station's queue from a thread of its own, so that the tester's
 // thread only ever commits locally. It keeps its own connection to the local
 // file; notify() after each commit wakes it, and it wakes by itself when a
-// retry is due.
+// retry is due (at that moment, not at the next idle check).
 class RecordSender {
   public:
     RecordSender(std::unique_ptr<LineRecordStore> store, std::chrono::milliseconds idle_check);

@@ -201,6 +201,61 @@ TEST_F(SqliteStoreTest, SenderLogsInBelowTheTestersPriority) {
 }
 #endif
 
+// A server that counts what it takes, read from the test's thread.
+class CountingServer : public RecordStore {
+  public:
+    explicit CountingServer(std::atomic<int>& taken) : taken_(taken) {}
+    RecordStatus commit(const Record&) override {
+        ++taken_;
+        return Ok{};
+    }
+    RecordResult<std::vector<Record>> query(const RecordQuery&) override {
+        return std::vector<Record>{};
+    }
+
+  private:
+    std::atomic<int>& taken_;
+};
+
+// After a failed attempt the sender wakes when the retry is due, not only at
+// its next idle check: a line's stations are back on the server within the
+// retry delay after an outage, however long the idle check.
+TEST_F(SqliteStoreTest, SenderTriesAgainWhenTheRetryIsDue) {
+    SqliteOptions options;
+    options.queue_for_server = true;
+    ASSERT_TRUE(open_store(options)->commit(sample_record("S1", kMay1, "A", Verdict::Pass)));
+    std::atomic<int> attempts{0};
+    std::atomic<int> taken{0};
+    RetryPolicy policy;
+    policy.first = std::chrono::milliseconds{20};
+    policy.spread = false;
+    auto line = LineRecordStore::open(
+        db,
+        [&]() -> RecordResult<std::unique_ptr<RecordStore>> {
+            if (attempts++ == 0)
+                return RecordError{Code::ServerUnreachable, "nowhere", 0, {}, "first attempt"};
+            return std::unique_ptr<RecordStore>(new CountingServer(taken));
+        },
+        policy);
+    ASSERT_TRUE(line);
+    RecordSender sender(std::move(line.value()), std::chrono::hours{1});
+    sender.notify();
+    for (int i = 0; i < 3000 && taken.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    EXPECT_EQ(taken.load(), 1);
+    EXPECT_EQ(attempts.load(), 2);
+}
+
+TEST(RetryPolicyTest, StationsThroughAPoolerComeBackSooner) {
+    const RetryPolicy direct = RetryPolicy::for_line(false);
+    const RetryPolicy pooled = RetryPolicy::for_line(true);
+    EXPECT_FALSE(direct.hold_connection);
+    EXPECT_TRUE(pooled.hold_connection);
+    EXPECT_EQ(direct.longest, RetryPolicy{}.longest);
+    EXPECT_LT(pooled.longest, direct.longest);
+    EXPECT_GE(pooled.longest, pooled.first);
+}
+
 // The same text as the server keeps (record_fields): a NUL becomes U+FFFD.
 TEST_F(SqliteStoreTest, NulInNamesIsKeptAsTheServerKeepsIt) {
     auto store = open_store();
