@@ -4,7 +4,10 @@
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 #include <algorithm>
@@ -210,59 +213,87 @@ std::string fixed(double value, int decimals) {
 
 }  // namespace
 
-std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& options,
-                                                std::ostream& err) {
-    raise_file_limit();
+namespace {
+
+// What one group of stations (this process's, or a worker process's) made and
+// measured.
+struct GroupOutcome {
+    long long made = 0;
+    long long set_aside = 0;
+    int failures = 0;
+    std::int64_t outage_end_utc_ms = 0;
+    std::int64_t last_outage_delivery_utc_ms = 0;
+    std::vector<double> verdict_ms;
+    std::vector<double> delivery_ms;
+    std::string log;
+    double ready_s = 0;  // from the start of the group's setup until its stations were ready
+};
+
+// The moments of a run, the same for every group: its start and outage.
+struct Schedule {
+    Steady::time_point start;
+    std::optional<Steady::time_point> outage_from;
+    std::optional<Steady::time_point> outage_to;
+    Steady::time_point end;
+};
+
+Schedule schedule_from(const LineSimulateOptions& options, Steady::time_point start) {
+    const auto after = [&](double seconds) {
+        return start +
+               std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(seconds));
+    };
+    Schedule schedule;
+    schedule.start = start;
+    schedule.end = after(options.seconds);
+    if (options.outage_at_s) {
+        schedule.outage_from = after(*options.outage_at_s);
+        schedule.outage_to = after(*options.outage_at_s + options.outage_for_s);
+    }
+    return schedule;
+}
+
+// Stations first .. first + count - 1: their files, senders and testers, run
+// on the schedule that `agree_start` gives once all of them are ready; then
+// their queues are left to drain. `every_second` is called with each second
+// of the run (by the group that drives the run).
+GroupOutcome run_group(const LineSimulateOptions& options, std::size_t first, std::size_t count,
+                       const std::string& prefix, const std::filesystem::path& scratch,
+                       const std::function<Steady::time_point()>& agree_start,
+                       const std::function<void(int)>& every_second) {
+    GroupOutcome outcome;
+    std::ostringstream err;
     Shared shared;
     shared.url = options.db;
     std::random_device seed;
     std::mt19937 random(seed());
-    char run_id[16];
-    std::snprintf(run_id, sizeof run_id, "%08x", static_cast<unsigned>(random()));
-    const std::string prefix = std::string("sim-") + run_id + "-";
 
-    std::error_code ignored;
-    const std::filesystem::path scratch =
-        std::filesystem::temp_directory_path() / ("lumivex-simulate-" + std::string(run_id));
-    std::filesystem::create_directories(scratch);
-
-    // Server CPU, when the server's processes are on this machine.
-    std::optional<ServerProcesses> server;
-    long long ticks_before = 0;
-    if (auto probe = PostgresRecordStore::connect_url(options.db)) {
-        if (auto pid = probe.value()->server_process_id())
-            server = ServerProcesses::find(*pid);
-    } else {
-        err << "line simulate: " << describe(probe.failure(), Language::English) << "\n";
-    }
-
-    const auto n = static_cast<std::size_t>(std::max(options.stations, 1));
-    std::vector<StationStats> stats(n);
-    std::vector<std::unique_ptr<SqliteRecordStore>> testers(n);
-    std::vector<std::unique_ptr<RecordSender>> senders(n);
+    std::vector<StationStats> stats(count);
+    std::vector<std::unique_ptr<SqliteRecordStore>> testers(count);
+    std::vector<std::unique_ptr<RecordSender>> senders(count);
     std::atomic<int> failures{0};
     std::mutex stop_mutex;
     std::condition_variable stop_signal;
     bool stopping = false;
-    Steady::time_point start;
-    std::barrier ready(static_cast<std::ptrdiff_t>(n + 1),
-                       [&]() noexcept { start = Steady::now() + std::chrono::milliseconds(100); });
+    Schedule schedule;
+    Steady::time_point all_ready;
+    std::barrier ready(static_cast<std::ptrdiff_t>(count + 1), [&]() noexcept {
+        all_ready = Steady::now();
+        schedule = schedule_from(options, agree_start());
+    });
     const auto pace =
         std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(options.pace_s));
-    const auto run_for = std::chrono::duration_cast<Steady::duration>(
-        std::chrono::duration<double>(options.seconds));
     RetryPolicy policy = RetryPolicy::for_line(options.hold_connections);
     policy.batch = options.batch;
 
     const auto setting_up = Steady::now();
     std::vector<std::thread> threads;
-    threads.reserve(n);
-    for (std::size_t s = 0; s < n; ++s) {
+    threads.reserve(count);
+    for (std::size_t s = 0; s < count; ++s) {
         const auto offset = std::chrono::duration_cast<Steady::duration>(
             pace * std::uniform_real_distribution<double>(0, 1)(random));
         threads.emplace_back([&, s, offset] {
             char number[16];
-            std::snprintf(number, sizeof number, "%04zu", s);
+            std::snprintf(number, sizeof number, "%04zu", first + s);
             const std::string name = prefix + number;
             const auto file = scratch / (std::string(number) + ".sqlite");
             SqliteOptions local;
@@ -297,8 +328,7 @@ std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& optio
                 return;
             Record record = template_record();
             record.station = name;
-            const auto end = start + run_for;
-            for (auto next = start + offset; next < end; next += pace) {
+            for (auto next = schedule.start + offset; next < schedule.end; next += pace) {
                 {
                     std::unique_lock lock(stop_mutex);
                     if (stop_signal.wait_until(lock, next, [&] { return stopping; }))
@@ -320,41 +350,27 @@ std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& optio
         });
     }
     ready.arrive_and_wait();
-    if (server)
-        ticks_before = server->ticks();
-    err << "line simulate: " << n << " stations ready in "
-        << fixed(std::chrono::duration<double>(Steady::now() - setting_up).count(), 1)
-        << " s (their logins when they keep their connection), running " << options.seconds
-        << " s\n";
+    outcome.ready_s = std::chrono::duration<double>(all_ready - setting_up).count();
 
     // The run: whole seconds for the caller, the outage on time.
-    const auto outage_from =
-        options.outage_at_s
-            ? std::optional(start + std::chrono::duration_cast<Steady::duration>(
-                                        std::chrono::duration<double>(*options.outage_at_s)))
-            : std::nullopt;
-    const auto outage_to =
-        outage_from
-            ? std::optional(*outage_from + std::chrono::duration_cast<Steady::duration>(
-                                               std::chrono::duration<double>(options.outage_for_s)))
-            : std::nullopt;
     int second = 0;
-    for (auto tick = start; tick < start + run_for;) {
+    for (auto tick = schedule.start; tick < schedule.end;) {
         tick += std::chrono::milliseconds(50);
         std::this_thread::sleep_until(tick);
-        if (outage_from && !shared.outage.load() && tick >= *outage_from && tick < *outage_to) {
+        if (schedule.outage_from && !shared.outage.load() && tick >= *schedule.outage_from &&
+            tick < *schedule.outage_to) {
             shared.outage = true;
             err << "line simulate: outage from " << *options.outage_at_s << " s\n";
         }
-        if (outage_to && shared.outage.load() && tick >= *outage_to) {
+        if (schedule.outage_to && shared.outage.load() && tick >= *schedule.outage_to) {
             shared.outage_end_utc_ms = utc_now_ms();
             shared.outage = false;
             err << "line simulate: outage over\n";
         }
-        if (tick - start >= std::chrono::seconds(second + 1)) {
+        if (tick - schedule.start >= std::chrono::seconds(second + 1)) {
             ++second;
-            if (options.every_second)
-                options.every_second(second);
+            if (every_second)
+                every_second(second);
         }
     }
     {
@@ -376,10 +392,10 @@ std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& optio
     long long waiting = 0;
     do {
         waiting = 0;
-        for (std::size_t s = 0; s < n; ++s) {
+        for (std::size_t s = 0; s < count; ++s) {
             if (testers[s]) {
-                const auto count = testers[s]->queued_count();
-                waiting += count ? *count : 1;
+                const auto queued = testers[s]->queued_count();
+                waiting += queued ? *queued : 1;
             }
         }
         if (waiting > 0)
@@ -387,38 +403,301 @@ std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& optio
     } while (waiting > 0 && Steady::now() < drain_end);
     if (waiting > 0)
         err << "line simulate: " << waiting << " records still queued after the drain limit\n";
-    const double wall_s = std::chrono::duration<double>(Steady::now() - start).count();
-    std::optional<double> cpu;
-    if (server) {
-        cpu = static_cast<double>(server->ticks() - ticks_before) / clock_ticks_per_second() /
-              wall_s * 100;
-    }
     senders.clear();
 
-    LineSimulateResult result;
-    result.stations = static_cast<int>(n);
-    result.station_failures = failures.load();
-    std::vector<double> verdicts;
-    std::vector<double> deliveries;
-    for (std::size_t s = 0; s < n; ++s) {
-        result.records += stats[s].made;
-        verdicts.insert(verdicts.end(), stats[s].verdict_ms.begin(), stats[s].verdict_ms.end());
-        deliveries.insert(deliveries.end(), stats[s].delivery_ms.begin(),
-                          stats[s].delivery_ms.end());
+    outcome.failures = failures.load();
+    for (std::size_t s = 0; s < count; ++s) {
+        outcome.made += stats[s].made;
+        outcome.verdict_ms.insert(outcome.verdict_ms.end(), stats[s].verdict_ms.begin(),
+                                  stats[s].verdict_ms.end());
+        outcome.delivery_ms.insert(outcome.delivery_ms.end(), stats[s].delivery_ms.begin(),
+                                   stats[s].delivery_ms.end());
         if (testers[s]) {
             if (auto kept = testers[s]->set_aside_records())
-                result.set_aside += static_cast<long long>(kept->size());
+                outcome.set_aside += static_cast<long long>(kept->size());
         }
     }
     testers.clear();
+    outcome.outage_end_utc_ms = shared.outage_end_utc_ms.load();
+    outcome.last_outage_delivery_utc_ms = shared.last_outage_delivery_utc_ms.load();
+    outcome.log = err.str();
+    return outcome;
+}
+
+#if !defined(_WIN32)
+// Worker processes: each runs a group of stations and hands its outcome back
+// over a pipe. A line's stations are computers of their own; threads of one
+// process share its locks (the crypto library takes one for every round of a
+// login's key derivation), so that many logins at once cost several times
+// what each costs alone. Processes share none of that.
+
+bool write_all(int fd, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool read_all(int fd, void* data, std::size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = ::read(fd, bytes, size);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+template <class T>
+bool write_value(int fd, const T& value) {
+    return write_all(fd, &value, sizeof value);
+}
+template <class T>
+bool read_value(int fd, T& value) {
+    return read_all(fd, &value, sizeof value);
+}
+
+bool write_outcome(int fd, const GroupOutcome& outcome) {
+    return write_value(fd, outcome.made) && write_value(fd, outcome.set_aside) &&
+           write_value(fd, outcome.failures) && write_value(fd, outcome.outage_end_utc_ms) &&
+           write_value(fd, outcome.last_outage_delivery_utc_ms) &&
+           write_value(fd, outcome.ready_s) && write_value(fd, outcome.verdict_ms.size()) &&
+           write_all(fd, outcome.verdict_ms.data(), outcome.verdict_ms.size() * sizeof(double)) &&
+           write_value(fd, outcome.delivery_ms.size()) &&
+           write_all(fd, outcome.delivery_ms.data(), outcome.delivery_ms.size() * sizeof(double)) &&
+           write_value(fd, outcome.log.size()) &&
+           write_all(fd, outcome.log.data(), outcome.log.size());
+}
+
+std::optional<GroupOutcome> read_outcome(int fd) {
+    GroupOutcome outcome;
+    std::size_t size = 0;
+    if (!read_value(fd, outcome.made) || !read_value(fd, outcome.set_aside) ||
+        !read_value(fd, outcome.failures) || !read_value(fd, outcome.outage_end_utc_ms) ||
+        !read_value(fd, outcome.last_outage_delivery_utc_ms) || !read_value(fd, outcome.ready_s))
+        return std::nullopt;
+    if (!read_value(fd, size) || size > (1u << 28))
+        return std::nullopt;
+    outcome.verdict_ms.resize(size);
+    if (!read_all(fd, outcome.verdict_ms.data(), size * sizeof(double)))
+        return std::nullopt;
+    if (!read_value(fd, size) || size > (1u << 28))
+        return std::nullopt;
+    outcome.delivery_ms.resize(size);
+    if (!read_all(fd, outcome.delivery_ms.data(), size * sizeof(double)))
+        return std::nullopt;
+    if (!read_value(fd, size) || size > (1u << 24))
+        return std::nullopt;
+    outcome.log.resize(size);
+    if (!read_all(fd, outcome.log.data(), size))
+        return std::nullopt;
+    return outcome;
+}
+
+struct Worker {
+    pid_t pid = -1;
+    int to_worker = -1;    // the parent writes the start
+    int from_worker = -1;  // the worker writes "ready", then its outcome
+};
+
+// Starts the workers, agrees the start with all of them, drives the seconds
+// of the run, and collects their outcomes (none when a worker failed).
+std::optional<std::vector<GroupOutcome>> run_workers(
+    const LineSimulateOptions& options, std::size_t n, const std::string& prefix,
+    const std::filesystem::path& scratch, const std::function<Steady::time_point()>& agree_start,
+    std::ostream& err) {
+    const auto processes = static_cast<std::size_t>(std::min<long long>(options.processes, n));
+    std::vector<Worker> workers;
+    bool started = true;
+    for (std::size_t w = 0; w < processes; ++w) {
+        int down[2];
+        int up[2];
+        if (::pipe(down) != 0 || ::pipe(up) != 0) {
+            started = false;
+            break;
+        }
+        const std::size_t first = n * w / processes;
+        const std::size_t count = n * (w + 1) / processes - first;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(down[1]);
+            ::close(up[0]);
+            for (const Worker& other : workers) {
+                ::close(other.to_worker);
+                ::close(other.from_worker);
+            }
+            const auto agreed = [&] {
+                const char ready = 'R';
+                std::int64_t ticks = 0;
+                if (!write_value(up[1], ready) || !read_value(down[0], ticks))
+                    ::_exit(3);
+                return Steady::time_point(Steady::duration(ticks));
+            };
+            const GroupOutcome outcome =
+                run_group(options, first, count, prefix, scratch, agreed, nullptr);
+            ::_exit(write_outcome(up[1], outcome) ? 0 : 4);
+        }
+        ::close(down[0]);
+        ::close(up[1]);
+        if (pid < 0) {
+            ::close(down[1]);
+            ::close(up[0]);
+            started = false;
+            break;
+        }
+        workers.push_back({pid, down[1], up[0]});
+    }
+    bool ready = started;
+    for (const Worker& worker : workers) {
+        char mark = 0;
+        ready = ready && read_value(worker.from_worker, mark) && mark == 'R';
+    }
+    const Steady::time_point start = agree_start();
+    const std::int64_t ticks = ready ? start.time_since_epoch().count() : 0;
+    std::optional<std::vector<GroupOutcome>> outcomes;
+    if (ready) {
+        outcomes.emplace();
+        for (const Worker& worker : workers)
+            ready = ready && write_value(worker.to_worker, ticks);
+    }
+    for (const Worker& worker : workers)
+        ::close(worker.to_worker);  // a worker not yet started reads the end and stops
+    if (ready && options.every_second) {
+        const Schedule schedule = schedule_from(options, start);
+        int second = 0;
+        for (auto tick = start + std::chrono::seconds(1); tick <= schedule.end;
+             tick += std::chrono::seconds(1)) {
+            std::this_thread::sleep_until(tick);
+            options.every_second(++second);
+        }
+    }
+    for (const Worker& worker : workers) {
+        auto outcome = ready ? read_outcome(worker.from_worker) : std::nullopt;
+        ::close(worker.from_worker);
+        int status = 0;
+        while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!outcome || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            ready = false;
+            continue;
+        }
+        if (outcomes)
+            outcomes->push_back(std::move(*outcome));
+    }
+    if (!ready) {
+        err << "line simulate: a worker process failed\n";
+        return std::nullopt;
+    }
+    return outcomes;
+}
+#endif
+
+}  // namespace
+
+std::optional<LineSimulateResult> simulate_line(const LineSimulateOptions& options,
+                                                std::ostream& err) {
+    raise_file_limit();
+    std::random_device seed;
+    std::mt19937 random(seed());
+    char run_id[16];
+    std::snprintf(run_id, sizeof run_id, "%08x", static_cast<unsigned>(random()));
+    const std::string prefix = std::string("sim-") + run_id + "-";
+
+    std::error_code ignored;
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("lumivex-simulate-" + std::string(run_id));
+    std::filesystem::create_directories(scratch);
+
+    // Server CPU, when the server's processes are on this machine.
+    std::optional<ServerProcesses> server;
+    long long ticks_before = 0;
+    if (auto probe = PostgresRecordStore::connect_url(options.db)) {
+        if (auto pid = probe.value()->server_process_id())
+            server = ServerProcesses::find(*pid);
+    } else {
+        err << "line simulate: " << describe(probe.failure(), Language::English) << "\n";
+    }
+
+    const auto n = static_cast<std::size_t>(std::max(options.stations, 1));
+    Steady::time_point start;
+    const auto agree_start = [&] {
+        start = Steady::now() + std::chrono::milliseconds(100);
+        if (server)
+            ticks_before = server->ticks();
+        return start;
+    };
+    std::vector<GroupOutcome> groups;
+#if !defined(_WIN32)
+    if (options.processes > 1) {
+        auto outcomes = run_workers(options, n, prefix, scratch, agree_start, err);
+        if (!outcomes) {
+            std::filesystem::remove_all(scratch, ignored);
+            return std::nullopt;
+        }
+        groups = std::move(*outcomes);
+    }
+#endif
+    if (groups.empty())
+        groups.push_back(
+            run_group(options, 0, n, prefix, scratch, agree_start, options.every_second));
+    std::filesystem::remove_all(scratch, ignored);
+
+    LineSimulateResult result;
+    result.stations = static_cast<int>(n);
+    std::vector<double> verdicts;
+    std::vector<double> deliveries;
+    double ready_s = 0;
+    std::int64_t outage_end = 0;
+    std::int64_t last_delivery = 0;
+    for (const GroupOutcome& group : groups) {
+        result.records += group.made;
+        result.set_aside += group.set_aside;
+        result.station_failures += group.failures;
+        verdicts.insert(verdicts.end(), group.verdict_ms.begin(), group.verdict_ms.end());
+        deliveries.insert(deliveries.end(), group.delivery_ms.begin(), group.delivery_ms.end());
+        ready_s = std::max(ready_s, group.ready_s);
+        if (group.outage_end_utc_ms != 0)
+            outage_end = outage_end == 0 ? group.outage_end_utc_ms
+                                         : std::min(outage_end, group.outage_end_utc_ms);
+        last_delivery = std::max(last_delivery, group.last_outage_delivery_utc_ms);
+    }
+    // The groups' own words, once each (every group reports the same outage).
+    std::vector<std::string> said;
+    for (const GroupOutcome& group : groups) {
+        std::istringstream lines(group.log);
+        for (std::string line; std::getline(lines, line);) {
+            if (std::find(said.begin(), said.end(), line) == said.end()) {
+                said.push_back(line);
+                err << line << "\n";
+            }
+        }
+    }
+    err << "line simulate: " << n << " stations ready in " << fixed(ready_s, 1)
+        << " s (their logins when they keep their connection)";
+    if (groups.size() > 1)
+        err << ", in " << groups.size() << " processes";
+    err << ", ran " << options.seconds << " s\n";
+    const double wall_s = std::chrono::duration<double>(Steady::now() - start).count();
+    if (server) {
+        result.server_cpu_percent = static_cast<double>(server->ticks() - ticks_before) /
+                                    clock_ticks_per_second() / wall_s * 100;
+    }
     result.delivery_ms = percentiles(std::move(deliveries));
     result.verdict_ms = percentiles(std::move(verdicts));
-    result.server_cpu_percent = cpu;
-    if (const std::int64_t end = shared.outage_end_utc_ms.load(); end != 0) {
-        const std::int64_t last = shared.last_outage_delivery_utc_ms.load();
-        result.drained_after_outage_ms = static_cast<double>(std::max<std::int64_t>(last - end, 0));
-    }
-    std::filesystem::remove_all(scratch, ignored);
+    if (outage_end != 0)
+        result.drained_after_outage_ms =
+            static_cast<double>(std::max<std::int64_t>(last_delivery - outage_end, 0));
 
     auto counter = PostgresRecordStore::connect_url(options.db);
     if (!counter) {
@@ -519,6 +798,14 @@ void set_up(CLI::App& line, CommandRun& chosen) {
     simulate->add_option("--batch", simulate_options.batch, "records in one server transaction")
         ->check(CLI::Range(1, 100000))
         ->option_text("N");
+#if !defined(_WIN32)
+    simulate
+        ->add_option("--processes", simulate_options.processes,
+                     "run the stations in this many processes (a line's stations are computers "
+                     "of their own; threads of one process share its locks)")
+        ->check(CLI::Range(1, 256))
+        ->option_text("P");
+#endif
     run_when_parsed(
         *simulate, chosen, arguments,
         [](const LineArguments& parsed, const CommandStreams& s) {

@@ -1,7 +1,7 @@
 // lumivex-cli line simulate: sizes a line's records server. N simulated
-// stations (threads of this process, each with its own records file in a
-// scratch folder and its own sender, the code the line window runs) make a
-// record every PACE seconds for T seconds; then the queues are left to drain
+// stations (threads of this process, or of P worker processes; each with its
+// own records file in a scratch folder and its own sender, the code the line
+// window runs) make a record every PACE seconds for T seconds; then the queues are left to drain
 // and the server is counted. The result is one line of JSON:
 //   {"stations": N, "records": made, "on_server": rows, "duplicates": d,
 //    "lost": l, "delivery_ms": {"p50": .., "p99": .., "max": ..},
@@ -29,6 +29,9 @@ struct LineSimulateOptions {
     double outage_for_s = 0;
     bool hold_connections = false;  // stations keep their connection (a pooler)
     int batch = 500;
+    // Worker processes the stations are shared among (where processes can
+    // be forked; 1: threads of this process).
+    int processes = 1;
     double drain_limit_s = 60;  // longest wait for the queues after the run
     // Called once a second of the run with the second's number (tests stop
     // and start a real server with it).

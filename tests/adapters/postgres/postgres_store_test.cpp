@@ -630,29 +630,43 @@ TEST_F(PostgresTest, TwoHundredStationsDeliverEveryRecordExactlyOnce) {
     EXPECT_NE(json.find(", \"server_cpu_percent\": "), std::string::npos) << json;
 }
 
+// Stations as threads of one process, and shared among worker processes
+// (where processes can be forked): the restart and the outage reach them all.
 TEST_F(PostgresTest, ARestartAndAnOutageMidRunLoseNothingAndKeepEachRecordOnce) {
-    LineSimulateOptions options;
-    options.stations = 200;
-    options.pace_s = 1;
-    options.seconds = 7;
-    options.db = url();
-    options.outage_at_s = 4.5;  // after the restart, the network between stations and server
-    options.outage_for_s = 1.5;
-    options.every_second = [this](int second) {
-        if (second == 1)
-            control("stop");
-        if (second == 2)
-            control("start");
-    };
-    std::ostringstream log;
-    const auto result = simulate_line(options, log);
-    ASSERT_TRUE(result) << log.str();
-    EXPECT_GT(result->records, 600);
-    EXPECT_EQ(result->on_server, result->records);
-    EXPECT_EQ(result->duplicates, 0);
-    EXPECT_EQ(result->lost, 0);
-    EXPECT_TRUE(result->drained_after_outage_ms);
-    EXPECT_NE(log.str().find("outage over"), std::string::npos) << log.str();
+#if defined(_WIN32)
+    const int process_counts[] = {1};
+#else
+    const int process_counts[] = {1, 4};
+#endif
+    for (const int processes : process_counts) {
+        SCOPED_TRACE(processes);
+        LineSimulateOptions options;
+        options.stations = 200;
+        options.pace_s = 1;
+        options.seconds = 7;
+        options.db = url();
+        options.processes = processes;
+        options.outage_at_s = 4.5;  // after the restart, the network between stations and server
+        options.outage_for_s = 1.5;
+        options.every_second = [this](int second) {
+            if (second == 1)
+                control("stop");
+            if (second == 2)
+                control("start");
+        };
+        std::ostringstream log;
+        const auto result = simulate_line(options, log);
+        ASSERT_TRUE(result) << log.str();
+        EXPECT_EQ(result->station_failures, 0) << log.str();
+        EXPECT_GT(result->records, 600);
+        EXPECT_EQ(result->on_server, result->records);
+        EXPECT_EQ(result->duplicates, 0);
+        EXPECT_EQ(result->lost, 0);
+        EXPECT_TRUE(result->drained_after_outage_ms);
+        EXPECT_NE(log.str().find("outage over"), std::string::npos) << log.str();
+        EXPECT_EQ(log.str().find("in 4 processes") != std::string::npos, processes == 4)
+            << log.str();
+    }
 }
 
 TEST_F(PostgresTest, StationsThroughPgBouncerShareAFewServerConnections) {
