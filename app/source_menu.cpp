@@ -23,8 +23,8 @@ SourceMenu::SourceMenu(TmainForm& form, SourceLink& link, const UiLanguage& lang
     : QObject(&form), form_(form), link_(link), language_(language) {
     menus_ = form_.add_menu("SourceMenu", kSourceMenu, 'O');
     for (QMenu* menu : {menus_.chinese, menus_.english})
-        connect(menu, &QMenu::aboutToShow, this, [this] { refresh(); });
-    connect(&form_, &TmainForm::devicesChanged, this, [this] { refresh(); });
+        connect(menu, &QMenu::aboutToShow, this, [this] { scan(); });
+    connect(&form_, &TmainForm::devicesChanged, this, [this] { scan(); });
     link_.captured = [this](const SourceCapture& capture) { form_.ReceiveCapture(capture); };
     link_.stopped = [this](const SourceError& error, const SourceEntry& entry) {
         show_error(error, entry);
@@ -36,9 +36,39 @@ SourceMenu::SourceMenu(TmainForm& form, SourceLink& link, const UiLanguage& lang
     fill(menus_.english, true);
 }
 
+SourceMenu::~SourceMenu() {
+    if (scan_ != nullptr)
+        scan_->wait();
+}
+
 void SourceMenu::refresh() {
+    show(link_.entries());
+}
+
+void SourceMenu::scan() {
+    if (scan_ != nullptr) {
+        scan_again_ = true;
+        return;
+    }
+    auto found = std::make_shared<std::vector<SourceEntry>>();
+    scan_ = QThread::create([directories = link_.directories(), found] {
+        *found = SourceLink::entries_of(directories);
+    });
+    connect(scan_, &QThread::finished, this, [this, found] {
+        scan_->deleteLater();
+        scan_ = nullptr;
+        show(std::move(*found));
+        if (scan_again_) {
+            scan_again_ = false;
+            scan();
+        }
+    });
+    scan_->start(QThread::LowPriority);
+}
+
+void SourceMenu::show(std::vector<SourceEntry> entries) {
     listed_.clear();
-    for (SourceEntry& entry : link_.entries()) {
+    for (SourceEntry& entry : entries) {
         if (entry.device.can_receive)
             listed_.push_back(std::move(entry));
     }

@@ -149,11 +149,17 @@ class SourcesTest : public test::ProgramTest {
         if (menu == nullptr)
             return {};
         Q_EMIT menu->aboutToShow();
+        settle();
         QList<QAction*> items;
         for (QAction* a : menu->actions())
             if (!a->isSeparator())
                 items << a;
         return items;
+    }
+    // Until the menu's scan has ended and its items are in.
+    void settle() {
+        EXPECT_TRUE(test::wait_until([&] { return !program->source_menu->scanning(); }))
+            << "the device scan never ended";
     }
     QAction* item(const QString& name) {
         for (QAction* a : open_menu())
@@ -196,6 +202,7 @@ TEST_F(SourcesTest, TheMenuListsTheBoxCheckedAndTheDevicesThatReceive) {
     EXPECT_EQ(open_menu().size(), 3);
     directory->listed.pop_back();
     main_form().HidCtlDeviceChange();
+    settle();
     EXPECT_EQ(source_menu()->actions().size(), 3);  // box, separator, one device
 
     // The Chinese bar has the same menu in its own words.
@@ -207,6 +214,24 @@ TEST_F(SourcesTest, TheMenuListsTheBoxCheckedAndTheDevicesThatReceive) {
     const QList<QAction*> bar = main_form().MainMenu2->actions();
     EXPECT_GT(bar.indexOf(source_menu()->menuAction()),
               bar.indexOf(main_form().menu_item("SignalMenu")));
+}
+
+// A scan that takes its time (a logic analyzer's program) does not hold the
+// window: the menu opens with the devices last listed, and the new ones
+// follow when the scan ends.
+TEST_F(SourcesTest, ASlowScanRunsBesideTheWindowAndItsDevicesFollow) {
+    EXPECT_EQ(open_menu().size(), 2);
+    std::unique_lock hold(devices->mutex);  // the directory's scan waits on it
+    directory->listed.push_back({"fake:slow", "Slow receiver", true, false, false});
+    Q_EMIT source_menu()->aboutToShow();
+    ASSERT_TRUE(program->source_menu->scanning());
+    QApplication::processEvents();
+    EXPECT_EQ(source_menu()->actions().size(), 3);  // box, separator, the device listed before
+    Q_EMIT source_menu()->aboutToShow();  // opened again during the scan: one more after it
+    hold.unlock();
+    settle();
+    EXPECT_EQ(source_menu()->actions().size(), 4);
+    EXPECT_EQ(source_menu()->actions().back()->text(), QStringLiteral("Slow receiver"));
 }
 
 TEST_F(SourcesTest, ACaptureOfTheChosenDeviceReachesChannelMemoAndPicture) {

@@ -42,12 +42,12 @@ SourceLink::~SourceLink() {
     stop_running();
 }
 
-std::vector<SourceEntry> SourceLink::entries() const {
+std::vector<SourceEntry> SourceLink::entries_of(const Directories& directories) {
     std::vector<SourceEntry> all;
-    for (std::size_t d = 0; d < directories_.size(); ++d) {
-        if (directories_[d] == nullptr)
+    for (std::size_t d = 0; d < directories.size(); ++d) {
+        if (directories[d] == nullptr)
             continue;
-        for (SourceDevice& device : directories_[d]->devices())
+        for (SourceDevice& device : directories[d]->devices())
             all.push_back({d, std::move(device)});
     }
     return all;

@@ -39,7 +39,10 @@ class SourceLink : public QObject {
     ~SourceLink() override;
 
     // Every device of every directory, asked again on each call.
-    std::vector<SourceEntry> entries() const;
+    std::vector<SourceEntry> entries() const { return entries_of(directories_); }
+    // The same from any thread: a scan may take a moment (a logic analyzer's
+    // is a program run), and the directories list from any thread.
+    static std::vector<SourceEntry> entries_of(const Directories& directories);
     const Directories& directories() const { return directories_; }
 
     // Starts capturing from `entry`'s device (the one running stops first);
