@@ -431,32 +431,29 @@ GroupOutcome run_group(const LineSimulateOptions& options, std::size_t first, st
 // login's key derivation), so that many logins at once cost several times
 // what each costs alone. Processes share none of that.
 
-bool write_all(int fd, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
+// Moves all `size` bytes with `call` (read or write), through interruptions.
+template <class Byte, class Call>
+bool move_all(Byte* bytes, std::size_t size, Call call) {
     while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
+        const ssize_t moved = call(bytes, size);
+        if (moved < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (moved <= 0)
             return false;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
+        bytes += moved;
+        size -= static_cast<std::size_t>(moved);
     }
     return true;
 }
 
+bool write_all(int fd, const void* data, std::size_t size) {
+    return move_all(static_cast<const char*>(data), size,
+                    [fd](const char* bytes, std::size_t n) { return ::write(fd, bytes, n); });
+}
+
 bool read_all(int fd, void* data, std::size_t size) {
-    auto* bytes = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t got = ::read(fd, bytes, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        bytes += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
+    return move_all(static_cast<char*>(data), size,
+                    [fd](char* bytes, std::size_t n) { return ::read(fd, bytes, n); });
 }
 
 template <class T>
