@@ -665,6 +665,8 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
     frame.level_count = i - p;
     frame.deviation = dev;
     frame.checksum_ok = aircon_checks_pass(row, frame.bytes);
+    if (!row.cut_of.empty())
+        frame.also.push_back(row.cut_of);
     return frame;
 }
 
@@ -713,6 +715,8 @@ const Table& table() {
         t.rows.assign(std::begin(kRows), std::end(kRows));
         for (const auto block : {aircon_rows_a(), aircon_rows_b(), aircon_rows_c()})
             t.rows.insert(t.rows.end(), block.begin(), block.end());
+        const auto rows_d = aircon_rows_d();
+        t.rows.insert(t.rows.end(), rows_d.begin(), rows_d.end());
         for (const AcRow& row : t.rows) {
             if (row.header.mark > 0 && row.header.mark < kLeadMarkAtLeast)
                 t.with_header.push_back(&row);
@@ -796,9 +800,19 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
     // Gree-like frame), the longer frame is the one sent.
     std::optional<AcFrame> best;
     const auto consider = [&](const AcRow& row) {
-        if (auto frame = read_row(row, levels, p, long_space))
-            if (!best || frame->level_count > best->level_count)
-                best = std::move(frame);
+        auto frame = read_row(row, levels, p, long_space);
+        if (!frame)
+            return;
+        if (!best || frame->level_count > best->level_count) {
+            best = std::move(frame);
+            return;
+        }
+        // Another row reads the same levels, its checks passing (or failing)
+        // as well: nothing tells the two apart, so the answer names both.
+        if (frame->level_count == best->level_count && frame->checksum_ok == best->checksum_ok &&
+            row.name != best->row->name &&
+            std::find(best->also.begin(), best->also.end(), row.name) == best->also.end())
+            best->also.push_back(row.name);
     };
     if (first < kLeadMarkAtLeast) {
         // A short header (Samsung's) can start a frame here.

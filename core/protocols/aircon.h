@@ -135,6 +135,9 @@ struct AcRow {
     int pairs_end = 0;
     // Bits the frame's last byte lacks (LG's 28-bit frame: its low nibble).
     int short_last = 0;
+    // A protocol whose frames, cut short, are this row's frames (Teco's
+    // frame is Gree's first section): a frame of this row may be that one's.
+    std::string_view cut_of = {};
 };
 
 std::span<const AcRow> aircon_rows();
@@ -161,6 +164,10 @@ struct AcFrame {
     int level_count = 0;   // levels from the lead's mark to the last mark
     double deviation = 0;  // worst level's relative distance from nominal
     bool checksum_ok = false;
+    // Other protocols whose rows read the same levels, as long, their checks
+    // passing too (or whose frame cut short this may be): nothing in the
+    // frame tells them apart.
+    std::vector<std::string_view> also;
 };
 
 // Reads a frame of any row at level `p` (where a frame may start). The frame

@@ -1,0 +1,113 @@
+// Air-conditioner rows of Mitsubishi Electric's 112-bit frames and Teco.
+// Both share their frames with an older row (TCL112, Gree's first section):
+// where a frame fits both, the reader names both. The engine that reads and
+// writes them is in aircon.cpp; these are its table rows.
+#include "core/protocols/aircon_rows.h"
+
+namespace lumivex::protocols {
+
+namespace {
+
+// Mitsubishi Electric 112-bit (MSH-A24WV / MUH-A24WV units, KPOA remote):
+// TCL112's frame (14 bytes, least significant bit first, starting 23 CB 26
+// 01, the last byte the sum of the others) behind a 3.45 ms lead, with its
+// own values. Facts: IRremoteESP8266 ir_Mitsubishi (Mitsubishi112: timing,
+// layout, fields; its checksum is TCL112's).
+constexpr AcSection kMitsubishi112Sections[] = {{.bytes = 14, .lead = true}};
+constexpr AcSignature kMitsubishi112Signature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x23},
+    {.byte = 1, .mask = 0xFF, .value = 0xCB},
+    {.byte = 2, .mask = 0xFF, .value = 0x26},
+    {.byte = 3, .mask = 0xFF, .value = 0x01},
+};
+constexpr std::string_view kMitsubishi112Modes[] = {"", "heat", "dry", "cool", "", "", "", "auto"};
+constexpr std::string_view kMitsubishi112Fans[] = {"max", "", "min", "low", "", "medium"};
+constexpr AcField kMitsubishi112Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 5, .shift = 2},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 0,
+     .width = 3,
+     .choices = kMitsubishi112Modes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 7,
+     .shift = 0,
+     .width = 4,
+     .offset = 31,
+     .scale = -1},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 8,
+     .shift = 0,
+     .width = 3,
+     .choices = kMitsubishi112Fans},
+    // The vertical vane: 7 swings, 1-5 are fixed positions (no value given).
+    {.key = "swing", .kind = AcKind::Flag, .byte = 8, .shift = 3, .width = 3},
+};
+constexpr std::uint8_t kMitsubishi112Base[] = {0x23, 0xCB, 0x26, 0x01, 0x00, 0x24, 0x03,
+                                               0x0B, 0x10, 0x00, 0x00, 0x00, 0x30, 0x00};
+
+// Teco (Teco and some Alaska units): 35 bits, least significant bit first,
+// that is Gree's first section alone: 4 bytes, byte 3 = 0x50, then the 3 bits
+// 0b010, and no checksum. A Gree frame cut after its first section reads the
+// same, so a frame of this row is named Teco and Gree. Its values lie where
+// Gree's do. Facts: IRremoteESP8266 ir_Teco (timing, layout, fields).
+constexpr AcSection kTecoSections[] = {
+    {.bytes = 4, .lead = true, .tail_bits = 3, .tail_value = 0b010},
+};
+constexpr AcSignature kTecoSignature[] = {{.byte = 3, .mask = 0xFF, .value = 0x50}};
+constexpr std::string_view kTecoModes[] = {"auto", "cool", "dry", "fan", "heat"};
+constexpr std::string_view kTecoFans[] = {"auto", "low", "medium", "high"};
+constexpr AcField kTecoFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 0, .shift = 3},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 0,
+     .shift = 0,
+     .width = 3,
+     .choices = kTecoModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 1,
+     .shift = 0,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan", .kind = AcKind::Choice, .byte = 0, .shift = 4, .width = 2, .choices = kTecoFans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 0, .shift = 6},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 0, .shift = 7},
+};
+constexpr std::uint8_t kTecoBase[] = {0x09, 0x08, 0x00, 0x50};
+
+constexpr AcRow kRows[] = {
+    {.name = "Mitsubishi112",
+     .lead = {3450, 1696},
+     .bit_mark = 450,
+     .zero_space = 385,
+     .one_space = 1250,
+     .sections = kMitsubishi112Sections,
+     .signature = kMitsubishi112Signature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 14,
+     .fields = kMitsubishi112Fields,
+     .base = kMitsubishi112Base},
+    {.name = "Teco",
+     .lead = {9000, 4440},
+     .bit_mark = 620,
+     .zero_space = 580,
+     .one_space = 1650,
+     .sections = kTecoSections,
+     .signature = kTecoSignature,
+     .fields = kTecoFields,
+     .base = kTecoBase,
+     .cut_of = "Gree"},
+};
+
+}  // namespace
+
+std::span<const AcRow> aircon_rows_d() {
+    return kRows;
+}
+
+}  // namespace lumivex::protocols
