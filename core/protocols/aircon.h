@@ -48,6 +48,10 @@ enum class AcChecksum : std::uint8_t {
     DaikinNibbles,   // byte 7's high nibble: nibbles of bytes 0-6 + its low nibble; byte 15: 8-14's
     InvertedPairs,   // from checksum_first on, every second byte is the one before it inverted
     InvertedHalves,  // from checksum_first on, the second half is the first half inverted
+    // 2 + the sum of the bytes before checksum_bytes - 2, in bits 2-7 of the
+    // byte there and bits 0-1 of the last byte, whose other bits are clear
+    // (Argo WREM2):
+    ArgoWrem2Sum,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -63,6 +67,10 @@ struct AcSection {
     // follow it unless the capture ends.
     double gap_min = 0;
     double gap_max = 0;
+    // The last section's last bit has no space of its own: the frame ends
+    // with that bit's mark, the silence after it standing for a 0 (Argo
+    // WREM2 sends no closing mark).
+    bool open_end = false;
 };
 
 // Bytes a frame must hold to be the row's: (byte & mask) == value.
@@ -86,7 +94,8 @@ enum class AcKind : std::uint8_t {
 };
 
 // Where one state value lies: `width` bits from bit `shift` (0 = least
-// significant) of byte `byte`; read only when (byte `when_byte` & when_mask)
+// significant) of byte `byte` (running on into the next byte when shift +
+// width is above 8); read only when (byte `when_byte` & when_mask)
 // == when_value and the same holds for when2 (a mask of 0: always).
 struct AcField {
     std::string_view key = {};

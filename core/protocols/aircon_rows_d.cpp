@@ -1,6 +1,7 @@
-// Air-conditioner rows of Mitsubishi Electric's 112-bit frames and Teco.
-// Both share their frames with an older row (TCL112, Gree's first section):
-// where a frame fits both, the reader names both. The engine that reads and
+// Air-conditioner rows of Mitsubishi Electric's 112-bit frames, Teco and
+// Argo's WREM2 remote. The first two share their frames with an older row
+// (TCL112, Gree's first section): where a frame fits both, the reader names
+// both. The engine that reads and
 // writes them is in aircon.cpp; these are its table rows.
 #include "core/protocols/aircon_rows.h"
 
@@ -80,6 +81,51 @@ constexpr AcField kTecoFields[] = {
 };
 constexpr std::uint8_t kTecoBase[] = {0x09, 0x08, 0x00, 0x50};
 
+// Argo (Ulisse 13 DCI with the WREM2 remote): 12 bytes, least significant
+// bit first, starting AC F5, with no closing mark: the frame ends with its
+// last bit's mark (that bit, byte 11's bit 7, is always 0). Byte 10's bits
+// 0-1 are 0b10; 2 + the sum of bytes 0-9 fills byte 10's bits 2-7 and byte
+// 11's bits 0-1, the rest of byte 11 is clear. Facts: IRremoteESP8266 ir_Argo
+// (ArgoProtocol, the WREM2 remote: timing, layout, fields, checksum).
+constexpr AcSection kArgoWrem2Sections[] = {{.bytes = 12, .lead = true, .open_end = true}};
+constexpr AcSignature kArgoWrem2Signature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0xAC},
+    {.byte = 1, .mask = 0xFF, .value = 0xF5},
+    {.byte = 10, .mask = 0x03, .value = 0x02},
+    {.byte = 11, .mask = 0xFC, .value = 0x00},
+};
+// 3 is the off key's mode, 5 and 6 heat variants (automatic, blinking): no
+// mode given for them.
+constexpr std::string_view kArgoWrem2Modes[] = {"cool", "dry", "auto", "", "heat"};
+constexpr std::string_view kArgoWrem2Fans[] = {"auto", "low", "medium", "high"};
+constexpr AcField kArgoWrem2Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 9, .shift = 5},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 3,
+     .width = 3,
+     .choices = kArgoWrem2Modes},
+    // Bits 6-7 of byte 2 and 0-2 of byte 3.
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 2,
+     .shift = 6,
+     .width = 5,
+     .offset = 4},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 3,
+     .shift = 3,
+     .width = 2,
+     .choices = kArgoWrem2Fans},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 9, .shift = 2},  // night
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 9, .shift = 3},  // max
+};
+// Cool, 24 degrees, fan auto, on.
+constexpr std::uint8_t kArgoWrem2Base[] = {0xAC, 0xF5, 0x00, 0x05, 0x00, 0x00,
+                                           0x00, 0x00, 0x00, 0x20, 0x02, 0x00};
+
 constexpr AcRow kRows[] = {
     {.name = "Mitsubishi112",
      .lead = {3450, 1696},
@@ -102,6 +148,17 @@ constexpr AcRow kRows[] = {
      .fields = kTecoFields,
      .base = kTecoBase,
      .cut_of = "Gree"},
+    {.name = "ArgoWREM2",
+     .lead = {6400, 3300},
+     .bit_mark = 400,
+     .zero_space = 900,
+     .one_space = 2200,
+     .sections = kArgoWrem2Sections,
+     .signature = kArgoWrem2Signature,
+     .checksum = AcChecksum::ArgoWrem2Sum,
+     .checksum_bytes = 12,
+     .fields = kArgoWrem2Fields,
+     .base = kArgoWrem2Base},
 };
 
 }  // namespace

@@ -312,6 +312,14 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "cool"), number("temperature_c", 18),
       choice("fan", "auto"), flag("sleep", true)},
      "81 02 00 50"},
+    {"ArgoWREM2",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 26),
+      choice("fan", "high"), flag("turbo", true)},
+     "AC F5 A0 1D 00 00 00 00 00 28 02 00"},
+    {"ArgoWREM2",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 20),
+      choice("fan", "low"), flag("sleep", true)},
+     "AC F5 08 0C 00 00 00 00 00 04 02 00"},
     {"Daikin200", {}, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
     {"Daikin312",
      {},
@@ -329,6 +337,8 @@ std::string without_checksum(const AcRow& row, std::string text) {
         text.replace(3 * 15, 2, "00");
     if (row.checksum == AcChecksum::GreeNibbles || row.checksum == AcChecksum::DaikinNibbles)
         text[21] = '0';  // byte 7's high nibble
+    else if (row.checksum == AcChecksum::ArgoWrem2Sum)
+        text.replace(text.size() - 5, 5, "02 00");  // the sum across the last two bytes
     else if (row.checksum == AcChecksum::Carrier64Sum)
         text[7] = '0';  // byte 2's low nibble
     else if (row.checksum == AcChecksum::VestelBits)
@@ -575,8 +585,10 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
          0x01},
         {"MitsubishiHeavy152", "AD 51 3C E5 1A 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 80 7F", 13,
          0x04},
-        // Mitsubishi112's reset state, closed by its sum.
+        // Mitsubishi112's reset state, closed by its sum; Argo WREM2's
+        // usual state (cool, 24 degrees), 2 + the sum across its last bytes.
         {"Mitsubishi112", "23 CB 26 01 00 24 03 0B 10 00 00 00 30 87", 8, 0x01},
+        {"ArgoWREM2", "AC F5 00 05 00 00 00 00 00 20 22 03", 3, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -606,6 +618,8 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"TCL112", 13, 0x01},
                  {"Mitsubishi112", 7, 0x10},
                  {"Mitsubishi112", 13, 0x01},
+                 {"ArgoWREM2", 9, 0x20},
+                 {"ArgoWREM2", 10, 0x04},  // the sum's low bit
                  {"Midea", 1, 0x10},
                  {"Midea", 8, 0x01},
                  {"Fujitsu", 9, 0x02},
@@ -860,6 +874,23 @@ TEST(AirConditioner, NeverNamed) {
     auto glued = aircon_levels(*gree, *encode_state(*gree, {}));
     glued[2 + 64 + 6 + 1] = 1000;  // Gree's 20 ms space
     EXPECT_FALSE(is_aircon(identify(glued)));
+    // Argo WREM2 near misses: another first byte; a bit set that byte 11
+    // keeps clear; a closing mark after the last bit (a frame that ends
+    // with a mark is another kind); the frame one bit short.
+    const AcRow* argo = aircon_row("ArgoWREM2");
+    auto argo_bytes = *encode_state(*argo, {});
+    argo_bytes[0] = 0xAD;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*argo, argo_bytes))));
+    argo_bytes = *encode_state(*argo, {});
+    argo_bytes[11] |= 0x10;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*argo, argo_bytes))));
+    auto closed = aircon_levels(*argo, *encode_state(*argo, {}));
+    closed.push_back(argo->zero_space);
+    closed.push_back(argo->bit_mark);
+    EXPECT_FALSE(is_aircon(identify(closed)));
+    auto short_argo = aircon_levels(*argo, *encode_state(*argo, {}));
+    short_argo.resize(short_argo.size() - 2);
+    EXPECT_FALSE(is_aircon(identify(short_argo)));
     // Electra a byte short.
     const AcRow* electra = aircon_row("Electra");
     auto e = aircon_levels(*electra, *encode_state(*electra, {}));
