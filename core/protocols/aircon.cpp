@@ -645,8 +645,9 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {
-            if (i + 1 >= n || !lead_near(at(i), row.lead.mark, dev) ||
-                !lead_near(at(i + 1), row.lead.space, dev))
+            const Symbol& lead = section.own_lead.mark > 0 ? section.own_lead : row.lead;
+            if (i + 1 >= n || !lead_near(at(i), lead.mark, dev) ||
+                !lead_near(at(i + 1), lead.space, dev))
                 return std::nullopt;
             i += 2;
         }
@@ -1044,8 +1045,9 @@ std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {
-            levels.push_back(row.lead.mark);
-            levels.push_back(row.lead.space);
+            const Symbol& lead = section.own_lead.mark > 0 ? section.own_lead : row.lead;
+            levels.push_back(lead.mark);
+            levels.push_back(lead.space);
         }
         for (int b = 0; b < section.bytes && index < bytes.size(); ++b, ++index) {
             const bool last = s + 1 == row.sections.size() && b + 1 == section.bytes;

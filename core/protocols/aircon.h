@@ -71,6 +71,9 @@ struct AcSection {
     // with that bit's mark, the silence after it standing for a 0 (Argo
     // WREM2 sends no closing mark).
     bool open_end = false;
+    // The lead that opens this section when it is not the row's (Carrier's
+    // 128-bit frame opens its second half with a longer one).
+    Symbol own_lead = {};
 };
 
 // Bytes a frame must hold to be the row's: (byte & mask) == value.

@@ -1,8 +1,7 @@
-// Air-conditioner rows of Mitsubishi Electric's 112-bit frames, Teco and
-// Argo's WREM2 remote. The first two share their frames with an older row
-// (TCL112, Gree's first section): where a frame fits both, the reader names
-// both. The engine that reads and
-// writes them is in aircon.cpp; these are its table rows.
+// Air-conditioner rows of Mitsubishi Electric's 112-bit frames, Teco,
+// Argo's WREM2 remote and Carrier's 128-bit frames. The first two share their frames with an older
+// row (TCL112, Gree's first section): where a frame fits both, the reader names both. The engine
+// that reads and writes them is in aircon.cpp; these are its table rows.
 #include "core/protocols/aircon_rows.h"
 
 namespace lumivex::protocols {
@@ -126,6 +125,22 @@ constexpr AcField kArgoWrem2Fields[] = {
 constexpr std::uint8_t kArgoWrem2Base[] = {0xAC, 0xF5, 0x00, 0x05, 0x00, 0x00,
                                            0x00, 0x00, 0x00, 0x20, 0x02, 0x00};
 
+// Carrier 128-bit (Carrier units, as IRremoteESP8266's CarrierAc128): 8
+// bytes behind a 4.6 ms + 2.6 ms lead, least significant bit first, a mark
+// and a 20.6 ms space; a 4.6 ms mark and a 6.7 ms space; 8 bytes behind a
+// 9.3 ms + 5 ms lead, a mark and a 20.6 ms space; a closing 4.6 ms mark. No
+// checksum nor field is documented (the source's checksum test is switched
+// off): the frame is told by this layout of two leads and the 4.6 ms marks
+// between its halves. Facts: IRremoteESP8266 ir_Carrier (CarrierAc128:
+// timing, layout).
+constexpr AcSection kCarrier128Sections[] = {
+    {.bytes = 8, .lead = true, .gap_min = 16000, .gap_max = 25200},
+    {.bytes = 0, .lead = false, .end_mark = 4600, .gap_min = 5000, .gap_max = 8400},
+    {.bytes = 8, .lead = true, .gap_min = 16000, .gap_max = 25200, .own_lead = {9300, 5000}},
+    {.bytes = 0, .lead = false, .end_mark = 4600},
+};
+constexpr std::uint8_t kCarrier128Base[16] = {};
+
 constexpr AcRow kRows[] = {
     {.name = "Mitsubishi112",
      .lead = {3450, 1696},
@@ -159,6 +174,13 @@ constexpr AcRow kRows[] = {
      .checksum_bytes = 12,
      .fields = kArgoWrem2Fields,
      .base = kArgoWrem2Base},
+    {.name = "CarrierAC128",
+     .lead = {4600, 2600},
+     .bit_mark = 340,
+     .zero_space = 400,
+     .one_space = 1000,
+     .sections = kCarrier128Sections,
+     .base = kCarrier128Base},
 };
 
 }  // namespace

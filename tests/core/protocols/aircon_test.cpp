@@ -320,6 +320,7 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "dry"), number("temperature_c", 20),
       choice("fan", "low"), flag("sleep", true)},
      "AC F5 08 0C 00 00 00 00 00 04 02 00"},
+    {"CarrierAC128", {}, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
     {"Daikin200", {}, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
     {"Daikin312",
      {},
@@ -891,6 +892,22 @@ TEST(AirConditioner, NeverNamed) {
     auto short_argo = aircon_levels(*argo, *encode_state(*argo, {}));
     short_argo.resize(short_argo.size() - 2);
     EXPECT_FALSE(is_aircon(identify(short_argo)));
+    // Carrier 128-bit near misses: the second half behind the first half's
+    // lead, without the 4.6 ms mark and 6.7 ms space between the halves, or
+    // without its closing 4.6 ms mark.
+    const AcRow* carrier = aircon_row("CarrierAC128");
+    const auto carrier_frame = aircon_levels(*carrier, *encode_state(*carrier, {}));
+    const std::size_t second_lead = 2 + 128 + 1 + 1 + 2;
+    auto same_lead = carrier_frame;
+    same_lead[second_lead] = carrier->lead.mark;
+    same_lead[second_lead + 1] = carrier->lead.space;
+    EXPECT_FALSE(is_aircon(identify(same_lead)));
+    auto no_marker = carrier_frame;
+    no_marker.erase(no_marker.begin() + 2 + 128 + 2, no_marker.begin() + second_lead);
+    EXPECT_FALSE(is_aircon(identify(no_marker)));
+    auto unclosed = carrier_frame;
+    unclosed.resize(unclosed.size() - 2);
+    EXPECT_FALSE(is_aircon(identify(unclosed)));
     // Electra a byte short.
     const AcRow* electra = aircon_row("Electra");
     auto e = aircon_levels(*electra, *encode_state(*electra, {}));
