@@ -68,6 +68,13 @@ Json field_json(const IdentifiedFrame& frame, Field field) {
 // The protocol's own fields beside address and command, and the bytes of a
 // generic pulse-distance frame ("23 CB 26 ...", least significant bit first).
 void add_extras(Json& object, const IdentifiedFrame& frame) {
+    // Other protocols the frame is as well, when nothing tells them apart.
+    if (!frame.also.empty()) {
+        Json also = Json::array();
+        for (const std::string_view name : frame.also)
+            also.push_back(name);
+        object["also"] = std::move(also);
+    }
     for (Field f : protocols::kExtraFields)
         if (frame.fields.has(f))
             object[std::string(protocols::field_name(f))] = frame.fields.value[f];
@@ -308,6 +315,8 @@ std::string hex(std::uint32_t v) {
 // "NEC address 0x04 command 0x08 (frame 1 of 3, repeat)"
 std::string frame_text(const IdentifiedFrame& frame, std::size_t index, std::size_t count) {
     std::string text(frame.protocol);
+    for (const std::string_view name : frame.also)
+        text.append(" / ").append(name);
     if (frame.checksum_wrong)
         text += ", checksum wrong";
     if (const auto a = frame.address())

@@ -79,11 +79,15 @@ std::string carrier_cell(std::string_view protocol, const CaptureCarrier& carrie
     return text;
 }
 
-// "Gree" or "Gree, checksum wrong".
+// "Gree", "Gree, checksum wrong", or "TCL112 / Mitsubishi112" where the
+// frame is either protocol's.
 std::string protocol_cell(const IdentifiedFrame& frame, Language language) {
+    std::string text(frame.protocol);
+    for (const std::string_view name : frame.also)
+        text.append(" / ").append(name);
     if (frame.checksum_wrong)
-        return fill_in(kChecksumWrong.in(language), {frame.protocol});
-    return std::string(frame.protocol);
+        return fill_in(kChecksumWrong.in(language), {text});
+    return text;
 }
 
 // "24", "23.5"
@@ -209,7 +213,7 @@ std::string protocol_summary(std::span<const double> levels, Language language) 
     if (key->checksum_wrong)
         return protocol_cell(*key, language);
     if (!key->state.empty())
-        return std::string(key->protocol) + std::string(kStateSeparator.in(language)) +
+        return protocol_cell(*key, language) + std::string(kStateSeparator.in(language)) +
                state_text(key->state, language);
     std::string text(key->protocol);
     if (const auto a = key->address())

@@ -360,6 +360,8 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         case AcChecksum::InvertedPairs:
         case AcChecksum::InvertedHalves:
             return 0;  // several checksum bytes: see section_checksums
+        case AcChecksum::ArgoWrem2Sum:
+            return 0;  // across two bytes: see argo_wrem2_sum
     }
     return 0;
 }
@@ -477,7 +479,20 @@ std::uint8_t gree_block_sum(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint8_t>((sum & 0x0F) << 4 | (b[at + 7] & 0x0F));
 }
 
+// Argo WREM2's sum: 2 + the bytes before the last two, kept in bits 2-7 of
+// the byte before the last and bits 0-1 of the last.
+std::uint8_t argo_wrem2_sum(const AcRow& row, std::span<const std::uint8_t> b) {
+    return static_cast<std::uint8_t>((2 + sum_of(b, 0, row.checksum_bytes - 2)) & 0xFF);
+}
+std::uint8_t argo_wrem2_stored(const AcRow& row, std::span<const std::uint8_t> b) {
+    const auto last = static_cast<std::size_t>(row.checksum_bytes - 1);
+    return static_cast<std::uint8_t>((b[last - 1] >> 2) | ((b[last] & 0x03U) << 6));
+}
+
 bool checksum_holds(const AcRow& row, std::span<const std::uint8_t> b) {
+    if (row.checksum == AcChecksum::ArgoWrem2Sum)  // the last byte holds nothing else
+        return argo_wrem2_sum(row, b) == argo_wrem2_stored(row, b) &&
+               (b[static_cast<std::size_t>(row.checksum_bytes - 1)] & 0xFCU) == 0;
     if (several_checksums(row)) {
         std::vector<std::uint8_t> copy(b.begin(), b.end());
         return section_checksums(row, copy, false);
@@ -506,6 +521,13 @@ bool checksum_holds(const AcRow& row, std::span<const std::uint8_t> b) {
 }
 
 void put_checksum(const AcRow& row, std::vector<std::uint8_t>& b) {
+    if (row.checksum == AcChecksum::ArgoWrem2Sum) {
+        const std::uint8_t sum = argo_wrem2_sum(row, b);
+        const auto last = static_cast<std::size_t>(row.checksum_bytes - 1);
+        b[last - 1] = static_cast<std::uint8_t>((b[last - 1] & 0x03U) | (sum << 2));
+        b[last] = static_cast<std::uint8_t>((b[last] & 0xFCU) | (sum >> 6));
+        return;
+    }
     if (several_checksums(row)) {
         section_checksums(row, b, true);
         return;
@@ -587,7 +609,8 @@ bool first_section_fits(const AcRow& row, int p, int n, int long_space) {
     if (!first.lead || end_at_least < kFrameEndGap ||
         row.one_space * (1 + kLevelRelative) + kLevelAbsolute >= kFrameEndGap)
         return true;
-    const int end = p + 2 + 16 * first.bytes + 2 * first.tail_bits + 1;
+    const int end = first.open_end ? p + 2 + 16 * first.bytes - 1
+                                   : p + 2 + 16 * first.bytes + 2 * first.tail_bits + 1;
     return long_space == std::min(end, n);
 }
 
@@ -622,8 +645,9 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {
-            if (i + 1 >= n || !lead_near(at(i), row.lead.mark, dev) ||
-                !lead_near(at(i + 1), row.lead.space, dev))
+            const Symbol& lead = section.own_lead.mark > 0 ? section.own_lead : row.lead;
+            if (i + 1 >= n || !lead_near(at(i), lead.mark, dev) ||
+                !lead_near(at(i + 1), lead.space, dev))
                 return std::nullopt;
             i += 2;
         }
@@ -632,10 +656,20 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
         // Byte by byte, each checked against the signature as it comes.
         for (int b = 0; b < section.bytes; ++b, ++count) {
             const bool short_byte = s + 1 == row.sections.size() && b + 1 == section.bytes;
-            if (!read_bits(row, levels, i, 8 - (short_byte ? row.short_last : 0),
-                           bytes.data() + count, row.msb_first, dev) ||
-                !byte_signed(row.signature, count, bytes[static_cast<std::size_t>(count)]))
+            const bool open = section.open_end && b + 1 == section.bytes;
+            if (!read_bits(row, levels, i, 8 - (short_byte ? row.short_last : 0) - (open ? 1 : 0),
+                           bytes.data() + count, row.msb_first, dev))
                 return std::nullopt;
+            // The frame's last mark, the silence (a 0 bit's space) after it.
+            if (open && (i >= n || !level_near(at(i), row.bit_mark, dev) ||
+                         (i + 1 < n && at(i + 1) < kFrameEndGap)))
+                return std::nullopt;
+            if (!byte_signed(row.signature, count, bytes[static_cast<std::size_t>(count)]))
+                return std::nullopt;
+        }
+        if (section.open_end) {
+            i += 1;
+            break;
         }
         // The tail bits arrive least significant first.
         std::uint8_t tail[4] = {};
@@ -665,12 +699,18 @@ std::optional<AcFrame> read_row(const AcRow& row, std::span<const double> levels
     frame.level_count = i - p;
     frame.deviation = dev;
     frame.checksum_ok = aircon_checks_pass(row, frame.bytes);
+    if (!row.cut_of.empty())
+        frame.also.push_back(row.cut_of);
     return frame;
 }
 
 // The number a field's bits stand for, before the field's kind is applied.
 unsigned field_bits(const AcField& f, std::span<const std::uint8_t> bytes) {
-    return (bytes[static_cast<std::size_t>(f.byte)] >> f.shift) & ((1U << f.width) - 1);
+    const auto at = static_cast<std::size_t>(f.byte);
+    unsigned word = bytes[at];
+    if (f.shift + f.width > 8 && at + 1 < bytes.size())
+        word |= static_cast<unsigned>(bytes[at + 1]) << 8;
+    return (word >> f.shift) & ((1U << f.width) - 1);
 }
 
 bool field_applies(const AcField& f, std::span<const std::uint8_t> bytes) {
@@ -684,6 +724,12 @@ void put_bits(const AcField& f, std::vector<std::uint8_t>& bytes, unsigned value
     const unsigned mask = ((1U << f.width) - 1) << f.shift;
     auto& b = bytes[static_cast<std::size_t>(f.byte)];
     b = static_cast<std::uint8_t>((b & ~mask) | ((value << f.shift) & mask));
+    // A field that runs on into the next byte.
+    if (f.shift + f.width > 8 && static_cast<std::size_t>(f.byte) + 1 < bytes.size()) {
+        auto& next = bytes[static_cast<std::size_t>(f.byte) + 1];
+        next = static_cast<std::uint8_t>((next & ~(mask >> 8)) |
+                                         ((value << f.shift >> 8) & (mask >> 8)));
+    }
 }
 
 // The first level a row's frame opens with may lie from `low` to `high`: a
@@ -713,6 +759,8 @@ const Table& table() {
         t.rows.assign(std::begin(kRows), std::end(kRows));
         for (const auto block : {aircon_rows_a(), aircon_rows_b(), aircon_rows_c()})
             t.rows.insert(t.rows.end(), block.begin(), block.end());
+        const auto rows_d = aircon_rows_d();
+        t.rows.insert(t.rows.end(), rows_d.begin(), rows_d.end());
         for (const AcRow& row : t.rows) {
             if (row.header.mark > 0 && row.header.mark < kLeadMarkAtLeast)
                 t.with_header.push_back(&row);
@@ -796,9 +844,19 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
     // Gree-like frame), the longer frame is the one sent.
     std::optional<AcFrame> best;
     const auto consider = [&](const AcRow& row) {
-        if (auto frame = read_row(row, levels, p, long_space))
-            if (!best || frame->level_count > best->level_count)
-                best = std::move(frame);
+        auto frame = read_row(row, levels, p, long_space);
+        if (!frame)
+            return;
+        if (!best || frame->level_count > best->level_count) {
+            best = std::move(frame);
+            return;
+        }
+        // Another row reads the same levels, its checks passing (or failing)
+        // as well: nothing tells the two apart, so the answer names both.
+        if (frame->level_count == best->level_count && frame->checksum_ok == best->checksum_ok &&
+            row.name != best->row->name &&
+            std::find(best->also.begin(), best->also.end(), row.name) == best->also.end())
+            best->also.push_back(row.name);
     };
     if (first < kLeadMarkAtLeast) {
         // A short header (Samsung's) can start a frame here.
@@ -987,13 +1045,18 @@ std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const AcSection& section = row.sections[s];
         if (section.lead) {
-            levels.push_back(row.lead.mark);
-            levels.push_back(row.lead.space);
+            const Symbol& lead = section.own_lead.mark > 0 ? section.own_lead : row.lead;
+            levels.push_back(lead.mark);
+            levels.push_back(lead.space);
         }
         for (int b = 0; b < section.bytes && index < bytes.size(); ++b, ++index) {
             const bool last = s + 1 == row.sections.size() && b + 1 == section.bytes;
             for (int k = 0; k < 8 - (last ? row.short_last : 0); ++k)
                 bit((bytes[index] >> (row.msb_first ? 7 - k : k)) & 1);
+        }
+        if (section.open_end) {
+            levels.pop_back();  // the last bit's space is the silence after the frame
+            break;
         }
         for (int k = 0; k < section.tail_bits; ++k)
             bit(static_cast<int>((section.tail_value >> k) & 1U));

@@ -48,6 +48,10 @@ enum class AcChecksum : std::uint8_t {
     DaikinNibbles,   // byte 7's high nibble: nibbles of bytes 0-6 + its low nibble; byte 15: 8-14's
     InvertedPairs,   // from checksum_first on, every second byte is the one before it inverted
     InvertedHalves,  // from checksum_first on, the second half is the first half inverted
+    // 2 + the sum of the bytes before checksum_bytes - 2, in bits 2-7 of the
+    // byte there and bits 0-1 of the last byte, whose other bits are clear
+    // (Argo WREM2):
+    ArgoWrem2Sum,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -63,6 +67,13 @@ struct AcSection {
     // follow it unless the capture ends.
     double gap_min = 0;
     double gap_max = 0;
+    // The last section's last bit has no space of its own: the frame ends
+    // with that bit's mark, the silence after it standing for a 0 (Argo
+    // WREM2 sends no closing mark).
+    bool open_end = false;
+    // The lead that opens this section when it is not the row's (Carrier's
+    // 128-bit frame opens its second half with a longer one).
+    Symbol own_lead = {};
 };
 
 // Bytes a frame must hold to be the row's: (byte & mask) == value.
@@ -86,7 +97,8 @@ enum class AcKind : std::uint8_t {
 };
 
 // Where one state value lies: `width` bits from bit `shift` (0 = least
-// significant) of byte `byte`; read only when (byte `when_byte` & when_mask)
+// significant) of byte `byte` (running on into the next byte when shift +
+// width is above 8); read only when (byte `when_byte` & when_mask)
 // == when_value and the same holds for when2 (a mask of 0: always).
 struct AcField {
     std::string_view key = {};
@@ -135,6 +147,9 @@ struct AcRow {
     int pairs_end = 0;
     // Bits the frame's last byte lacks (LG's 28-bit frame: its low nibble).
     int short_last = 0;
+    // A protocol whose frames, cut short, are this row's frames (Teco's
+    // frame is Gree's first section): a frame of this row may be that one's.
+    std::string_view cut_of = {};
 };
 
 std::span<const AcRow> aircon_rows();
@@ -161,6 +176,10 @@ struct AcFrame {
     int level_count = 0;   // levels from the lead's mark to the last mark
     double deviation = 0;  // worst level's relative distance from nominal
     bool checksum_ok = false;
+    // Other protocols whose rows read the same levels, as long, their checks
+    // passing too (or whose frame cut short this may be): nothing in the
+    // frame tells them apart.
+    std::vector<std::string_view> also;
 };
 
 // Reads a frame of any row at level `p` (where a frame may start). The frame

@@ -12,5 +12,7 @@ namespace lumivex::protocols {
 std::span<const AcRow> aircon_rows_a();
 // Electra, Whirlpool, Kelon, Carrier, Trotec and others (aircon_rows_c.cpp).
 std::span<const AcRow> aircon_rows_c();
+// Mitsubishi112, Teco, Carrier, Argo WREM2 (aircon_rows_d.cpp).
+std::span<const AcRow> aircon_rows_d();
 
 }  // namespace lumivex::protocols

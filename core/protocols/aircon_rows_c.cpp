@@ -53,8 +53,8 @@ constexpr std::uint8_t kElectraBase[] = {0xC3, 0x87, 0xE0, 0x00, 0xA0, 0x00, 0x2
 // checksums over bytes 2-11 and 14-19) and ir_Kelon (Kelon168: the same
 // frame; byte 12, outside Whirlpool's first checksum, is in it for Kelon's
 // remotes, as esphome's ac_hi Kelon168 reads it). A frame whose byte 12 is 0
-// fits both and is Whirlpool's (IRremoteESP8266 tries Whirlpool first);
-// one whose byte 12 is not is Kelon168's.
+// fits both and is named both, Whirlpool first (IRremoteESP8266 tries
+// Whirlpool first); one whose byte 12 is not is Kelon168's.
 constexpr AcSection kWhirlpoolSections[] = {
     {.bytes = 6, .lead = true, .gap_min = 6480, .gap_max = 9600},
     {.bytes = 8, .lead = false, .gap_min = 6480, .gap_max = 9600},

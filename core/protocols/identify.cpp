@@ -509,8 +509,32 @@ void add_aircon_frame(const AcFrame& ac, std::vector<IdentifiedFrame>& frames) {
         frame.raw |= static_cast<std::uint64_t>(bit & 1U) << b;
     }
     frame.checksum_wrong = !ac.checksum_ok;
+    frame.also = ac.also;
     if (ac.checksum_ok)
         frame.state = decode_state(*ac.row, ac.bytes);
+    // A frame that is another protocol's as well gives only the values both
+    // read alike (and those of keys the other has none of): any other would
+    // be a guess of which one sent it.
+    for (const std::string_view name : ac.also) {
+        const AcRow* other = aircon_row(name);
+        if (other == nullptr)
+            continue;
+        std::vector<std::uint8_t> theirs_bytes = ac.bytes;
+        if (other->msb_first != ac.row->msb_first)
+            for (std::uint8_t& b : theirs_bytes)
+                b = static_cast<std::uint8_t>(reversed_byte(b));
+        const AcState theirs = decode_state(*other, theirs_bytes);
+        std::erase_if(frame.state, [&theirs, other](const AcValue& v) {
+            const bool they_have_it =
+                std::any_of(other->fields.begin(), other->fields.end(),
+                            [&v](const AcField& f) { return f.key == v.key; });
+            return they_have_it &&
+                   std::none_of(theirs.begin(), theirs.end(), [&v](const AcValue& w) {
+                       return w.key == v.key && (v.kind == AcKind::Choice ? w.choice == v.choice
+                                                                          : w.number == v.number);
+                   });
+        });
+    }
     frame.repeat = !frames.empty() && frames.back().protocol == frame.protocol &&
                    frames.back().bytes == frame.bytes;
     frames.push_back(std::move(frame));

@@ -32,6 +32,9 @@ struct IdentifiedFrame {
                                       // an air conditioner's bytes in its own bit order
     AcState state;                    // an air conditioner's state (none when a check fails)
     bool checksum_wrong = false;      // an air conditioner's frame whose checksum fails
+    // Other protocols the frame is as well: rows that read the same levels
+    // and whose checks pass, nothing in the frame telling them apart.
+    std::vector<std::string_view> also;
 
     std::optional<std::uint32_t> address() const {
         return fields.has(kAddress) ? std::optional(fields.value[kAddress]) : std::nullopt;

@@ -148,7 +148,9 @@ TEST(CliGenerate, AirConditionerStatesComeBackFromIdentify) {
           {"temperature_c", 17},
           {"fan", "high"},
           {"sleep", false}}},
-        {"TCL112", "temperature=23.5", {{"temperature_c", 23.5}}},
+        // (a TCL112 frame is Mitsubishi112's as well: only the values both
+        // read alike come back; TCL112's half degrees: aircon_test.cpp)
+        {"TCL112", "temperature=23,swing=on", {{"temperature_c", 23}, {"swing", true}}},
         {"Fujitsu", "", nlohmann::json::object()},
     };
     for (const Case& c : kCases) {

@@ -159,6 +159,28 @@ TEST(CliIdentify, AirConditionerFramesGiveTheirState) {
     EXPECT_FALSE(lines[1].contains("state"));
 }
 
+// A frame two rows read alike gives the other name in "also"; other frames
+// have no such key.
+TEST(CliIdentify, AFrameOfTwoProtocolsGivesTheOtherName) {
+    const protocols::AcRow* tcl = protocols::aircon_row("TCL112");
+    const protocols::AcRow* gree = protocols::aircon_row("Gree");
+    ASSERT_TRUE(tcl != nullptr && gree != nullptr);
+    const CliRun r =
+        run({"identify", "--jsonl"},
+            "{\"durations_us\": " +
+                durations_json(aircon_levels(*tcl, *protocols::encode_state(*tcl, {}))) +
+                "}\n{\"durations_us\": " +
+                durations_json(aircon_levels(*gree, *protocols::encode_state(*gree, {}))) + "}\n");
+    EXPECT_EQ(r.status, 0);
+    const auto lines = json_lines(r.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["protocol"], "TCL112");
+    EXPECT_EQ(lines[0]["also"], nlohmann::json::array({"Mitsubishi112"}));
+    EXPECT_EQ(lines[0]["frames"][0]["also"], nlohmann::json::array({"Mitsubishi112"}));
+    EXPECT_FALSE(lines[1].contains("also"));
+    EXPECT_FALSE(lines[1]["frames"][0].contains("also"));
+}
+
 TEST(CliIdentify, ArgumentsAreChecked) {
     EXPECT_EQ(run({"identify"}).status, 2);
     EXPECT_EQ(run({"identify", "--jsonl", "a", "b"}).status, 2);

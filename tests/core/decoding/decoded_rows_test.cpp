@@ -163,6 +163,33 @@ TEST(DecodedRows, AirConditionersShowTheirStateAndAFailedChecksum) {
     EXPECT_EQ(chinese[1].cells[kColProtocol], "Gree，校验和错误");
 }
 
+// A frame two rows read alike names both in its protocol cell and in the
+// key's summary; flagged, both are named before "checksum wrong".
+TEST(DecodedRows, AFrameOfTwoProtocolsNamesBoth) {
+    const protocols::AcRow* tcl = protocols::aircon_row("TCL112");
+    ASSERT_NE(tcl, nullptr);
+    auto bytes = protocols::encode_state(*tcl, kCool24);
+    ASSERT_TRUE(bytes);
+    auto broken = *bytes;
+    broken[7] ^= 0x01;
+    auto with_gap = [tcl](const std::vector<std::uint8_t>& b) {
+        std::vector<double> levels = protocols::aircon_levels(*tcl, b);
+        levels.push_back(40000);
+        return levels;
+    };
+    ChannelStore store;
+    test::load_channel(store, 1, with_gap(*bytes));
+    test::load_channel(store, 2, with_gap(broken));
+    const std::vector<DecodedRow> rows = decoded_rows(store, Language::English);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[0].cells[kColProtocol], "TCL112 / Mitsubishi112");
+    EXPECT_EQ(rows[1].cells[kColProtocol], "TCL112 / Mitsubishi112, checksum wrong");
+    EXPECT_EQ(decoded_rows(store, Language::Chinese)[1].cells[kColProtocol],
+              "TCL112 / Mitsubishi112，校验和错误");
+    EXPECT_EQ(protocol_summary(with_gap(*bytes), Language::English).substr(0, 24),
+              "TCL112 / Mitsubishi112, ");
+}
+
 TEST(StateText, OrdersTheUsualValuesFirstAndNamesUnknownOnesAsTheyAre) {
     using protocols::AcKind;
     const protocols::AcState state = {

@@ -30,6 +30,12 @@ AcValue choice(std::string_view key, std::string_view name) {
     return AcValue{key, AcKind::Choice, 0, name};
 }
 
+// Whether the frame is named `name`: first, or as another protocol it may
+// be as well.
+bool names(const IdentifiedFrame& f, std::string_view name) {
+    return f.protocol == name || std::find(f.also.begin(), f.also.end(), name) != f.also.end();
+}
+
 struct StateCase {
     std::string_view protocol;
     AcState state;
@@ -290,6 +296,31 @@ const StateCase kStates[] = {
       choice("fan", "low"), flag("swing", false)},
      "02 20 E0 04 00 00 00 06 02 20 E0 04 00 41 36 80 40 00 00 0E E0 00 00 81 00 00 00"},
     {"PanasonicACShort", {}, "02 20 E0 04 00 00 00 06 02 20 E0 04 00 00 00 00"},
+    {"Mitsubishi112",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "low"), flag("swing", true)},
+     "23 CB 26 01 00 24 03 07 3B 00 00 00 30 00"},
+    {"Mitsubishi112",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "max"), flag("swing", false)},
+     "23 CB 26 01 00 20 01 01 00 00 00 00 30 00"},
+    {"Teco",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 26),
+      choice("fan", "medium"), flag("swing", true), flag("sleep", false)},
+     "6C 0A 00 50"},
+    {"Teco",
+     {flag("power", false), choice("mode", "cool"), number("temperature_c", 18),
+      choice("fan", "auto"), flag("sleep", true)},
+     "81 02 00 50"},
+    {"ArgoWREM2",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 26),
+      choice("fan", "high"), flag("turbo", true)},
+     "AC F5 A0 1D 00 00 00 00 00 28 02 00"},
+    {"ArgoWREM2",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 20),
+      choice("fan", "low"), flag("sleep", true)},
+     "AC F5 08 0C 00 00 00 00 00 04 02 00"},
+    {"CarrierAC128", {}, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
     {"Daikin200", {}, "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
     {"Daikin312",
      {},
@@ -307,6 +338,8 @@ std::string without_checksum(const AcRow& row, std::string text) {
         text.replace(3 * 15, 2, "00");
     if (row.checksum == AcChecksum::GreeNibbles || row.checksum == AcChecksum::DaikinNibbles)
         text[21] = '0';  // byte 7's high nibble
+    else if (row.checksum == AcChecksum::ArgoWrem2Sum)
+        text.replace(text.size() - 5, 5, "02 00");  // the sum across the last two bytes
     else if (row.checksum == AcChecksum::Carrier64Sum)
         text[7] = '0';  // byte 2's low nibble
     else if (row.checksum == AcChecksum::VestelBits)
@@ -393,6 +426,24 @@ const AcValue* find(const AcState& state, std::string_view key) {
     return nullptr;
 }
 
+// Whether a protocol the frame is named beside `own` reads the value of
+// `want`'s key otherwise (or not at all) from the frame's bytes.
+bool read_otherwise(const IdentifiedFrame& f, std::string_view own, const AcValue& want) {
+    std::vector<std::string_view> all{f.protocol};
+    all.insert(all.end(), f.also.begin(), f.also.end());
+    for (const std::string_view name : all) {
+        const AcRow* row = aircon_row(name);
+        if (name == own || row == nullptr)
+            continue;
+        const AcState theirs = decode_state(*row, f.bytes);
+        const AcValue* v = find(theirs, want.key);
+        if (v == nullptr ||
+            (want.kind == AcKind::Choice ? v->choice != want.choice : v->number != want.number))
+            return true;
+    }
+    return false;
+}
+
 TEST(AirConditioner, StateToFrameToIdentifyRoundTrips) {
     for (const StateCase& c : kStates) {
         const AcRow* row = aircon_row(c.protocol);
@@ -404,7 +455,8 @@ TEST(AirConditioner, StateToFrameToIdentifyRoundTrips) {
             const Identification found = identify(d.apply(levels));
             ASSERT_EQ(found.frames.size(), 1u) << c.protocol << ", " << d.name;
             const IdentifiedFrame& f = found.frames.front();
-            EXPECT_EQ(f.protocol, c.protocol) << d.name;
+            EXPECT_TRUE(names(f, c.protocol))
+                << c.protocol << " is " << f.protocol << ", " << d.name;
             EXPECT_FALSE(f.checksum_wrong) << c.protocol << ", " << d.name;
             EXPECT_EQ(f.first_level, 0);
             EXPECT_EQ(f.level_count, static_cast<int>(levels.size()))
@@ -413,14 +465,22 @@ TEST(AirConditioner, StateToFrameToIdentifyRoundTrips) {
                 << c.protocol << ", " << d.name;
             for (const AcValue& want : c.state) {
                 const AcValue* got = find(f.state, want.key);
-                ASSERT_NE(got, nullptr) << c.protocol << ", " << want.key;
+                // A frame named twice leaves out a value only where another
+                // of its names reads it otherwise.
+                if (got == nullptr && !f.also.empty()) {
+                    EXPECT_TRUE(read_otherwise(f, c.protocol, want))
+                        << c.protocol << ", " << want.key << ", " << d.name;
+                    continue;
+                }
+                ASSERT_NE(got, nullptr) << c.protocol << ", " << want.key << ", " << d.name;
                 if (want.kind == AcKind::Choice) {
                     EXPECT_EQ(got->choice, want.choice) << c.protocol << ", " << want.key;
                 } else {
                     EXPECT_EQ(got->number, want.number) << c.protocol << ", " << want.key;
                 }
             }
-            if (std::string_view(d.name) == "nominal") {
+            // (measured against the timing of the name given first)
+            if (std::string_view(d.name) == "nominal" && f.protocol == c.protocol) {
                 EXPECT_LT(f.deviation_percent, 1.0) << c.protocol;
             }
         }
@@ -526,6 +586,10 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
          0x01},
         {"MitsubishiHeavy152", "AD 51 3C E5 1A 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 80 7F", 13,
          0x04},
+        // Mitsubishi112's reset state, closed by its sum; Argo WREM2's
+        // usual state (cool, 24 degrees), 2 + the sum across its last bytes.
+        {"Mitsubishi112", "23 CB 26 01 00 24 03 0B 10 00 00 00 30 87", 8, 0x01},
+        {"ArgoWREM2", "AC F5 00 05 00 00 00 00 00 20 22 03", 3, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -553,6 +617,10 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Gree", 7, 0x10},
                  {"TCL112", 7, 0x10},
                  {"TCL112", 13, 0x01},
+                 {"Mitsubishi112", 7, 0x10},
+                 {"Mitsubishi112", 13, 0x01},
+                 {"ArgoWREM2", 9, 0x20},
+                 {"ArgoWREM2", 10, 0x04},  // the sum's low bit
                  {"Midea", 1, 0x10},
                  {"Midea", 8, 0x01},
                  {"Fujitsu", 9, 0x02},
@@ -648,7 +716,7 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
             (*bytes)[static_cast<std::size_t>(c.also)] ^= c.bits;
         const Identification found = identify(aircon_levels(*row, *bytes));
         ASSERT_EQ(found.frames.size(), 1u) << c.protocol << " byte " << c.byte;
-        EXPECT_EQ(found.frames[0].protocol, c.protocol);
+        EXPECT_TRUE(names(found.frames[0], c.protocol)) << c.protocol;
         EXPECT_TRUE(found.frames[0].checksum_wrong) << c.protocol << " byte " << c.byte;
         EXPECT_TRUE(found.frames[0].state.empty()) << c.protocol << " byte " << c.byte;
     }
@@ -705,7 +773,7 @@ TEST(AirConditioner, LeadWindows) {
                 const Identification found = identify(l);
                 bool named = false;
                 for (const IdentifiedFrame& f : found.frames)
-                    named = named || f.protocol == row.name;
+                    named = named || names(f, row.name);
                 const bool inside = std::abs(off) <= 0.15 * nominal + 250;
                 // A lead mark cut short is read (a receiver settling) for
                 // other rows of 32 bits or more, never for these.
@@ -786,6 +854,60 @@ TEST(AirConditioner, NeverNamed) {
     auto m = aircon_levels(*midea, *encode_state(*midea, {}));
     m.resize(2 + 96 + 1);
     EXPECT_FALSE(is_aircon(identify(m)));
+    // Near misses of Mitsubishi112 and Teco: a Mitsubishi112 frame of
+    // message type 2 behind a lead only Mitsubishi112's window takes; a Teco
+    // frame whose byte 3 is not 0x50, whose connector bits are 0b110, or
+    // whose section is followed 1 ms later by more bits.
+    const AcRow* mitsubishi = aircon_row("Mitsubishi112");
+    auto type2 = *encode_state(*mitsubishi, {});
+    type2[3] = 0x02;
+    type2[13] = static_cast<std::uint8_t>(type2[13] + 1);
+    auto mt = aircon_levels(*mitsubishi, type2);
+    mt[0] = 3950;
+    EXPECT_FALSE(is_aircon(identify(mt)));
+    const AcRow* teco = aircon_row("Teco");
+    auto teco_bytes = *encode_state(*teco, {});
+    teco_bytes[3] = 0x51;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*teco, teco_bytes))));
+    auto teco_tail = aircon_levels(*teco, *encode_state(*teco, {}));
+    teco_tail[2 + 64 + 5] = teco->one_space;  // the third connector bit
+    EXPECT_FALSE(is_aircon(identify(teco_tail)));
+    auto glued = aircon_levels(*gree, *encode_state(*gree, {}));
+    glued[2 + 64 + 6 + 1] = 1000;  // Gree's 20 ms space
+    EXPECT_FALSE(is_aircon(identify(glued)));
+    // Argo WREM2 near misses: another first byte; a bit set that byte 11
+    // keeps clear; a closing mark after the last bit (a frame that ends
+    // with a mark is another kind); the frame one bit short.
+    const AcRow* argo = aircon_row("ArgoWREM2");
+    auto argo_bytes = *encode_state(*argo, {});
+    argo_bytes[0] = 0xAD;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*argo, argo_bytes))));
+    argo_bytes = *encode_state(*argo, {});
+    argo_bytes[11] |= 0x10;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*argo, argo_bytes))));
+    auto closed = aircon_levels(*argo, *encode_state(*argo, {}));
+    closed.push_back(argo->zero_space);
+    closed.push_back(argo->bit_mark);
+    EXPECT_FALSE(is_aircon(identify(closed)));
+    auto short_argo = aircon_levels(*argo, *encode_state(*argo, {}));
+    short_argo.resize(short_argo.size() - 2);
+    EXPECT_FALSE(is_aircon(identify(short_argo)));
+    // Carrier 128-bit near misses: the second half behind the first half's
+    // lead, without the 4.6 ms mark and 6.7 ms space between the halves, or
+    // without its closing 4.6 ms mark.
+    const AcRow* carrier = aircon_row("CarrierAC128");
+    const auto carrier_frame = aircon_levels(*carrier, *encode_state(*carrier, {}));
+    const std::size_t second_lead = 2 + 128 + 1 + 1 + 2;
+    auto same_lead = carrier_frame;
+    same_lead[second_lead] = carrier->lead.mark;
+    same_lead[second_lead + 1] = carrier->lead.space;
+    EXPECT_FALSE(is_aircon(identify(same_lead)));
+    auto no_marker = carrier_frame;
+    no_marker.erase(no_marker.begin() + 2 + 128 + 2, no_marker.begin() + second_lead);
+    EXPECT_FALSE(is_aircon(identify(no_marker)));
+    auto unclosed = carrier_frame;
+    unclosed.resize(unclosed.size() - 2);
+    EXPECT_FALSE(is_aircon(identify(unclosed)));
     // Electra a byte short.
     const AcRow* electra = aircon_row("Electra");
     auto e = aircon_levels(*electra, *encode_state(*electra, {}));
@@ -982,6 +1104,65 @@ TEST(AirConditioner, AFrameWithoutItsHeaderIsStillRead) {
                   static_cast<int>(c.levels.size()))
             << c.name;
     }
+}
+
+// Where two rows read the same levels and nothing in the frame tells them
+// apart, the answer names both (the older row first) and gives the values
+// both read alike; a lead only one row's window takes names that row alone.
+TEST(AirConditioner, AFrameTwoRowsReadNamesBoth) {
+    const AcRow* tcl = aircon_row("TCL112");
+    const AcRow* mitsubishi = aircon_row("Mitsubishi112");
+    const AcRow* teco = aircon_row("Teco");
+    const AcRow* gree = aircon_row("Gree");
+    ASSERT_TRUE(tcl != nullptr && mitsubishi != nullptr && teco != nullptr && gree != nullptr);
+    const AcState cool24_fan_low = {flag("power", true), choice("mode", "cool"),
+                                    number("temperature_c", 24), choice("fan", "low")};
+    const auto tcl_frame = aircon_levels(*tcl, *encode_state(*tcl, cool24_fan_low));
+    const auto mitsubishi_frame =
+        aircon_levels(*mitsubishi, *encode_state(*mitsubishi, cool24_fan_low));
+    auto with_lead = [](std::vector<double> l, double mark) {
+        l[0] = mark;
+        return l;
+    };
+    auto broken = *encode_state(*tcl, cool24_fan_low);
+    broken[7] ^= 0x01;
+    const struct {
+        const char* name;
+        std::vector<double> levels;
+        std::string_view protocol;
+        std::vector<std::string_view> also;
+        bool checksum_wrong = false;
+    } cases[] = {
+        {"TCL112", tcl_frame, "TCL112", {"Mitsubishi112"}},
+        {"Mitsubishi112", mitsubishi_frame, "TCL112", {"Mitsubishi112"}},
+        {"Mitsubishi112, 3.95 ms lead", with_lead(mitsubishi_frame, 3950), "Mitsubishi112", {}},
+        {"TCL112, 2.5 ms lead", with_lead(tcl_frame, 2500), "TCL112", {}},
+        {"TCL112, checksum wrong", aircon_levels(*tcl, broken), "TCL112", {"Mitsubishi112"}, true},
+        {"Teco", aircon_levels(*teco, *encode_state(*teco, {})), "Teco", {"Gree"}},
+        {"Gree", aircon_levels(*gree, *encode_state(*gree, {})), "Gree", {}},
+    };
+    for (const auto& c : cases) {
+        const Identification found = identify(c.levels);
+        ASSERT_EQ(found.frames.size(), 1u) << c.name;
+        const IdentifiedFrame& f = found.frames[0];
+        EXPECT_EQ(f.protocol, c.protocol) << c.name;
+        EXPECT_EQ(f.also, c.also) << c.name;
+        EXPECT_EQ(f.checksum_wrong, c.checksum_wrong) << c.name;
+    }
+    // TCL112 reads the fan bits 2 as low, Mitsubishi112 as min: the fan is
+    // left out, the values both read alike are given.
+    const IdentifiedFrame twin = identify(tcl_frame).frames.at(0);
+    ASSERT_NE(find(twin.state, "power"), nullptr);
+    EXPECT_EQ(find(twin.state, "mode")->choice, "cool");
+    EXPECT_EQ(find(twin.state, "temperature_c")->number, 24);
+    EXPECT_EQ(find(twin.state, "fan"), nullptr);
+    // Alone, each row gives its own reading (TCL112's half degrees too).
+    const IdentifiedFrame alone = identify(with_lead(mitsubishi_frame, 3950)).frames.at(0);
+    EXPECT_EQ(find(alone.state, "fan")->choice, "low");
+    const auto half = aircon_levels(*tcl, *encode_state(*tcl, {number("temperature_c", 23.5)}));
+    const IdentifiedFrame tcl_alone = identify(with_lead(half, 2500)).frames.at(0);
+    EXPECT_EQ(find(tcl_alone.state, "temperature_c")->number, 23.5);
+    EXPECT_EQ(find(identify(half).frames.at(0).state, "temperature_c"), nullptr);
 }
 
 // Remotes send the frame twice: the second is a repeat of the first.

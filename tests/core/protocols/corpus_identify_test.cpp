@@ -243,7 +243,11 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
             if (!f.checksum_wrong && carries_state && !row->fields.empty()) {
                 EXPECT_FALSE(f.state.empty()) << source << ": " << f.protocol;
             }
-            ++named[std::string(f.protocol) + " " + source.substr(4, source.find('/', 4) - 4)];
+            const std::string brand = source.substr(4, source.find('/', 4) - 4);
+            ++named[std::string(f.protocol) + " " + brand];
+            // A frame two rows read alike counts for both.
+            for (const std::string_view also : f.also)
+                ++named[std::string(also) + " " + brand];
         }
     }
     for (const char* brand : {"Gree GREE",
@@ -276,7 +280,9 @@ TEST(CorpusIdentify, AirConditionerFramesPassTheirChecks) {
                               "MitsubishiHeavy88 Mitsubishi",
                               "MitsubishiHeavy152 Mitsubishi",
                               "PanasonicAC Panasonic",
-                              "PanasonicACShort Panasonic"})
+                              "PanasonicACShort Panasonic",
+                              "Mitsubishi112 Mitsubishi",
+                              "Teco GREE"})
         EXPECT_GT(named[brand], 0) << brand;
 }
 

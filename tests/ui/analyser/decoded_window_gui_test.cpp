@@ -78,6 +78,21 @@ TEST_F(DecodedView, AnAirConditionersStateHasAColumnInTheWindowsLanguage) {
     EXPECT_EQ(cell(1, kColProtocol), QStringLiteral("Gree，校验和错误"));
 }
 
+// A frame two rows read alike: the protocol cell names both, the state
+// holds what both read alike (TCL112's fan bits are Mitsubishi112's in
+// another order: no fan).
+TEST_F(DecodedView, AFrameOfTwoProtocolsNamesBoth) {
+    const std::vector<double> tcl =
+        test::aircon_frame("TCL112", "power=on,mode=cool,temperature=24,fan=high");
+    ASSERT_FALSE(tcl.empty());
+    capture(tcl);
+    ASSERT_EQ(table().rowCount(), 1);
+    EXPECT_EQ(cell(0, kColProtocol), QStringLiteral("TCL112 / Mitsubishi112"));
+    EXPECT_TRUE(cell(0, kColState).startsWith(QStringLiteral("cool, 24 °C, power on, ")))
+        << to_std(cell(0, kColState));
+    EXPECT_FALSE(cell(0, kColState).contains(QStringLiteral("fan"))) << to_std(cell(0, kColState));
+}
+
 TEST_F(DecodedView, FollowsCaptureOpenClearAndChannelChange) {
     EXPECT_EQ(table().rowCount(), 0);
     capture(nec_with_repeat());
