@@ -581,7 +581,7 @@ Identification identify(std::span<const double> levels) {
         bool ok = false;
         Parse parse;
     };
-    std::array<GroupResult, 64> groups{};
+    std::array<GroupResult, kMaxProtocolRows> groups{};
     bool any_weak = false;  // a frame of a weak row or PulseDistance was found
     bool any_strong = false;
     int p = 0;
