@@ -203,8 +203,6 @@ constexpr ProtocolRow kRows[] = {
     msb(distance("Metz", {880, 2336}, 473, 940, 1640, 19, "T:1 A:3 ~A:3 C:6 ~C:6")),
     // Zepeal fans: pulse width behind a lead, the first byte 0x6C.
     msb(mixed("Zepeal", {2330, 3380}, {420, 1300}, {1300, 420}, 420, 16, "#108:8 C:8")),
-    // Elunevision projector screens: a fixed 24-bit device, then the function.
-    msb(mixed("Elunevision", {3580, 1074}, {358, 1074}, {1074, 358}, 0, 32, "#16023680:24 C:8")),
     // LEGO Power Functions: toggle, escape, channel, 8 bits, check nibble.
     special(msb(distance("LEGO", {158, 1026}, 158, 263, 553, 16, "T:1 E:1 A:2 C:8 X:4")),
             Special::LegoLrc),
@@ -213,6 +211,8 @@ constexpr ProtocolRow kRows[] = {
     carrier(
         special(distance("Dish", {400, 6100}, 400, 2800, 1700, 16, "C:6 S:5 A:5"), Special::Dish),
         57600),
+    // Dishplayer: Dish's timing at 38 kHz (535 us unit), 13 bits.
+    msb(distance("Dishplayer", {535, 5885}, 535, 2675, 1605, 13, "C:6 S:5 A:2")),
     // RECS80 with a lead pair and a 4-bit device.
     msb(distance("RECS80EXT", {158, 3637}, 158, 4902, 7432, 12, "-:1 T:1 A:4 C:6")),
     follows(distance("JVC", kNoLead, 526, 526, 1574, 16, "A:8 C:8")),

@@ -118,7 +118,7 @@ const Case kCases[] = {
     {"Whynter", {{kCommand, 0x87654321}}, 200},
     {"Metz", {{kAddress, 0x5}, {kToggle, 1}, {kCommand, 0x2C}}, 200},
     {"Zepeal", {{kCommand, 0x82}}, 200},
-    {"Elunevision", {{kCommand, 0x5A}}, 150},
+    {"Dishplayer", {{kAddress, 0x2}, {kSubdevice, 0x11}, {kCommand, 0x2A}}, 200},
     {"LEGO", {{kAddress, 0x2}, {kToggle, 1}, {kExtension, 0}, {kCommand, 0x4B}}, 50},
     {"Dish", {{kAddress, 0x01}, {kSubdevice, 0x00}, {kCommand, 0x1C}}, 200},
     {"RECS80EXT", {{kAddress, 0xB}, {kToggle, 1}, {kCommand, 0x27}}, 100},
@@ -683,7 +683,6 @@ TEST(Identify, ABrokenCheckIsNoFrame) {
         {"Doshisha", 2 + 2 * 2 + 1, 452, 1310},           // the fixed bits
         {"Zepeal", 2 + 2 * 1, 420, 1300},                 // the fixed first byte (a mark)
         {"InterVideo RC-201", 2 + 2 * 16 + 1, 300, 900},  // the fixed last bits
-        {"Elunevision", 2 + 2 * 3, 358, 1074},            // the fixed device (a mark)
     };
     for (const Broken& b : kBroken) {
         auto levels = encoded_case(b.protocol);
