@@ -213,6 +213,27 @@ constexpr ProtocolRow kRows[] = {
         57600),
     // Dishplayer: Dish's timing at 38 kHz (535 us unit), 13 bits.
     msb(distance("Dishplayer", {535, 5885}, 535, 2675, 1605, 13, "C:6 S:5 A:2")),
+    // Toto washlets: 15 fixed bits, then two bytes and the byte that makes
+    // the three xor to 0.
+    special(distance("Toto", {6197, 2754}, 600, 516, 1634, 39, "#2050:15 C:16 X:8"),
+            Special::TotoXor),
+    // G.I. 4DTV: function, device and a Hamming code over both.
+    carrier(special(distance("GI4DTV", {4960, 1984}, 992, 992, 2976, 12, "C:6 A:2 X:4"),
+                    Special::Gi4dtv),
+            37300),
+    // X10 (home automation remotes): 0 a short mark and a long space, 1 both
+    // 3955 us; the function, then inverted; a 11.9 ms closing mark.
+    carrier(min_gap(mixed("X10", {3955, 3955}, {1130, 6780}, {3955, 3955}, 11865, 10, "C:5 ~C:5"),
+                    3000),
+            40800),
+    // Somfy blinds: pulse width behind a 2 ms + 0.5 ms lead; function,
+    // device and a check nibble.
+    carrier(special(mixed("Somfy", {2072, 484}, {308, 881}, {669, 520}, 0, 9, "C:2 A:3 X:4"),
+                    Special::Somfy),
+            35700),
+    // MagiQuest wands: no lead, eight 0 bits, the wand's id and the
+    // magnitude of the swish; pulse width, the pair always about 1150 us.
+    msb(mixed("MagiQuest", kNoLead, {280, 850}, {580, 600}, 0, 56, "#0:8 A:32 C:16")),
     // RECS80 with a lead pair and a 4-bit device.
     msb(distance("RECS80EXT", {158, 3637}, 158, 4902, 7432, 12, "-:1 T:1 A:4 C:6")),
     follows(distance("JVC", kNoLead, 526, 526, 1574, 16, "A:8 C:8")),

@@ -58,6 +58,9 @@ enum class Special : std::uint8_t {
     LegoLrc,     // 4-bit check: 15 xor the three nibbles before it
     XiaomiXor,   // 4-bit check: xor of the device's and the command's nibbles
     Dish,        // function most significant bit first, subdevice and device least
+    TotoXor,     // the check byte makes the three bytes xor to 0
+    Gi4dtv,      // a 4-bit Hamming code over function and device
+    Somfy,       // 4-bit check: 4 x function + device + 3
 };
 
 struct Symbol {

@@ -1,6 +1,7 @@
 #include "core/protocols/specials.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <utility>
 
@@ -377,6 +378,28 @@ std::optional<ProtocolError> prepare_dish(EncodeStep& step) {
     return std::nullopt;
 }
 
+// Toto: the check byte makes the command's two bytes and itself xor to 0.
+std::uint32_t toto_xor(const FieldValues& f) {
+    return (f.value[kCommand] ^ (f.value[kCommand] >> 8)) & 0xFF;
+}
+
+// G.I. 4DTV: each check bit is the parity of chosen function and device bits.
+std::uint32_t gi4dtv_hamming(const FieldValues& f) {
+    const std::uint32_t function = f.value[kCommand] & 0x3F;
+    const std::uint32_t device = f.value[kAddress] & 3;
+    auto parity = [&](std::uint32_t function_bits, std::uint32_t device_bits) {
+        return static_cast<std::uint32_t>(std::popcount(function & function_bits) +
+                                          std::popcount(device & device_bits)) &
+               1U;
+    };
+    return parity(25, 5) | parity(43, 7) << 1 | parity(22, 7) << 2 | parity(44, 6) << 3;
+}
+
+// Somfy: 4 x function + device + 3.
+std::uint32_t somfy_check(const FieldValues& f) {
+    return ((f.value[kCommand] & 3) * 4 + (f.value[kAddress] & 7) + 3) & 0xF;
+}
+
 // In the order of the Special enum.
 constexpr SpecialSteps kSteps[] = {
     {Special::None, "", finish_none, nullptr, prepare_none},
@@ -403,6 +426,11 @@ constexpr SpecialSteps kSteps[] = {
     {Special::XiaomiXor, "", finish_check<xiaomi_xor>, nullptr,
      prepare_check<xiaomi_xor, kAddress, kCommand>},
     {Special::Dish, "", finish_dish, nullptr, prepare_dish},
+    {Special::TotoXor, "", finish_check<toto_xor>, nullptr, prepare_check<toto_xor, kCommand>},
+    {Special::Gi4dtv, "", finish_check<gi4dtv_hamming>, nullptr,
+     prepare_check<gi4dtv_hamming, kAddress, kCommand>},
+    {Special::Somfy, "", finish_check<somfy_check>, nullptr,
+     prepare_check<somfy_check, kAddress, kCommand>},
 };
 
 constexpr bool in_enum_order() {
@@ -411,7 +439,7 @@ constexpr bool in_enum_order() {
             return false;
     return true;
 }
-static_assert(in_enum_order() && std::size(kSteps) == 21, "one row per Special, in its order");
+static_assert(in_enum_order() && std::size(kSteps) == 24, "one row per Special, in its order");
 
 }  // namespace
 

@@ -123,6 +123,11 @@ const Case kCases[] = {
     {"Dish", {{kAddress, 0x01}, {kSubdevice, 0x00}, {kCommand, 0x1C}}, 200},
     {"RECS80EXT", {{kAddress, 0xB}, {kToggle, 1}, {kCommand, 0x27}}, 100},
     {"Xiaomi", {{kAddress, 0xA7}, {kCommand, 0x3C}}, 100, true},
+    {"Toto", {{kCommand, 0x1F0E}}, 200},
+    {"GI4DTV", {{kAddress, 0x2}, {kCommand, 0x2B}}, 200},
+    {"X10", {{kCommand, 0x13}}, 200},
+    {"Somfy", {{kAddress, 0x5}, {kCommand, 0x2}}, 100},
+    {"MagiQuest", {{kAddress, 0x23A1C402}, {kCommand, 0x0217}}, 100},
     {"RC6-6-24", {{kAddress, 0x12}, {kToggle, 1}, {kSubdevice, 0x34}, {kCommand, 0x56}}, 150},
     {"RC6-6-28", {{kAddress, 0x80}, {kToggle, 0}, {kSubdevice, 0xABC}, {kCommand, 0x0C}}, 150},
 };
@@ -683,6 +688,11 @@ TEST(Identify, ABrokenCheckIsNoFrame) {
         {"Doshisha", 2 + 2 * 2 + 1, 452, 1310},           // the fixed bits
         {"Zepeal", 2 + 2 * 1, 420, 1300},                 // the fixed first byte (a mark)
         {"InterVideo RC-201", 2 + 2 * 16 + 1, 300, 900},  // the fixed last bits
+        {"Toto", 2 + 2 * 38 + 1, 516, 1634},              // the check byte
+        {"GI4DTV", 2 + 2 * 9 + 1, 992, 2976},             // a check bit
+        {"X10", 2 + 2 * 9, 1130, 3955},                   // the inverted function (a mark)
+        {"Somfy", 2 + 2 * 5, 308, 669},                   // a check bit (a mark)
+        {"MagiQuest", 2 * 3, 280, 580},                   // the eight 0 bits (a mark)
     };
     for (const Broken& b : kBroken) {
         auto levels = encoded_case(b.protocol);
