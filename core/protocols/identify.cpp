@@ -627,10 +627,11 @@ class RowsByFirstLevel {
 };
 
 // Rows of one timing read the same bits: each timing's reading at the
-// current place, kept across calls and told apart by a stamp of call and
+// current place, kept across calls and told apart by the call and the
 // place, so nothing needs clearing per capture.
 struct GroupResult {
-    std::uint64_t stamp = 0;
+    std::uint64_t call = 0;  // 0: none yet
+    int position = -1;
     bool ok = false;
     Parse parse;
 };
@@ -672,7 +673,6 @@ Identification identify(std::span<const double> levels) {
         const double first = levels[static_cast<std::size_t>(p)];
         const double pair = p + 1 < n ? first + levels[static_cast<std::size_t>(p + 1)] : first;
         const double before = p > 0 ? levels[static_cast<std::size_t>(p - 1)] : 1e300;
-        const std::uint64_t stamp = call << 32 | static_cast<std::uint32_t>(p);
         const auto& candidates = rows_by_first.rows_for(first);
         for (std::size_t k = 0; k < gates.size(); ++k) {
             if (((candidates[k / 64] >> (k % 64)) & 1U) == 0) {
@@ -691,8 +691,9 @@ Identification identify(std::span<const double> levels) {
                 continue;
             // Rows of one timing read the same bits: read them once here.
             GroupResult& group = groups[static_cast<std::size_t>(c.timing_group)];
-            if (group.stamp != stamp) {
-                group.stamp = stamp;
+            if (group.call != call || group.position != p) {
+                group.call = call;
+                group.position = p;
                 group.ok = parse_row(c, levels, p, group.parse);
             }
             const Parse& parse = group.parse;
