@@ -648,6 +648,10 @@ TEST(Identify, NeverNamed) {
     // An unknown frame followed by a repeat code: the repeat has no key.
     std::vector<double> orphan = air_conditioner_frame({0x23, 0xCB, 0x26, 0x01, 0x00, 0x24});
     orphan.insert(orphan.end(), {40000, 9000, 2250, 560});
+    // A Samsung32 frame cut after 20 bits and a mark: the length of
+    // IrpTransmogrifier's Samsung20, which has no check of its own.
+    const auto samsung = encoded_case("Samsung32");
+    std::vector<double> samsung_cut(samsung.begin(), samsung.begin() + 2 + 2 * 20 + 1);
     const struct {
         const char* what;
         std::vector<double> levels;
@@ -656,6 +660,7 @@ TEST(Identify, NeverNamed) {
         {"NEC with its lead mark 50 % long", long_mark_lead},
         {"NEC's bits after a data space", no_lead},
         {"a repeat code after an unknown frame", orphan},
+        {"Samsung32 cut after 20 bits", samsung_cut},
     };
     for (const auto& n : kNever) {
         const Identification found = identify(n.levels);
