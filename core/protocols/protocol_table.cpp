@@ -265,6 +265,11 @@ constexpr ProtocolRow kRows[] = {
     distance("FDC", {2085, 966}, 300, 220, 715, 40, "A:8 -:16 C:8 ~C:8"),
     msb(distance("Telefunken", {600, 1500}, 600, 450, 1500, 15, "C:15")),
     // Sony SIRC: pulse width, 600 us unit.
+    // MilesTag2 laser tag: SIRC's timing most significant bit first; a shot
+    // (first bit 0: player, team and damage) or a message (first bit 1, id,
+    // data, the closing byte 0xE8).
+    msb(width("MilesTag2", {2400, 600}, 600, 1200, 600, 14, "#0:1 A:7 C:6")),
+    msb(width("MilesTag2", {2400, 600}, 600, 1200, 600, 24, "#1:1 A:7 C:8 #232:8")),
     carrier(width("SIRC", {2400, 600}, 600, 1200, 600, 12, "C:7 A:5"), 40000),
     carrier(width("SIRC15", {2400, 600}, 600, 1200, 600, 15, "C:7 A:8"), 40000),
     carrier(special(width("SIRC20", {2400, 600}, 600, 1200, 600, 20, "C:7 A:13"), Special::Sirc20),

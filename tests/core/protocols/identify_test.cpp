@@ -124,6 +124,7 @@ const Case kCases[] = {
     {"RECS80EXT", {{kAddress, 0xB}, {kToggle, 1}, {kCommand, 0x27}}, 100},
     {"Xiaomi", {{kAddress, 0xA7}, {kCommand, 0x3C}}, 100, true},
     {"Toto", {{kCommand, 0x1F0E}}, 200},
+    {"MilesTag2", {{kAddress, 0x45}, {kCommand, 0x2A}}, 200},
     {"GI4DTV", {{kAddress, 0x2}, {kCommand, 0x2B}}, 200},
     {"X10", {{kCommand, 0x13}}, 200},
     {"Somfy", {{kAddress, 0x5}, {kCommand, 0x2}}, 100},
@@ -723,6 +724,26 @@ TEST(Identify, RepeatCodesCarryTheKeyBeforeThem) {
             EXPECT_EQ(found.frames[k].command(), found.frames[0].command()) << name;
         }
     }
+}
+
+// MilesTag2 sends shots (14 bits, first bit 0) and messages (24 bits, first
+// bit 1, closing byte 0xE8): written here bit by bit in SIRC's timing.
+TEST(Identify, MilesTag2MessagesAndShots) {
+    auto frame = [](std::uint32_t value, int bits) {
+        std::vector<double> levels{2400, 600};
+        for (int b = bits - 1; b >= 0; --b)
+            levels.insert(levels.end(), {((value >> b) & 1U) != 0 ? 1200.0 : 600.0, 600});
+        levels.pop_back();  // the last space is the gap
+        return levels;
+    };
+    const Identification message = identify(frame(0x8312E8, 24));  // id 3, data 0x12
+    ASSERT_EQ(message.frames.size(), 1u);
+    EXPECT_EQ(message.frames[0].protocol, "MilesTag2");
+    EXPECT_EQ(message.frames[0].address(), 0x03u);
+    EXPECT_EQ(message.frames[0].command(), 0x12u);
+    // Another closing byte, or a 14-bit frame whose first bit is 1: neither.
+    EXPECT_TRUE(identify(frame(0x8312E9, 24)).frames.empty());
+    EXPECT_TRUE(identify(frame(0x2000 | 0x45 << 6 | 0x2A, 14)).frames.empty());
 }
 
 // Rows whose frames another row could also read: the one whose timing fits.
