@@ -137,8 +137,8 @@ bool finish_sirc20(const ProtocolRow&, IdentifiedFrame& frame, const Before&) {
     return true;
 }
 
-// NEC's repeat code: the fields of the frame before. LG and G.I. Cable
-// repeat a key with the same frame (their leads lie within NEC's).
+// NEC's repeat code: the fields of the frame before. LG, G.I. Cable and
+// Midea24 repeat a key with the same frame (their leads lie within NEC's).
 bool repeats_with_nec_code(std::string_view protocol) {
     return protocol.starts_with("NEC") || protocol == "LG" || protocol == "GICable" ||
            protocol == "Midea24";
@@ -299,8 +299,9 @@ std::optional<ProtocolError> prepare_coolix(EncodeStep& step) {
     return std::nullopt;
 }
 
-// A 4-bit check over other fields, the same on both sides: the frame is
-// refused when it disagrees, the encoder writes it.
+// A check field (a nibble or a byte) computed from the other fields, the
+// same on both sides: the frame is refused when it disagrees, the encoder
+// writes it.
 template <std::uint32_t (*Check)(const FieldValues&)>
 bool finish_check(const ProtocolRow&, IdentifiedFrame& frame, const Before&) {
     return Check(frame.fields) == frame.fields.value[kCheckX];
@@ -353,8 +354,9 @@ std::uint32_t xiaomi_xor(const FieldValues& f) {
     return nibble_xor(f.value[kAddress] & 0xFF) ^ nibble_xor(f.value[kCommand] & 0xFF);
 }
 
-// Dish Network: the row reads the function most significant bit first; the
-// subdevice and device come least significant bit first.
+// Dish Network sends the function most significant bit first, the subdevice
+// and the device least significant bit first: the row reads all three least
+// significant bit first and the function is turned round here.
 std::uint32_t reversed_bits(std::uint32_t value, int bits) {
     std::uint32_t out = 0;
     for (int k = 0; k < bits; ++k)
@@ -383,16 +385,42 @@ std::uint32_t toto_xor(const FieldValues& f) {
     return (f.value[kCommand] ^ (f.value[kCommand] >> 8)) & 0xFF;
 }
 
-// G.I. 4DTV: each check bit is the parity of chosen function and device bits.
-std::uint32_t gi4dtv_hamming(const FieldValues& f) {
-    const std::uint32_t function = f.value[kCommand] & 0x3F;
-    const std::uint32_t device = f.value[kAddress] & 3;
+// G.I. 4DTV: each check bit is the parity of chosen function and device
+// bits. The device has three bits; the frame sends two of them, the third
+// lives only in the check.
+std::uint32_t gi4dtv_hamming(std::uint32_t function, std::uint32_t device) {
     auto parity = [&](std::uint32_t function_bits, std::uint32_t device_bits) {
         return static_cast<std::uint32_t>(std::popcount(function & function_bits) +
                                           std::popcount(device & device_bits)) &
                1U;
     };
     return parity(25, 5) | parity(43, 7) << 1 | parity(22, 7) << 2 | parity(44, 6) << 3;
+}
+
+constexpr std::uint32_t kGi4dtvSentDeviceBits = 3;
+constexpr std::uint32_t kGi4dtvThirdDeviceBit = 4;
+
+bool finish_gi4dtv(const ProtocolRow&, IdentifiedFrame& frame, const Before&) {
+    FieldValues& f = frame.fields;
+    const std::uint32_t function = f.value[kCommand];
+    for (std::uint32_t device : {f.value[kAddress], f.value[kAddress] | kGi4dtvThirdDeviceBit})
+        if (gi4dtv_hamming(function, device) == f.value[kCheckX]) {
+            f.set(kAddress, device);
+            return true;
+        }
+    return false;
+}
+
+std::optional<ProtocolError> prepare_gi4dtv(EncodeStep& step) {
+    FieldValues& f = step.fields;
+    for (Field field : {kAddress, kCommand})
+        if (auto missing = need(step, field))
+            return missing;
+    if (f.value[kAddress] > (kGi4dtvSentDeviceBits | kGi4dtvThirdDeviceBit))
+        return too_wide(step, kAddress);
+    f.set(kCheckX, gi4dtv_hamming(f.value[kCommand], f.value[kAddress]));
+    f.set(kAddress, f.value[kAddress] & kGi4dtvSentDeviceBits);
+    return std::nullopt;
 }
 
 // Somfy: 4 x function + device + 3.
@@ -427,8 +455,7 @@ constexpr SpecialSteps kSteps[] = {
      prepare_check<xiaomi_xor, kAddress, kCommand>},
     {Special::Dish, "", finish_dish, nullptr, prepare_dish},
     {Special::TotoXor, "", finish_check<toto_xor>, nullptr, prepare_check<toto_xor, kCommand>},
-    {Special::Gi4dtv, "", finish_check<gi4dtv_hamming>, nullptr,
-     prepare_check<gi4dtv_hamming, kAddress, kCommand>},
+    {Special::Gi4dtv, "", finish_gi4dtv, nullptr, prepare_gi4dtv},
     {Special::Somfy, "", finish_check<somfy_check>, nullptr,
      prepare_check<somfy_check, kAddress, kCommand>},
 };

@@ -746,6 +746,19 @@ TEST(Identify, MilesTag2MessagesAndShots) {
     EXPECT_TRUE(identify(frame(0x2000 | 0x45 << 6 | 0x2A, 14)).frames.empty());
 }
 
+// G.I. 4DTV sends two of the device's three bits; the third is found from
+// the check, so units 4 to 7 are read back too.
+TEST(Identify, Gi4dtvUnitsFromTheCheck) {
+    for (std::uint32_t unit = 0; unit < 8; ++unit) {
+        const auto levels = encoded("GI4DTV", make_fields({{kAddress, unit}, {kCommand, 0x15}}));
+        const Identification found = identify(levels);
+        ASSERT_EQ(found.frames.size(), 1u) << unit;
+        EXPECT_EQ(found.frames[0].address(), unit);
+        EXPECT_EQ(found.frames[0].command(), 0x15u);
+    }
+    EXPECT_FALSE(encode_protocol("GI4DTV", make_fields({{kAddress, 8}, {kCommand, 1}})).ok());
+}
+
 // Rows whose frames another row could also read: the one whose timing fits.
 TEST(Identify, RowsOfLikeTimingAreToldApart) {
     // G.I. Cable with every bit 0: all spaces 2.2 ms, which JVC's window
