@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "core/protocols/aircon.h"
 #include "core/protocols/specials.h"
@@ -595,17 +598,80 @@ bool is_protocol_name(std::string_view name) {
            aircon_row(name) != nullptr;
 }
 
+namespace {
+
+// The quick refusals of every row, packed together: the loop over the rows
+// at each place a frame may start reads these first.
+constexpr std::size_t kWords = (kMaxProtocolRows + 63) / 64;
+
+struct Gate {
+    double first_min, first_max, pair_min, pair_max;
+    double start_gap;  // the space that must come before the frame (0: none)
+    int min_levels;
+};
+
+std::vector<Gate> make_gates(std::span<const CompiledRow> rows) {
+    std::vector<Gate> gates;
+    for (const CompiledRow& c : rows) {
+        // A frame without a lead of its own (none, or a mark no longer than
+        // a data level) starts only where one can: at the start of the
+        // capture or after a gap its own frames leave, never after a data
+        // space of a longer frame.
+        const double start_gap =
+            c.row->lead.mark < kStartGap ? std::max(c.min_gap, kLeadlessStartGap) : 0;
+        gates.push_back(
+            Gate{c.first_min, c.first_max, c.pair_min, c.pair_max, start_gap, c.min_levels});
+    }
+    return gates;
+}
+
+// The rows whose first-level window holds a duration, by steps of the
+// duration: at each place only those rows are looked at (in table order).
+class RowsByFirstLevel {
+  public:
+    explicit RowsByFirstLevel(const std::vector<Gate>& gates) {
+        for (std::size_t b = 0; b < kSteps; ++b) {
+            const double low = static_cast<double>(b) * kStep;
+            const double high = b + 1 == kSteps ? 1e300 : low + kStep;
+            for (std::size_t k = 0; k < gates.size(); ++k)
+                if (gates[k].first_min < high && gates[k].first_max >= low)
+                    masks_[b][k / 64] |= std::uint64_t{1} << (k % 64);
+        }
+    }
+    const std::array<std::uint64_t, kWords>& rows_for(double first) const {
+        const double step = first / kStep;
+        return masks_[step >= kSteps - 1 ? kSteps - 1
+                                         : static_cast<std::size_t>(std::max(step, 0.0))];
+    }
+
+  private:
+    static constexpr double kStep = 50;
+    static constexpr std::size_t kSteps = 400;  // up to 20 ms, then one step for the rest
+    std::array<std::array<std::uint64_t, kWords>, kSteps> masks_{};
+};
+
+// Rows of one timing read the same bits: each timing's reading at the
+// current place, kept across calls and told apart by the call and the
+// place, so nothing needs clearing per capture.
+struct GroupResult {
+    std::uint64_t call = 0;  // 0: none yet
+    int position = -1;
+    bool ok = false;
+    Parse parse;
+};
+
+}  // namespace
+
 Identification identify(std::span<const double> levels) {
     Identification result;
     const int n = static_cast<int>(levels.size());
     const auto rows = compiled_rows();
+    static const std::vector<Gate> gates = make_gates(rows);
+    static const RowsByFirstLevel rows_by_first(gates);
+    thread_local std::array<GroupResult, kMaxProtocolRows> groups{};
+    thread_local std::uint64_t calls = 0;
+    const std::uint64_t call = ++calls;
     std::string_view last_family;
-    struct GroupResult {
-        int position = -1;
-        bool ok = false;
-        Parse parse;
-    };
-    std::array<GroupResult, 64> groups{};
     bool any_weak = false;  // a frame of a weak row or PulseDistance was found
     bool any_strong = false;
     int p = 0;
@@ -630,23 +696,27 @@ Identification identify(std::span<const double> levels) {
         double best_dev = 0;
         const double first = levels[static_cast<std::size_t>(p)];
         const double pair = p + 1 < n ? first + levels[static_cast<std::size_t>(p + 1)] : first;
-        for (const CompiledRow& c : rows) {
-            if (n - p < c.min_levels || first < c.first_min || first > c.first_max ||
-                pair < c.pair_min || pair > c.pair_max)
+        const double before = p > 0 ? levels[static_cast<std::size_t>(p - 1)] : 1e300;
+        const auto& candidates = rows_by_first.rows_for(first);
+        for (std::size_t k = 0; k < gates.size(); ++k) {
+            if (((candidates[k / 64] >> (k % 64)) & 1U) == 0) {
+                // Skip to the next row of the window.
+                const std::uint64_t rest = candidates[k / 64] >> (k % 64);
+                k = rest == 0 ? (k / 64 + 1) * 64 - 1 : k + std::countr_zero(rest) - 1;
                 continue;
+            }
+            const Gate& g = gates[k];
+            if (n - p < g.min_levels || first < g.first_min || first > g.first_max ||
+                pair < g.pair_min || pair > g.pair_max || before < g.start_gap)
+                continue;
+            const CompiledRow& c = rows[k];
             const ProtocolRow& row = *c.row;
             if (row.follows_only && family_of(row) != last_family)
                 continue;
-            // A frame without a lead of its own (none, or a mark no longer
-            // than a data level) starts only where one can: at the start of
-            // the capture or after a gap its own frames leave, never after a
-            // data space of a longer frame.
-            if (row.lead.mark < kStartGap && p > 0 &&
-                levels[static_cast<std::size_t>(p - 1)] < std::max(c.min_gap, kLeadlessStartGap))
-                continue;
             // Rows of one timing read the same bits: read them once here.
             GroupResult& group = groups[static_cast<std::size_t>(c.timing_group)];
-            if (group.position != p) {
+            if (group.call != call || group.position != p) {
+                group.call = call;
                 group.position = p;
                 group.ok = parse_row(c, levels, p, group.parse);
             }

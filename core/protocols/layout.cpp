@@ -133,6 +133,12 @@ void set_windows(CompiledRow& c) {
         const bool may_be_cut = r.coding == Coding::Pairs && r.bits >= 32;
         c.first_min = may_be_cut ? 0 : r.lead.mark - widen(r.lead.mark);
         c.first_max = r.lead.mark + widen(r.lead.mark);
+        // A pair row reads its lead space as it is (bi-phase rows may add
+        // the first bit's halves to it).
+        if (r.coding == Coding::Pairs) {
+            c.pair_min = c.first_min + r.lead.space - widen(r.lead.space);
+            c.pair_max = c.first_max + r.lead.space + widen(r.lead.space);
+        }
     } else if (r.coding == Coding::Pairs) {
         double low = 1e300, high = 0, sum_high = 0;
         for (int k = 0; k < (1 << r.symbol_bits); ++k) {

@@ -127,6 +127,18 @@ constexpr std::array kPeerRows{
     PeerRow{D, "Akai", "Akai", kAc, device_function},
     PeerRow{D, "Emerson", "Emerson", kAc, device_function},
     PeerRow{D, "XMP", "XMP-1", kAc | bit(kSubdevice) | bit(kExtension), xmp},
+    // IrpTransmogrifier's names (DecodeIR's successor) for the rows taken from it.
+    PeerRow{D, "GICable", "G.I.Cable", kAc, device_function},
+    PeerRow{D, "GI4DTV", "G.I.4DTV", kAc, device_function},
+    PeerRow{D, "Dish", "Dish_Network", kAc | bit(kSubdevice), with_subdevice},
+    PeerRow{D, "Dishplayer", "Dishplayer", kAc | bit(kSubdevice), with_subdevice},
+    PeerRow{D, "Metz", "Metz19", kAc, device_function},
+    PeerRow{D, "RC6-6-24", "Replay", kAc | bit(kSubdevice), with_subdevice},
+    PeerRow{D, "RC6-6-28", "RC6-M-28", kAc | bit(kSubdevice), with_subdevice},
+    PeerRow{D, "Xiaomi", "Xiaomi", kAc, device_function},
+    PeerRow{D, "Logitech", "Logitech", kAc, device_function},
+    PeerRow{D, "Sunfire", "Sunfire", kAc, device_function},
+    PeerRow{D, "Somfy", "Somfy", kAc, device_function},
     // IRMP: address and command.
     PeerRow{I, "FDC", "FDC", kAc, fdc},
     PeerRow{I, "Kathrein", "KATHREIN", kAc, device_function},

@@ -1,5 +1,7 @@
 #include "core/protocols/protocol_table.h"
 
+#include <iterator>
+
 namespace lumivex::protocols {
 
 namespace {
@@ -148,6 +150,12 @@ constexpr Symbol kKathrein0{kKathreinMark, 1400}, kKathrein1{kKathreinMark, 3000
     kKathreinSync{kKathreinMark, 4600};
 // Matsushita's timing (Emerson): 872 us unit, 4 + 4 units lead.
 constexpr Symbol kMatsushitaLead{3488, 3488};
+// LG's TV remotes: NEC's timing a little shorter, 28 bits.
+constexpr Symbol kLgLead{8500, 4250};
+// Xiaomi (Mi Box): one 580 us mark, four spaces 290 us apart, two bits each.
+constexpr double kXiaomiMark = 580;
+constexpr Symbol kXiaomi0{kXiaomiMark, 580}, kXiaomi1{kXiaomiMark, 870},
+    kXiaomi2{kXiaomiMark, 1160}, kXiaomi3{kXiaomiMark, 1450};
 // DirecTV: 600 us unit, mark and space short or long.
 constexpr Symbol kTv0{600, 600}, kTv1{600, 1200}, kTv2{1200, 600}, kTv3{1200, 1200};
 
@@ -171,6 +179,63 @@ constexpr ProtocolRow kRows[] = {
             Special::Coolix),
     distance("Samsung48", kSamsungLead, 560, 560, 1690, 48, "A:16 C:8 ~C:8 E:8 ~E:8"),
     distance("JVC", {8400, 4200}, 526, 526, 1574, 16, "A:8 C:8"),
+    // LG TV remotes (LG2: the same frame behind another lead): address,
+    // command, then the sum of the command's nibbles.
+    special(msb(distance("LG", kLgLead, 550, 550, 1600, 28, "A:8 C:16 X:4")), Special::LgSum),
+    special(msb(distance("LG2", {3200, 9900}, 480, 550, 1600, 28, "A:8 C:16 X:4")), Special::LgSum),
+    // Midea's 24-bit code (fans, heaters): NEC's timing, each byte sent
+    // again inverted, most significant bit first.
+    msb(distance("Midea24", {8960, 4480}, 560, 560, 1680, 48, "A:8 ~A:8 C:8 ~C:8 E:8 ~E:8")),
+    // Pulse width behind NEC's lead: device and function, both sent again
+    // inverted.
+    msb(width("Sunfire", {8960, 4480}, 560, 1680, 560, 24, "A:4 C:8 ~A:4 ~C:8")),
+    // G.I. Cable: function, device and a check nibble; repeats with NEC's
+    // repeat frame.
+    special(distance("GICable", {8820, 4410}, 490, 2205, 4410, 16, "C:8 A:4 X:4"),
+            Special::GiCable),
+    distance("Logitech", {3937, 4572}, 381, 508, 1016, 24, "A:4 ~A:4 C:8 ~C:8"),
+    // Doshisha LED lights (RCZ01 remote): 32 fixed bits, command, channel.
+    msb(distance("Doshisha", {3412, 1722}, 420, 452, 1310, 40, "#32779:16 #12360:16 C:7 A:1")),
+    distance("InterVideo RC-201", {3000, 1500}, 300, 300, 900, 17, "#0:1 C:6 #768:10"),
+    // Whynter air conditioners send a 0 bit before the lead.
+    msb(with_sync(distance("Whynter", {750, 750}, 750, 750, 2150, 32, "| C:32"), {2850, 2850})),
+    // Metz: toggle, device and function, each sent again inverted.
+    msb(distance("Metz", {880, 2336}, 473, 940, 1640, 19, "T:1 A:3 ~A:3 C:6 ~C:6")),
+    // Zepeal fans: pulse width behind a lead, the first byte 0x6C.
+    msb(mixed("Zepeal", {2330, 3380}, {420, 1300}, {1300, 420}, 420, 16, "#108:8 C:8")),
+    // LEGO Power Functions: toggle, escape, channel, 8 bits, check nibble.
+    special(msb(distance("LEGO", {158, 1026}, 158, 263, 553, 16, "T:1 E:1 A:2 C:8 X:4")),
+            Special::LegoLrc),
+    // Dish Network: a 400 us lead mark, the function most significant bit
+    // first, then subdevice and device.
+    carrier(
+        special(distance("Dish", {400, 6100}, 400, 2800, 1700, 16, "C:6 S:5 A:5"), Special::Dish),
+        57600),
+    // Dishplayer: Dish's timing at 38 kHz (535 us unit), 13 bits.
+    msb(distance("Dishplayer", {535, 5885}, 535, 2675, 1605, 13, "C:6 S:5 A:2")),
+    // Toto washlets: 15 fixed bits, then two bytes and the byte that makes
+    // the three xor to 0.
+    special(distance("Toto", {6197, 2754}, 600, 516, 1634, 39, "#2050:15 C:16 X:8"),
+            Special::TotoXor),
+    // G.I. 4DTV: function, device and a Hamming code over both.
+    carrier(special(distance("GI4DTV", {4960, 1984}, 992, 992, 2976, 12, "C:6 A:2 X:4"),
+                    Special::Gi4dtv),
+            37300),
+    // X10 (home automation remotes): 0 a short mark and a long space, 1 both
+    // 3955 us; the function, then inverted; a 11.9 ms closing mark.
+    carrier(min_gap(mixed("X10", {3955, 3955}, {1130, 6780}, {3955, 3955}, 11865, 10, "C:5 ~C:5"),
+                    3000),
+            40800),
+    // Somfy blinds: pulse width behind a 2 ms + 0.5 ms lead; function,
+    // device and a check nibble.
+    carrier(special(mixed("Somfy", {2072, 484}, {308, 881}, {669, 520}, 0, 9, "C:2 A:3 X:4"),
+                    Special::Somfy),
+            35700),
+    // MagiQuest wands: no lead, eight 0 bits, the wand's id and the
+    // magnitude of the swish; pulse width, the pair always about 1150 us.
+    msb(mixed("MagiQuest", kNoLead, {280, 850}, {580, 600}, 0, 56, "#0:8 A:32 C:16")),
+    // RECS80 with a lead pair and a 4-bit device.
+    msb(distance("RECS80EXT", {158, 3637}, 158, 4902, 7432, 12, "-:1 T:1 A:4 C:6")),
     follows(distance("JVC", kNoLead, 526, 526, 1574, 16, "A:8 C:8")),
     with_sync(distance("Proton", {8000, 4000}, 500, 500, 1500, 16, "A:8 | C:8"), {500, 4000}),
     carrier(special(distance("Kaseikyo", {3456, 1728}, 432, 432, 1296, 48,
@@ -200,6 +265,11 @@ constexpr ProtocolRow kRows[] = {
     distance("FDC", {2085, 966}, 300, 220, 715, 40, "A:8 -:16 C:8 ~C:8"),
     msb(distance("Telefunken", {600, 1500}, 600, 450, 1500, 15, "C:15")),
     // Sony SIRC: pulse width, 600 us unit.
+    // MilesTag2 laser tag: SIRC's timing most significant bit first; a shot
+    // (first bit 0: player, team and damage) or a message (first bit 1, id,
+    // data, the closing byte 0xE8).
+    msb(width("MilesTag2", {2400, 600}, 600, 1200, 600, 14, "#0:1 A:7 C:6")),
+    msb(width("MilesTag2", {2400, 600}, 600, 1200, 600, 24, "#1:1 A:7 C:8 #232:8")),
     carrier(width("SIRC", {2400, 600}, 600, 1200, 600, 12, "C:7 A:5"), 40000),
     carrier(width("SIRC15", {2400, 600}, 600, 1200, 600, 15, "C:7 A:8"), 40000),
     carrier(special(width("SIRC20", {2400, 600}, 600, 1200, 600, 20, "C:7 A:13"), Special::Sirc20),
@@ -214,6 +284,10 @@ constexpr ProtocolRow kRows[] = {
                    "DirecTV"),
             Special::DirecTv),
     special(nibbles("XMP", 210, 760, 136.7, 32, "S:4 X:4 E:16 A:8"), Special::Xmp),
+    carrier(special(quad("Xiaomi", {1000, kXiaomiMark}, kXiaomi0, kXiaomi1, kXiaomi2, kXiaomi3,
+                         kXiaomiMark, 20, "A:8 C:8 X:4"),
+                    Special::XiaomiXor),
+            36000),
     quad("Nokia32", kRcmmLead, kRcmm0, kRcmm1, kRcmm2, kRcmm3, kRcmmMark, 32,
          "A:8 S:8 T:1 -:7 C:8"),
     quad("RC-MM", kRcmmLead, kRcmm0, kRcmm1, kRcmm2, kRcmm3, kRcmmMark, 24, "A:8 S:8 C:8"),
@@ -238,6 +312,17 @@ constexpr ProtocolRow kRows[] = {
                              "#1:1 #6:3 T:1 A:8 C:12"),
                      4),
             Special::Rc6),
+    // RC6 mode 6 with 24 bits (DecodeIR's Replay) and 28 bits (Sky Q).
+    carrier(special(long_bit(biphase("RC6-6-24", Coding::BiPhaseInverted, 444, {2666, 889}, 29,
+                                     "#1:1 #6:3 T:1 A:8 S:8 C:8"),
+                             4),
+                    Special::Rc6),
+            36000),
+    carrier(special(long_bit(biphase("RC6-6-28", Coding::BiPhaseInverted, 444, {2666, 889}, 33,
+                                     "#1:1 #6:3 T:1 A:8 S:12 C:8"),
+                             4),
+                    Special::Rc6),
+            36000),
     // MCE remotes send this frame: the row's carrier is theirs.
     carrier(special(long_bit(biphase("RC6-6-32", Coding::BiPhaseInverted, 444, {2666, 889}, 37,
                                      "#1:1 #6:3 -:1 V:8 S:8 T:1 A:7 C:8"),
@@ -270,6 +355,8 @@ constexpr ProtocolRow kRows[] = {
     biphase("Bang Olu", Coding::BangOlufsen, 3125, {200, 3125}, 17, "-:1 C:16"),
     serial("PCTV", 832, {1664, 6656}, 1664, 17, "#1:1 A:8 C:8"),
 };
+
+static_assert(std::size(kRows) <= kMaxProtocolRows, "identify() reads at most this many rows");
 
 }  // namespace
 

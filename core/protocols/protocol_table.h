@@ -17,6 +17,7 @@
 // V vendor, G genre 1, H genre 2, I id, X and Y check values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -52,6 +53,14 @@ enum class Special : std::uint8_t {
     RcCar,       // command bits 8, 9 and 10 come before and after the address
     Ortek,       // parity over address, frame type and command; frame types 1 and 2 repeat
     Coolix,      // three bytes, each sent again inverted, most significant bit first; prefix 0xB
+    LgSum,       // 4-bit sum of the command's nibbles (LG, LG2)
+    GiCable,     // 4-bit check: minus the sum of the device and the command's nibbles
+    LegoLrc,     // 4-bit check: 15 xor the three nibbles before it
+    XiaomiXor,   // 4-bit check: xor of the device's and the command's nibbles
+    Dish,        // function most significant bit first, subdevice and device least
+    TotoXor,     // the check byte makes the three bytes xor to 0
+    Gi4dtv,      // a 4-bit Hamming code over function and device
+    Somfy,       // 4-bit check: 4 x function + device + 3
 };
 
 struct Symbol {
@@ -98,6 +107,9 @@ struct ProtocolRow {
     std::string_view family;    // rows of one protocol share it for repeats ("" = name)
     double carrier_hz = 38000;  // the carrier the protocol is sent on
 };
+
+// The most rows the table may have (identify() keeps one reading per row).
+inline constexpr std::size_t kMaxProtocolRows = 128;
 
 std::span<const ProtocolRow> protocol_rows();
 

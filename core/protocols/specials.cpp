@@ -1,6 +1,7 @@
 #include "core/protocols/specials.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <utility>
 
@@ -136,10 +137,16 @@ bool finish_sirc20(const ProtocolRow&, IdentifiedFrame& frame, const Before&) {
     return true;
 }
 
-// NEC's repeat code: the fields of the frame before.
+// NEC's repeat code: the fields of the frame before. LG, G.I. Cable and
+// Midea24 repeat a key with the same frame (their leads lie within NEC's).
+bool repeats_with_nec_code(std::string_view protocol) {
+    return protocol.starts_with("NEC") || protocol == "LG" || protocol == "GICable" ||
+           protocol == "Midea24";
+}
+
 bool finish_nec_repeat(const ProtocolRow&, IdentifiedFrame& frame, const Before& before) {
     frame.repeat = true;
-    if (!before.empty() && before.back().protocol.starts_with("NEC")) {
+    if (!before.empty() && repeats_with_nec_code(before.back().protocol)) {
         frame.protocol = before.back().protocol;
         frame.fields = before.back().fields;
     }
@@ -292,6 +299,135 @@ std::optional<ProtocolError> prepare_coolix(EncodeStep& step) {
     return std::nullopt;
 }
 
+// A check field (a nibble or a byte) computed from the other fields, the
+// same on both sides: the frame is refused when it disagrees, the encoder
+// writes it.
+template <std::uint32_t (*Check)(const FieldValues&)>
+bool finish_check(const ProtocolRow&, IdentifiedFrame& frame, const Before&) {
+    return Check(frame.fields) == frame.fields.value[kCheckX];
+}
+
+template <std::uint32_t (*Check)(const FieldValues&), Field... Needed>
+std::optional<ProtocolError> prepare_check(EncodeStep& step) {
+    for (Field field : {Needed...})
+        if (auto missing = need(step, field))
+            return missing;
+    step.fields.set(kCheckX, Check(step.fields));
+    return std::nullopt;
+}
+
+std::uint32_t nibble_sum(std::uint32_t value) {
+    std::uint32_t sum = 0;
+    for (; value != 0; value >>= 4)
+        sum += value & 0xF;
+    return sum;
+}
+
+std::uint32_t nibble_xor(std::uint32_t value) {
+    std::uint32_t x = 0;
+    for (; value != 0; value >>= 4)
+        x ^= value & 0xF;
+    return x;
+}
+
+// LG: the sum of the command's four nibbles.
+std::uint32_t lg_sum(const FieldValues& f) {
+    return nibble_sum(f.value[kCommand] & 0xFFFF) & 0xF;
+}
+
+// G.I. Cable: minus the sum of the device and the function's two nibbles.
+std::uint32_t gicable_check(const FieldValues& f) {
+    return (16 - (f.value[kAddress] + nibble_sum(f.value[kCommand] & 0xFF)) % 16) % 16;
+}
+
+// LEGO Power Functions: 15 xor the three nibbles before the check (toggle,
+// escape and channel; the 8 bits after them).
+std::uint32_t lego_lrc(const FieldValues& f) {
+    const auto& v = f.value;
+    const std::uint32_t first =
+        (v[kToggle] & 1) << 3 | (v[kExtension] & 1) << 2 | (v[kAddress] & 3);
+    return 0xF ^ first ^ nibble_xor(v[kCommand] & 0xFF);
+}
+
+// Xiaomi: the xor of the device's and the function's nibbles.
+std::uint32_t xiaomi_xor(const FieldValues& f) {
+    return nibble_xor(f.value[kAddress] & 0xFF) ^ nibble_xor(f.value[kCommand] & 0xFF);
+}
+
+// Dish Network sends the function most significant bit first, the subdevice
+// and the device least significant bit first: the row reads all three least
+// significant bit first and the function is turned round here.
+std::uint32_t reversed_bits(std::uint32_t value, int bits) {
+    std::uint32_t out = 0;
+    for (int k = 0; k < bits; ++k)
+        out |= ((value >> k) & 1U) << (bits - 1 - k);
+    return out;
+}
+
+bool finish_dish(const ProtocolRow&, IdentifiedFrame& frame, const Before&) {
+    FieldValues& f = frame.fields;
+    f.set(kCommand, reversed_bits(f.value[kCommand], 6));
+    return true;
+}
+
+std::optional<ProtocolError> prepare_dish(EncodeStep& step) {
+    FieldValues& f = step.fields;
+    if (auto missing = need(step, kCommand))
+        return missing;
+    if (f.value[kCommand] >> 6 != 0)
+        return too_wide(step, kCommand);
+    f.set(kCommand, reversed_bits(f.value[kCommand], 6));
+    return std::nullopt;
+}
+
+// Toto: the check byte makes the command's two bytes and itself xor to 0.
+std::uint32_t toto_xor(const FieldValues& f) {
+    return (f.value[kCommand] ^ (f.value[kCommand] >> 8)) & 0xFF;
+}
+
+// G.I. 4DTV: each check bit is the parity of chosen function and device
+// bits. The device has three bits; the frame sends two of them, the third
+// lives only in the check.
+std::uint32_t gi4dtv_hamming(std::uint32_t function, std::uint32_t device) {
+    auto parity = [&](std::uint32_t function_bits, std::uint32_t device_bits) {
+        return static_cast<std::uint32_t>(std::popcount(function & function_bits) +
+                                          std::popcount(device & device_bits)) &
+               1U;
+    };
+    return parity(25, 5) | parity(43, 7) << 1 | parity(22, 7) << 2 | parity(44, 6) << 3;
+}
+
+constexpr std::uint32_t kGi4dtvSentDeviceBits = 3;
+constexpr std::uint32_t kGi4dtvThirdDeviceBit = 4;
+
+bool finish_gi4dtv(const ProtocolRow&, IdentifiedFrame& frame, const Before&) {
+    FieldValues& f = frame.fields;
+    const std::uint32_t function = f.value[kCommand];
+    for (std::uint32_t device : {f.value[kAddress], f.value[kAddress] | kGi4dtvThirdDeviceBit})
+        if (gi4dtv_hamming(function, device) == f.value[kCheckX]) {
+            f.set(kAddress, device);
+            return true;
+        }
+    return false;
+}
+
+std::optional<ProtocolError> prepare_gi4dtv(EncodeStep& step) {
+    FieldValues& f = step.fields;
+    for (Field field : {kAddress, kCommand})
+        if (auto missing = need(step, field))
+            return missing;
+    if (f.value[kAddress] > (kGi4dtvSentDeviceBits | kGi4dtvThirdDeviceBit))
+        return too_wide(step, kAddress);
+    f.set(kCheckX, gi4dtv_hamming(f.value[kCommand], f.value[kAddress]));
+    f.set(kAddress, f.value[kAddress] & kGi4dtvSentDeviceBits);
+    return std::nullopt;
+}
+
+// Somfy: 4 x function + device + 3.
+std::uint32_t somfy_check(const FieldValues& f) {
+    return ((f.value[kCommand] & 3) * 4 + (f.value[kAddress] & 7) + 3) & 0xF;
+}
+
 // In the order of the Special enum.
 constexpr SpecialSteps kSteps[] = {
     {Special::None, "", finish_none, nullptr, prepare_none},
@@ -310,6 +446,18 @@ constexpr SpecialSteps kSteps[] = {
     {Special::RcCar, "", finish_rccar, nullptr, prepare_rccar},
     {Special::Ortek, "", finish_ortek, nullptr, prepare_ortek},
     {Special::Coolix, "", finish_coolix, nullptr, prepare_coolix},
+    {Special::LgSum, "", finish_check<lg_sum>, nullptr, prepare_check<lg_sum, kCommand>},
+    {Special::GiCable, "", finish_check<gicable_check>, nullptr,
+     prepare_check<gicable_check, kAddress, kCommand>},
+    {Special::LegoLrc, "", finish_check<lego_lrc>, nullptr,
+     prepare_check<lego_lrc, kAddress, kCommand>},
+    {Special::XiaomiXor, "", finish_check<xiaomi_xor>, nullptr,
+     prepare_check<xiaomi_xor, kAddress, kCommand>},
+    {Special::Dish, "", finish_dish, nullptr, prepare_dish},
+    {Special::TotoXor, "", finish_check<toto_xor>, nullptr, prepare_check<toto_xor, kCommand>},
+    {Special::Gi4dtv, "", finish_gi4dtv, nullptr, prepare_gi4dtv},
+    {Special::Somfy, "", finish_check<somfy_check>, nullptr,
+     prepare_check<somfy_check, kAddress, kCommand>},
 };
 
 constexpr bool in_enum_order() {
@@ -318,7 +466,7 @@ constexpr bool in_enum_order() {
             return false;
     return true;
 }
-static_assert(in_enum_order() && std::size(kSteps) == 16, "one row per Special, in its order");
+static_assert(in_enum_order() && std::size(kSteps) == 24, "one row per Special, in its order");
 
 }  // namespace
 

@@ -107,6 +107,30 @@ const Case kCases[] = {
     {"A1TVBox", {{kAddress, 0xE5}, {kCommand, 0x02}}, 50},
     {"Merlin", {{kAddress, 0x21}, {kCommand, 0x11E}}, 50},
     {"Ortek", {{kAddress, 0xA}, {kToggle, kOrtekFirstFrame}, {kCommand, 0x2E}}, 200},
+    {"LG", {{kAddress, 0x04}, {kCommand, 0x10EF}}, 200},
+    {"LG2", {{kAddress, 0x20}, {kCommand, 0x0A3C}}, 200},
+    {"Midea24", {{kAddress, 0x80}, {kCommand, 0xC0}, {kExtension, 0xC0}}, 200},
+    {"Sunfire", {{kAddress, 0x9}, {kCommand, 0x5C}}, 200},
+    {"GICable", {{kAddress, 0x3}, {kCommand, 0xA7}}, 200},
+    {"Logitech", {{kAddress, 0x6}, {kCommand, 0x3B}}, 150},
+    {"Doshisha", {{kAddress, 1}, {kCommand, 0x52}}, 150},
+    {"InterVideo RC-201", {{kCommand, 0x2D}}, 100},
+    {"Whynter", {{kCommand, 0x87654321}}, 200},
+    {"Metz", {{kAddress, 0x5}, {kToggle, 1}, {kCommand, 0x2C}}, 200},
+    {"Zepeal", {{kCommand, 0x82}}, 200},
+    {"Dishplayer", {{kAddress, 0x2}, {kSubdevice, 0x11}, {kCommand, 0x2A}}, 200},
+    {"LEGO", {{kAddress, 0x2}, {kToggle, 1}, {kExtension, 0}, {kCommand, 0x4B}}, 50},
+    {"Dish", {{kAddress, 0x01}, {kSubdevice, 0x00}, {kCommand, 0x1C}}, 200},
+    {"RECS80EXT", {{kAddress, 0xB}, {kToggle, 1}, {kCommand, 0x27}}, 100},
+    {"Xiaomi", {{kAddress, 0xA7}, {kCommand, 0x3C}}, 100, true},
+    {"Toto", {{kCommand, 0x1F0E}}, 200},
+    {"MilesTag2", {{kAddress, 0x45}, {kCommand, 0x2A}}, 200},
+    {"GI4DTV", {{kAddress, 0x2}, {kCommand, 0x2B}}, 200},
+    {"X10", {{kCommand, 0x13}}, 200},
+    {"Somfy", {{kAddress, 0x5}, {kCommand, 0x2}}, 100},
+    {"MagiQuest", {{kAddress, 0x23A1C402}, {kCommand, 0x0217}}, 100},
+    {"RC6-6-24", {{kAddress, 0x12}, {kToggle, 1}, {kSubdevice, 0x34}, {kCommand, 0x56}}, 150},
+    {"RC6-6-28", {{kAddress, 0x80}, {kToggle, 0}, {kSubdevice, 0xABC}, {kCommand, 0x0C}}, 150},
 };
 
 // What real receivers do to a signal.
@@ -549,7 +573,8 @@ TEST(Identify, ALeadOutsideItsWindowIsNotThatProtocol) {
 // A frame without a lead of its own starts after a gap, never right after a
 // data space of another frame.
 TEST(Identify, FramesWithoutALeadStartOnlyAfterAGap) {
-    for (std::string_view name : {"Thomson", "Denon", "Sharp", "F12", "RC5", "Telefunken"}) {
+    for (std::string_view name : {"Thomson", "Denon", "Sharp", "F12", "RC5", "Telefunken", "Dish",
+                                  "Metz", "LEGO", "Whynter", "RECS80EXT"}) {
         const auto frame = encoded_case(name);
         // An unknown frame: a long lead, then pairs whose last space is 4.5 ms.
         const std::vector<double> foreign{8900, 4450, 510, 2210, 510, 4500};
@@ -624,6 +649,10 @@ TEST(Identify, NeverNamed) {
     // An unknown frame followed by a repeat code: the repeat has no key.
     std::vector<double> orphan = air_conditioner_frame({0x23, 0xCB, 0x26, 0x01, 0x00, 0x24});
     orphan.insert(orphan.end(), {40000, 9000, 2250, 560});
+    // A Samsung32 frame cut after 20 bits and a mark: the length of
+    // IrpTransmogrifier's Samsung20, which has no check of its own.
+    const auto samsung = encoded_case("Samsung32");
+    std::vector<double> samsung_cut(samsung.begin(), samsung.begin() + 2 + 2 * 20 + 1);
     const struct {
         const char* what;
         std::vector<double> levels;
@@ -632,6 +661,7 @@ TEST(Identify, NeverNamed) {
         {"NEC with its lead mark 50 % long", long_mark_lead},
         {"NEC's bits after a data space", no_lead},
         {"a repeat code after an unknown frame", orphan},
+        {"Samsung32 cut after 20 bits", samsung_cut},
     };
     for (const auto& n : kNever) {
         const Identification found = identify(n.levels);
@@ -640,6 +670,112 @@ TEST(Identify, NeverNamed) {
     }
     // A repeat code alone is still NEC's.
     EXPECT_TRUE(names(identify(std::vector<double>{9000, 2250, 560}), "NEC"));
+}
+
+// A frame whose check fails is not the protocol's (nor any other's): one
+// level of a good frame changed to the other symbol's duration.
+TEST(Identify, ABrokenCheckIsNoFrame) {
+    struct Broken {
+        std::string_view protocol;
+        std::size_t level;  // the level changed
+        double one, other;  // the two durations it may have: it is given the other one
+    };
+    // Levels: lead mark and space first (Whynter: its 0 bit and the lead).
+    const Broken kBroken[] = {
+        {"LG", 2 + 2 * 27 + 1, 550, 1600},                // the sum's last bit
+        {"LG2", 2 + 2 * 10 + 1, 550, 1600},               // a command bit
+        {"GICable", 2 + 2 * 0 + 1, 2205, 4410},           // a function bit
+        {"LEGO", 2 + 2 * 15 + 1, 263, 553},               // the check's last bit
+        {"Xiaomi", 2 + 2 * 9 + 1, 1160, 1450},            // the check's last two bits
+        {"Midea24", 2 + 2 * 47 + 1, 560, 1680},           // the last inverted byte
+        {"Metz", 2 + 2 * 18 + 1, 940, 1640},              // the inverted command
+        {"Sunfire", 2 + 2 * 23, 560, 1680},               // the inverted command (a mark)
+        {"Logitech", 2 + 2 * 5 + 1, 508, 1016},           // the inverted device
+        {"Doshisha", 2 + 2 * 2 + 1, 452, 1310},           // the fixed bits
+        {"Zepeal", 2 + 2 * 1, 420, 1300},                 // the fixed first byte (a mark)
+        {"InterVideo RC-201", 2 + 2 * 16 + 1, 300, 900},  // the fixed last bits
+        {"Toto", 2 + 2 * 38 + 1, 516, 1634},              // the check byte
+        {"GI4DTV", 2 + 2 * 9 + 1, 992, 2976},             // a check bit
+        {"X10", 2 + 2 * 9, 1130, 3955},                   // the inverted function (a mark)
+        {"Somfy", 2 + 2 * 5, 308, 669},                   // a check bit (a mark)
+        {"MagiQuest", 2 * 3, 280, 580},                   // the eight 0 bits (a mark)
+    };
+    for (const Broken& b : kBroken) {
+        auto levels = encoded_case(b.protocol);
+        ASSERT_LT(b.level, levels.size()) << b.protocol;
+        ASSERT_TRUE(levels[b.level] == b.one || levels[b.level] == b.other) << b.protocol;
+        levels[b.level] = levels[b.level] == b.one ? b.other : b.one;
+        const Identification found = identify(levels);
+        EXPECT_TRUE(found.frames.empty())
+            << b.protocol << ": " << (found.frames.empty() ? "" : found.frames[0].protocol);
+    }
+}
+
+// LG, G.I. Cable and Midea24 repeat a key with NEC's repeat frame.
+TEST(Identify, RepeatCodesCarryTheKeyBeforeThem) {
+    for (std::string_view name : {"LG", "GICable", "Midea24"}) {
+        const auto key = encoded_case(name);
+        const std::vector<double> repeat{8800, 2200, 520};
+        const Identification found = identify(join({key, repeat, repeat}, 40000));
+        ASSERT_EQ(found.frames.size(), 3u) << name;
+        for (int k : {1, 2}) {
+            EXPECT_TRUE(found.frames[k].repeat) << name;
+            EXPECT_EQ(found.frames[k].protocol, name);
+            EXPECT_EQ(found.frames[k].command(), found.frames[0].command()) << name;
+        }
+    }
+}
+
+// MilesTag2 sends shots (14 bits, first bit 0) and messages (24 bits, first
+// bit 1, closing byte 0xE8): written here bit by bit in SIRC's timing.
+TEST(Identify, MilesTag2MessagesAndShots) {
+    auto frame = [](std::uint32_t value, int bits) {
+        std::vector<double> levels{2400, 600};
+        for (int b = bits - 1; b >= 0; --b)
+            levels.insert(levels.end(), {((value >> b) & 1U) != 0 ? 1200.0 : 600.0, 600});
+        levels.pop_back();  // the last space is the gap
+        return levels;
+    };
+    const Identification message = identify(frame(0x8312E8, 24));  // id 3, data 0x12
+    ASSERT_EQ(message.frames.size(), 1u);
+    EXPECT_EQ(message.frames[0].protocol, "MilesTag2");
+    EXPECT_EQ(message.frames[0].address(), 0x03u);
+    EXPECT_EQ(message.frames[0].command(), 0x12u);
+    // Another closing byte, or a 14-bit frame whose first bit is 1: neither.
+    EXPECT_TRUE(identify(frame(0x8312E9, 24)).frames.empty());
+    EXPECT_TRUE(identify(frame(0x2000 | 0x45 << 6 | 0x2A, 14)).frames.empty());
+}
+
+// G.I. 4DTV sends two of the device's three bits; the third is found from
+// the check, so units 4 to 7 are read back too.
+TEST(Identify, Gi4dtvUnitsFromTheCheck) {
+    for (std::uint32_t unit = 0; unit < 8; ++unit) {
+        const auto levels = encoded("GI4DTV", make_fields({{kAddress, unit}, {kCommand, 0x15}}));
+        const Identification found = identify(levels);
+        ASSERT_EQ(found.frames.size(), 1u) << unit;
+        EXPECT_EQ(found.frames[0].address(), unit);
+        EXPECT_EQ(found.frames[0].command(), 0x15u);
+    }
+    EXPECT_FALSE(encode_protocol("GI4DTV", make_fields({{kAddress, 8}, {kCommand, 1}})).ok());
+}
+
+// Rows whose frames another row could also read: the one whose timing fits.
+TEST(Identify, RowsOfLikeTimingAreToldApart) {
+    // G.I. Cable with every bit 0: all spaces 2.2 ms, which JVC's window
+    // would take for 1-bits.
+    const auto zero = encoded("GICable", make_fields({{kAddress, 0}, {kCommand, 0}}));
+    const Identification gi = identify(zero);
+    ASSERT_EQ(gi.frames.size(), 1u);
+    EXPECT_EQ(gi.frames[0].protocol, "GICable");
+    // LG2's frame with an air conditioner's first byte is LG's air conditioner.
+    const auto ac = encoded("LG2", make_fields({{kAddress, 0x88}, {kCommand, 0x0A3C}}));
+    const Identification lgac = identify(ac);
+    ASSERT_EQ(lgac.frames.size(), 1u);
+    EXPECT_EQ(lgac.frames[0].protocol, "LGAC2");
+    // A NEC frame is never LG (32 bits, not 28), a Kaseikyo frame never
+    // Doshisha (48 bits, not 40).
+    EXPECT_EQ(identify(encoded_case("NEC")).frames.at(0).protocol, "NEC");
+    EXPECT_EQ(identify(encoded_case("Kaseikyo")).frames.at(0).protocol, "Kaseikyo");
 }
 
 TEST(Encode, RefusesWhatNoFrameCanCarry) {

@@ -35,6 +35,14 @@ struct Case {
 
 const Case kCases[] = {
     {"Proton", {{kAddress, 0x15}, {kCommand, 0x16}}, PeerFields{D, "Proton", 0x15, -1, 0x16}},
+    // Dish's function arrives most significant bit first; the names are
+    // IrpTransmogrifier's.
+    {"Dish",
+     {{kAddress, 0x11}, {kSubdevice, 0x03}, {kCommand, 0x2C}},
+     PeerFields{D, "Dish_Network", 0x11, 0x03, 0x2C}},
+    {"Metz",
+     {{kAddress, 0x5}, {kToggle, 1}, {kCommand, 0x2C}},
+     PeerFields{D, "Metz19", 0x5, -1, 0x2C}},
     // The subdevice and function share our 12-bit command.
     {"RC6-6-20",
      {{kAddress, 0x00}, {kToggle, 0}, {kCommand, 0x123}},
