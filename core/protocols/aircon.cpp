@@ -360,13 +360,41 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         case AcChecksum::InvertedPairs:
         case AcChecksum::InvertedHalves:
             return 0;  // several checksum bytes: see section_checksums
+        case AcChecksum::DoubledBlocks:
+            return 0;  // copies: see doubled_blocks
     }
     return 0;
 }
 
 bool several_checksums(const AcRow& row) {
     return row.checksum == AcChecksum::SectionSums || row.checksum == AcChecksum::DaikinNibbles ||
-           row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves;
+           row.checksum == AcChecksum::InvertedPairs ||
+           row.checksum == AcChecksum::InvertedHalves || row.checksum == AcChecksum::DoubledBlocks;
+}
+
+// Frames whose bytes come twice and whose sections repeat (DoubledBlocks):
+// writes the copies from the first of each (`fill`) or tells whether the
+// bytes hold them.
+bool doubled_blocks(const AcRow& row, std::span<std::uint8_t> b, bool fill) {
+    bool ok = true;
+    std::size_t start = 0;
+    std::size_t first = 0;  // where the run of repeated sections began
+    for (std::size_t s = 0; s < row.sections.size(); ++s) {
+        const auto count = static_cast<std::size_t>(row.sections[s].bytes);
+        if (count == 0) {
+            first = start;
+        } else if (start + count <= b.size()) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::uint8_t want =
+                    start > first ? b[first + k] : b[start + (k & ~std::size_t{1})];
+                if (fill)
+                    b[start + k] = want;
+                ok = ok && b[start + k] == want;
+            }
+        }
+        start += count;
+    }
+    return ok;
 }
 
 unsigned nibbles_of(std::span<const std::uint8_t> b, std::size_t from, std::size_t to) {
@@ -381,6 +409,8 @@ unsigned nibbles_of(std::span<const std::uint8_t> b, std::size_t from, std::size
 bool section_checksums(const AcRow& row, std::span<std::uint8_t> b, bool fill) {
     if (static_cast<int>(b.size()) < row.checksum_bytes)
         return false;
+    if (row.checksum == AcChecksum::DoubledBlocks)
+        return doubled_blocks(row, b, fill);
     if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves) {
         const auto first = static_cast<std::size_t>(row.checksum_first);
         const auto end = static_cast<std::size_t>(row.checksum_bytes);
@@ -711,7 +741,8 @@ const Table& table() {
     static const Table all = [] {
         Table t;
         t.rows.assign(std::begin(kRows), std::end(kRows));
-        for (const auto block : {aircon_rows_a(), aircon_rows_b(), aircon_rows_c()})
+        for (const auto block :
+             {aircon_rows_a(), aircon_rows_b(), aircon_rows_c(), aircon_rows_e()})
             t.rows.insert(t.rows.end(), block.begin(), block.end());
         for (const AcRow& row : t.rows) {
             if (row.header.mark > 0 && row.header.mark < kLeadMarkAtLeast)

@@ -48,6 +48,9 @@ enum class AcChecksum : std::uint8_t {
     DaikinNibbles,   // byte 7's high nibble: nibbles of bytes 0-6 + its low nibble; byte 15: 8-14's
     InvertedPairs,   // from checksum_first on, every second byte is the one before it inverted
     InvertedHalves,  // from checksum_first on, the second half is the first half inverted
+    // Every byte is sent twice in a row, and each section repeats the one
+    // before it unless an empty section lies between them (Panasonic's 32-bit frames):
+    DoubledBlocks,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.

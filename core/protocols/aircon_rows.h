@@ -12,5 +12,7 @@ namespace lumivex::protocols {
 std::span<const AcRow> aircon_rows_a();
 // Electra, Whirlpool, Kelon, Carrier, Trotec and others (aircon_rows_c.cpp).
 std::span<const AcRow> aircon_rows_c();
+// Hitachi's other lengths, Panasonic's 32-bit frames and others (aircon_rows_e.cpp).
+std::span<const AcRow> aircon_rows_e();
 
 }  // namespace lumivex::protocols

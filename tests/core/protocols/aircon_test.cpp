@@ -295,13 +295,41 @@ const StateCase kStates[] = {
      {},
      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
      "00 00 00 00 00 00 00 00 00"},
+    // Panasonic's 32-bit frames: each byte twice, each block of 4 twice.
+    {"PanasonicAC32",
+     {choice("mode", "cool"), number("temperature_c", 24), choice("fan", "auto"),
+      flag("power_toggle", false), flag("swing_horizontal", false)},
+     "F9 F9 0A 0A F9 F9 0A 0A F4 F4 36 36 F4 F4 36 36"},
+    {"PanasonicAC32",
+     {choice("mode", "heat"), number("temperature_c", 30), choice("fan", "low"),
+      flag("power_toggle", true)},
+     "3F 3F 04 04 3F 3F 04 04 FC FC 36 36 FC FC 36 36"},
+    {"PanasonicAC32Short", {}, "86 86 35 35 86 86 35 35 86 86 35 35"},
+    {"HitachiAC1",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "high"), flag("swing", false), flag("swing_horizontal", false),
+      flag("power_toggle", false)},
+     "4D 75 B2 89 0F 46 23 00 00 00 00 04 00"},
+    {"HitachiAC1",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "auto"), flag("swing", true), flag("swing_horizontal", true),
+      flag("power_toggle", true)},
+     "4D 75 B2 89 0F 89 2F 00 00 00 00 0B 00"},
+    {"HitachiAC3",
+     {},
+     "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0 15 EA 00 FF 00 FF 4B B4 18 E7 00 FF"},
+    {"HitachiAC3_184", {}, "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0 15 EA 00 FF 00 FF 4B B4"},
+    {"HitachiAC3_168", {}, "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0 15 EA 00 FF 00 FF"},
+    {"HitachiAC3_136", {}, "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0 15 EA"},
+    {"HitachiAC3_120", {}, "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
 // by the identifier (a wrong one flags the frame), here only the other bytes.
 std::string without_checksum(const AcRow& row, std::string text) {
     // Inverted copies are shown whole.
-    if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves)
+    if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves ||
+        row.checksum == AcChecksum::DoubledBlocks)
         return text;
     if (row.checksum == AcChecksum::DaikinNibbles && text.size() > 3 * 15)
         text.replace(3 * 15, 2, "00");
@@ -526,6 +554,11 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
          0x01},
         {"MitsubishiHeavy152", "AD 51 3C E5 1A 00 FF 00 FF 00 FF 00 FF 00 FF 00 FF 80 7F", 13,
          0x04},
+        // HitachiAC1's documented known-good state (read least significant
+        // bit first); Panasonic's 32-bit known-good state, each byte and
+        // block doubled (a copy changed).
+        {"HitachiAC1", "4D 75 B2 89 0F 87 25 00 00 00 00 86 24", 6, 0x02},
+        {"PanasonicAC32", "F1 F1 0A 0A F1 F1 0A 0A FC FC 36 36 FC FC 36 36", 5, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -633,7 +666,14 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Kelvinator", 1, 0x01},
                  {"Kelvinator", 12, 0x10},
                  {"LGAC", 2, 0x01},
-                 {"LGAC2", 3, 0x10}};
+                 {"LGAC2", 3, 0x10},
+                 {"PanasonicAC32", 0, 0x01},   // a byte and its copy differ
+                 {"PanasonicAC32", 13, 0x10},  // a block and its repeat
+                 {"PanasonicAC32Short", 9, 0x01},
+                 {"HitachiAC1", 6, 0x02},
+                 {"HitachiAC1", 12, 0x01},
+                 {"HitachiAC3", 9, 0x01},  // a byte without its inverse
+                 {"HitachiAC3_120", 14, 0x80}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -920,6 +960,24 @@ TEST(AirConditioner, NeverNamed) {
     const std::vector<double> last_byte(d160.end() - 17, d160.end() - 1);
     d160.insert(d160.end() - 1, last_byte.begin(), last_byte.end());
     EXPECT_FALSE(is_aircon(identify(d160)));
+    // Panasonic's 32-bit frame's first section alone (the capture ending
+    // after its closing mark), and its 16-bit frame with two blocks, not
+    // three.
+    auto p32 = levels_of("PanasonicAC32");
+    p32.resize(2 + 64 + 2 + 64 + 2 + 1);
+    EXPECT_FALSE(is_aircon(identify(p32)));
+    auto p16 = levels_of("PanasonicAC32Short");
+    p16.erase(p16.begin() + 2 + 64 + 2, p16.begin() + 2 + 64 + 2 + 66);
+    EXPECT_FALSE(is_aircon(identify(p16)));
+    // HitachiAC1's 13 bytes from another first byte (its nibble sum right);
+    // HitachiAC3's 27 bytes a pair short (no length of its).
+    const AcRow* h1 = aircon_row("HitachiAC1");
+    auto h1b = *encode_state(*h1, {});
+    h1b[0] = 0x4C;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*h1, h1b))));
+    auto h3 = levels_of("HitachiAC3");
+    h3.erase(h3.end() - 33, h3.end() - 1);
+    EXPECT_FALSE(is_aircon(identify(h3)));
     // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
     for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
