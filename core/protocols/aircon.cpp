@@ -361,6 +361,8 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         case AcChecksum::InvertedHalves:
             return 0;  // several checksum bytes: see section_checksums
         case AcChecksum::DoubledBlocks:
+        case AcChecksum::RepeatedSections:
+        case AcChecksum::SectionPairs:
             return 0;  // copies: see doubled_blocks
     }
     return 0;
@@ -369,15 +371,32 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
 bool several_checksums(const AcRow& row) {
     return row.checksum == AcChecksum::SectionSums || row.checksum == AcChecksum::DaikinNibbles ||
            row.checksum == AcChecksum::InvertedPairs ||
-           row.checksum == AcChecksum::InvertedHalves || row.checksum == AcChecksum::DoubledBlocks;
+           row.checksum == AcChecksum::InvertedHalves ||
+           row.checksum == AcChecksum::DoubledBlocks ||
+           row.checksum == AcChecksum::RepeatedSections || row.checksum == AcChecksum::SectionPairs;
 }
 
-// Frames whose bytes come twice and whose sections repeat (DoubledBlocks):
-// writes the copies from the first of each (`fill`) or tells whether the
-// bytes hold them.
+// Frames whose bytes come twice and whose sections repeat (DoubledBlocks),
+// or whose sections repeat the first (RepeatedSections): writes the copies
+// from the first of each (`fill`) or tells whether the bytes hold them.
 bool doubled_blocks(const AcRow& row, std::span<std::uint8_t> b, bool fill) {
+    const bool doubled = row.checksum == AcChecksum::DoubledBlocks;
     bool ok = true;
     std::size_t start = 0;
+    if (row.checksum == AcChecksum::SectionPairs) {
+        for (const AcSection& section : row.sections) {
+            const auto end = start + static_cast<std::size_t>(section.bytes);
+            for (auto k = start + static_cast<std::size_t>(row.checksum_first);
+                 k + 1 < end && k + 1 < b.size(); k += 2) {
+                const auto want = static_cast<std::uint8_t>(~b[k]);
+                if (fill)
+                    b[k + 1] = want;
+                ok = ok && b[k + 1] == want;
+            }
+            start = end;
+        }
+        return ok;
+    }
     std::size_t first = 0;  // where the run of repeated sections began
     for (std::size_t s = 0; s < row.sections.size(); ++s) {
         const auto count = static_cast<std::size_t>(row.sections[s].bytes);
@@ -385,8 +404,9 @@ bool doubled_blocks(const AcRow& row, std::span<std::uint8_t> b, bool fill) {
             first = start;
         } else if (start + count <= b.size()) {
             for (std::size_t k = 0; k < count; ++k) {
-                const std::uint8_t want =
-                    start > first ? b[first + k] : b[start + (k & ~std::size_t{1})];
+                const std::uint8_t want = start > first ? b[first + k]
+                                          : doubled     ? b[start + (k & ~std::size_t{1})]
+                                                        : b[start + k];
                 if (fill)
                     b[start + k] = want;
                 ok = ok && b[start + k] == want;
@@ -409,7 +429,8 @@ unsigned nibbles_of(std::span<const std::uint8_t> b, std::size_t from, std::size
 bool section_checksums(const AcRow& row, std::span<std::uint8_t> b, bool fill) {
     if (static_cast<int>(b.size()) < row.checksum_bytes)
         return false;
-    if (row.checksum == AcChecksum::DoubledBlocks)
+    if (row.checksum == AcChecksum::DoubledBlocks || row.checksum == AcChecksum::RepeatedSections ||
+        row.checksum == AcChecksum::SectionPairs)
         return doubled_blocks(row, b, fill);
     if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves) {
         const auto first = static_cast<std::size_t>(row.checksum_first);
@@ -576,7 +597,7 @@ bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int cou
         const double mark = levels[static_cast<std::size_t>(i)];
         const double space = levels[static_cast<std::size_t>(i + 1)];
         const bool one = (space > middle) == (row.one_space > row.zero_space);
-        if (!level_near(mark, row.bit_mark, dev) ||
+        if (!level_near(mark, one && row.one_mark > 0 ? row.one_mark : row.bit_mark, dev) ||
             !level_near(space, one ? row.one_space : row.zero_space, dev))
             return false;
         if (one)
@@ -1003,7 +1024,7 @@ std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const Ac
 std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t> bytes) {
     std::vector<double> levels;
     auto bit = [&](int one) {
-        levels.push_back(row.bit_mark);
+        levels.push_back(one != 0 && row.one_mark > 0 ? row.one_mark : row.bit_mark);
         levels.push_back(one != 0 ? row.one_space : row.zero_space);
     };
     if (row.header.mark > 0) {

@@ -51,6 +51,10 @@ enum class AcChecksum : std::uint8_t {
     // Every byte is sent twice in a row, and each section repeats the one
     // before it unless an empty section lies between them (Panasonic's 32-bit frames):
     DoubledBlocks,
+    RepeatedSections,  // every section repeats the first (SanyoAc88's three copies)
+    // In each section, from its byte checksum_first on, every second byte is
+    // the one before it inverted (Corona):
+    SectionPairs,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -138,6 +142,8 @@ struct AcRow {
     int pairs_end = 0;
     // Bits the frame's last byte lacks (LG's 28-bit frame: its low nibble).
     int short_last = 0;
+    // A 1's mark where it differs from a 0's (Amcor's pulse-width bits; 0: bit_mark).
+    double one_mark = 0;
 };
 
 std::span<const AcRow> aircon_rows();

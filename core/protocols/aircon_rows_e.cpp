@@ -1,6 +1,6 @@
-// Air-conditioner rows of Hitachi's other lengths (HitachiAC1, HitachiAC3)
-// and Panasonic's 32-bit frames. The engine that reads and writes them is in
-// aircon.cpp; these are its table rows.
+// Air-conditioner rows of Hitachi's other lengths (HitachiAC1, HitachiAC3),
+// Panasonic's 32-bit frames, Sanyo's 88-bit frames and others. The engine that reads and writes
+// them is in aircon.cpp; these are its table rows.
 #include "core/protocols/aircon_rows.h"
 
 namespace lumivex::protocols {
@@ -124,6 +124,130 @@ constexpr std::uint8_t kHitachi3Base[] = {0x01, 0x10, 0x00, 0x40, 0xBF, 0xFF, 0x
                                           0xFF, 0x00, 0xFF, 0x4B, 0xB4, 0x18, 0xE7, 0x00, 0xFF};
 constexpr Symbol kHitachi3Lead = {3400, 1660};
 
+// SanyoAc88 (Sanyo air conditioners with the RCS-4MHVPIS4EE remote): 11
+// bytes, least significant bit first, starting AA 55, sent three times 3.7 ms
+// apart. No checksum: the three copies and the two first bytes tell the frame.
+// Facts: IRremoteESP8266 ir_Sanyo (SanyoAc88: timing, copies, fields).
+constexpr AcSection kSanyo88Sections[] = {
+    {.bytes = 11, .lead = true, .gap_min = 3000, .gap_max = 4350},
+    {.bytes = 11, .lead = true, .gap_min = 3000, .gap_max = 4350},
+    {.bytes = 11, .lead = true},
+};
+constexpr AcSignature kSanyo88Signature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0xAA},
+    {.byte = 1, .mask = 0xFF, .value = 0x55},
+};
+constexpr std::string_view kSanyo88Modes[] = {"auto", "", "cool", "", "heat", "fan"};
+constexpr std::string_view kSanyo88Fans[] = {"auto", "low", "medium", "high"};
+constexpr AcField kSanyo88Fields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 2, .shift = 7},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 4,
+     .width = 3,
+     .choices = kSanyo88Modes},
+    {.key = "temperature_c", .kind = AcKind::Number, .byte = 3, .shift = 0, .width = 5},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 0,
+     .width = 2,
+     .choices = kSanyo88Fans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 3, .shift = 6},
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 10, .shift = 3},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 10, .shift = 6},
+};
+constexpr std::uint8_t kSanyo88Base[] = {
+    0xAA, 0x55, 0xA0, 0x16, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x10,  //
+    0xAA, 0x55, 0xA0, 0x16, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x10,  //
+    0xAA, 0x55, 0xA0, 0x16, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x10};
+
+// Corona (CSH-N2211 ... CSH-N4011 units; AR-01 remote): three sections of
+// 7 bytes, 10.8 ms apart, least significant bit first; each starts 28 61 and
+// a byte naming the section (3D, 6D, CD), then two bytes each followed by its
+// inverse. The first section carries the settings, the others the on and off
+// timers. A single section named 9D is a frame of its own. Facts:
+// IRremoteESP8266 ir_Corona (timing, sections, fields).
+constexpr AcSection kCoronaSections[] = {
+    {.bytes = 7, .lead = true, .gap_min = 9000, .gap_max = 12600},
+    {.bytes = 7, .lead = true, .gap_min = 9000, .gap_max = 12600},
+    {.bytes = 7, .lead = true},
+};
+constexpr AcSignature kCoronaSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x28},  {.byte = 1, .mask = 0xFF, .value = 0x61},
+    {.byte = 2, .mask = 0xFF, .value = 0x3D},  {.byte = 7, .mask = 0xFF, .value = 0x28},
+    {.byte = 8, .mask = 0xFF, .value = 0x61},  {.byte = 9, .mask = 0xFF, .value = 0x6D},
+    {.byte = 14, .mask = 0xFF, .value = 0x28}, {.byte = 15, .mask = 0xFF, .value = 0x61},
+    {.byte = 16, .mask = 0xFF, .value = 0xCD},
+};
+constexpr std::string_view kCoronaModes[] = {"heat", "dry", "cool", "fan"};
+constexpr std::string_view kCoronaFans[] = {"auto", "low", "medium", "high"};
+constexpr AcField kCoronaFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 5, .shift = 4},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 5,
+     .shift = 6,
+     .width = 2,
+     .choices = kCoronaModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 5,
+     .shift = 0,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 3,
+     .shift = 0,
+     .width = 2,
+     .choices = kCoronaFans},
+    {.key = "econo", .kind = AcKind::Flag, .byte = 3, .shift = 3},
+};
+constexpr std::uint8_t kCoronaBase[] = {0x28, 0x61, 0x3D, 0x10, 0xEF, 0x37, 0xC8,  //
+                                        0x28, 0x61, 0x6D, 0xFF, 0x00, 0xFF, 0x00,  //
+                                        0x28, 0x61, 0xCD, 0xFF, 0x00, 0xFF, 0x00};
+constexpr AcSection kCoronaShortSections[] = {{.bytes = 7, .lead = true}};
+constexpr AcSignature kCoronaShortSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x28},
+    {.byte = 1, .mask = 0xFF, .value = 0x61},
+    {.byte = 2, .mask = 0xFF, .value = 0x9D},
+};
+constexpr std::uint8_t kCoronaShortBase[] = {0x28, 0x61, 0x9D, 0x10, 0xEF, 0x00, 0xFF};
+
+// Amcor (ADR-853H; TAC-495, TAC-444 remotes): 8 bytes, least significant
+// bit first, coded in the mark (a 1 is a 1.5 ms mark and a 600 us space, a 0
+// the other way round), closed by a 1.9 ms mark; the last byte is the sum of
+// the nibbles of the others. Facts: IRremoteESP8266 ir_Amcor (timing,
+// layout, checksum, fields).
+constexpr AcSection kAmcorSections[] = {{.bytes = 8, .lead = true, .end_mark = 1900}};
+constexpr std::string_view kAmcorModes[] = {"", "cool", "heat", "fan", "dry", "auto"};
+constexpr std::string_view kAmcorFans[] = {"", "min", "medium", "max", "auto"};
+constexpr AcField kAmcorFields[] = {
+    {.key = "power",
+     .kind = AcKind::FlagValues,
+     .byte = 5,
+     .shift = 4,
+     .width = 4,
+     .on_value = 0x3,
+     .off_value = 0xC},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 1,
+     .shift = 0,
+     .width = 3,
+     .choices = kAmcorModes},
+    {.key = "temperature_c", .kind = AcKind::Number, .byte = 2, .shift = 1, .width = 6},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 1,
+     .shift = 4,
+     .width = 3,
+     .choices = kAmcorFans},
+};
+constexpr std::uint8_t kAmcorBase[] = {0x01, 0x45, 0x32, 0x00, 0x00, 0x30, 0x00, 0x00};
+
 constexpr AcRow hitachi3(std::string_view name, std::span<const AcSection> sections) {
     const int length = sections.front().bytes;
     return AcRow{
@@ -172,6 +296,51 @@ constexpr AcRow kRows[] = {
      .checksum_first = 5,
      .fields = kHitachi1Fields,
      .base = kHitachi1Base},
+    {.name = "SanyoAc88",
+     .lead = {5400, 2000},
+     .bit_mark = 500,
+     .zero_space = 750,
+     .one_space = 1500,
+     .sections = kSanyo88Sections,
+     .signature = kSanyo88Signature,
+     .checksum = AcChecksum::RepeatedSections,
+     .checksum_bytes = 33,
+     .fields = kSanyo88Fields,
+     .base = kSanyo88Base},
+    {.name = "CoronaAc",
+     .lead = {3500, 1680},
+     .bit_mark = 450,
+     .zero_space = 420,
+     .one_space = 1270,
+     .sections = kCoronaSections,
+     .signature = kCoronaSignature,
+     .checksum = AcChecksum::SectionPairs,
+     .checksum_bytes = 21,
+     .checksum_first = 3,
+     .fields = kCoronaFields,
+     .base = kCoronaBase},
+    {.name = "CoronaAcShort",
+     .lead = {3500, 1680},
+     .bit_mark = 450,
+     .zero_space = 420,
+     .one_space = 1270,
+     .sections = kCoronaShortSections,
+     .signature = kCoronaShortSignature,
+     .checksum = AcChecksum::SectionPairs,
+     .checksum_bytes = 7,
+     .checksum_first = 3,
+     .base = kCoronaShortBase},
+    {.name = "Amcor",
+     .lead = {8200, 4200},
+     .bit_mark = 600,
+     .zero_space = 1500,
+     .one_space = 600,
+     .sections = kAmcorSections,
+     .checksum = AcChecksum::NibbleSum,
+     .checksum_bytes = 8,
+     .fields = kAmcorFields,
+     .base = kAmcorBase,
+     .one_mark = 1500},
     hitachi3("HitachiAC3", kHitachi3Sections27),
     hitachi3("HitachiAC3_184", kHitachi3Sections23),
     hitachi3("HitachiAC3_168", kHitachi3Sections21),

@@ -322,6 +322,33 @@ const StateCase kStates[] = {
     {"HitachiAC3_168", {}, "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0 15 EA 00 FF 00 FF"},
     {"HitachiAC3_136", {}, "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0 15 EA"},
     {"HitachiAC3_120", {}, "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0"},
+    {"SanyoAc88",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "high"), flag("swing", true), flag("turbo", false), flag("sleep", false)},
+     "AA 55 A3 58 00 00 00 01 00 00 10 AA 55 A3 58 00 00 00 01 00 00 10 AA 55 A3 58 00 00 00 01 "
+     "00 00 10"},
+    {"SanyoAc88",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 10),
+      choice("fan", "auto"), flag("turbo", true), flag("sleep", true)},
+     "AA 55 40 0A 00 00 00 01 00 00 58 AA 55 40 0A 00 00 00 01 00 00 58 AA 55 40 0A 00 00 00 01 "
+     "00 00 58"},
+    {"CoronaAc",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "high"), flag("econo", false)},
+     "28 61 3D 13 EC B8 47 28 61 6D FF 00 FF 00 28 61 CD FF 00 FF 00"},
+    {"CoronaAc",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "auto"), flag("econo", true)},
+     "28 61 3D 18 E7 2E D1 28 61 6D FF 00 FF 00 28 61 CD FF 00 FF 00"},
+    {"CoronaAcShort", {}, "28 61 9D 10 EF 00 FF"},
+    {"Amcor",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "max")},
+     "01 31 30 00 00 30 00 00"},
+    {"Amcor",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 12),
+      choice("fan", "auto")},
+     "01 44 18 00 00 C0 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -329,7 +356,8 @@ const StateCase kStates[] = {
 std::string without_checksum(const AcRow& row, std::string text) {
     // Inverted copies are shown whole.
     if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves ||
-        row.checksum == AcChecksum::DoubledBlocks)
+        row.checksum == AcChecksum::DoubledBlocks || row.checksum == AcChecksum::RepeatedSections ||
+        row.checksum == AcChecksum::SectionPairs)
         return text;
     if (row.checksum == AcChecksum::DaikinNibbles && text.size() > 3 * 15)
         text.replace(3 * 15, 2, "00");
@@ -559,6 +587,13 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         // block doubled (a copy changed).
         {"HitachiAC1", "4D 75 B2 89 0F 87 25 00 00 00 00 86 24", 6, 0x02},
         {"PanasonicAC32", "F1 F1 0A 0A F1 F1 0A 0A FC FC 36 36 FC FC 36 36", 5, 0x01},
+        // Corona's documented example; Amcor's and SanyoAc88's reset states.
+        {"CoronaAc", "28 61 3D 19 E6 37 C8 28 61 6D FF 00 FF 00 28 61 CD FF 00 FF 00", 3, 0x01},
+        {"Amcor", "01 45 32 00 00 00 00 0F", 1, 0x01},
+        {"SanyoAc88",
+         "AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 "
+         "01 00 00 10",
+         13, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -673,7 +708,14 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"HitachiAC1", 6, 0x02},
                  {"HitachiAC1", 12, 0x01},
                  {"HitachiAC3", 9, 0x01},  // a byte without its inverse
-                 {"HitachiAC3_120", 14, 0x80}};
+                 {"HitachiAC3_120", 14, 0x80},
+                 {"SanyoAc88", 13, 0x01},  // a copy differs
+                 {"SanyoAc88", 32, 0x10},
+                 {"CoronaAc", 4, 0x01},  // a byte and its inverse disagree
+                 {"CoronaAc", 19, 0x02},
+                 {"CoronaAcShort", 6, 0x01},
+                 {"Amcor", 2, 0x02},
+                 {"Amcor", 7, 0x01}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -978,6 +1020,22 @@ TEST(AirConditioner, NeverNamed) {
     auto h3 = levels_of("HitachiAC3");
     h3.erase(h3.end() - 33, h3.end() - 1);
     EXPECT_FALSE(is_aircon(identify(h3)));
+    // SanyoAc88 sent once, or twice (it sends three copies); Corona's
+    // settings section alone (not its short frame, whose section is named
+    // 9D); Amcor's frame closed by a bit's mark, not its 1.9 ms one.
+    auto sanyo = levels_of("SanyoAc88");
+    sanyo.resize(2 + 176 + 1);
+    EXPECT_FALSE(is_aircon(identify(sanyo)));
+    sanyo = levels_of("SanyoAc88");
+    sanyo.resize(2 * (2 + 176 + 1) + 1);
+    sanyo.back() = 500;
+    EXPECT_FALSE(is_aircon(identify(sanyo)));
+    auto corona = levels_of("CoronaAc");
+    corona.resize(2 + 112 + 1);
+    EXPECT_FALSE(is_aircon(identify(corona)));
+    auto amcor = levels_of("Amcor");
+    amcor.back() = 600;
+    EXPECT_FALSE(is_aircon(identify(amcor)));
     // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
     for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
