@@ -305,6 +305,12 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         }
         case AcChecksum::VestelBits:  // its low nibble, in byte 1's high nibble
             return static_cast<std::uint8_t>((b[1] & 0x0F) | (vestel_checksum(b) & 0x0F) << 4);
+        case AcChecksum::InvertedSum: {
+            unsigned sum = 0;
+            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+                sum += b[static_cast<std::size_t>(i)];
+            return static_cast<std::uint8_t>(~sum & 0xFF);
+        }
         case AcChecksum::AirtonSum: {
             unsigned sum = 0;
             for (int i = 0; i + 1 < row.checksum_bytes; ++i)
@@ -868,8 +874,11 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
             continue;
         if (opening.gap_level > 0) {
             const auto gap = static_cast<std::size_t>(p + opening.gap_level);
-            if (gap >= levels.size() || levels[gap] < opening.gap_min ||
-                levels[gap] > opening.gap_max)
+            // A frame of one section of bits may end with the capture.
+            const bool whole = opening.row->sections.size() == 1;
+            if (gap >= levels.size()
+                    ? !whole
+                    : levels[gap] < opening.gap_min || levels[gap] > opening.gap_max)
                 continue;
         }
         consider(*opening.row);

@@ -55,6 +55,7 @@ enum class AcChecksum : std::uint8_t {
     // In each section, from its byte checksum_first on, every second byte is
     // the one before it inverted (Corona):
     SectionPairs,
+    InvertedSum,  // the last byte is the sum of the bytes before it, inverted (Voltas)
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.

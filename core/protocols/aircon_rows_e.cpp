@@ -248,6 +248,43 @@ constexpr AcField kAmcorFields[] = {
 };
 constexpr std::uint8_t kAmcorBase[] = {0x01, 0x45, 0x32, 0x00, 0x00, 0x30, 0x00, 0x00};
 
+// Voltas (122LZF window units): 10 bytes, most significant bit first, with
+// no lead: a frame starts only after 20 ms of silence (or where the capture
+// does) and is followed by as much. The last byte is the sum of the others,
+// inverted. Facts: IRremoteESP8266 ir_Voltas (timing, layout, checksum,
+// fields).
+constexpr AcSection kVoltasSections[] = {
+    {.bytes = 10, .lead = false, .gap_min = 20000, .gap_max = 1e9}};
+constexpr std::string_view kVoltasModes[] = {"", "fan", "heat", "", "dry", "", "", "", "cool"};
+constexpr std::string_view kVoltasFans[] = {"", "high", "medium", "", "low", "", "", "auto"};
+constexpr AcField kVoltasFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 2, .shift = 7},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 1,
+     .shift = 0,
+     .width = 4,
+     .choices = kVoltasModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 3,
+     .shift = 0,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 1,
+     .shift = 5,
+     .width = 3,
+     .choices = kVoltasFans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 2, .shift = 0, .width = 3},
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 2, .shift = 5},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 2, .shift = 6},
+    {.key = "econo", .kind = AcKind::Flag, .byte = 3, .shift = 6},
+    {.key = "light", .kind = AcKind::Flag, .byte = 8, .shift = 5},
+};
+constexpr std::uint8_t kVoltasBase[] = {0x33, 0x28, 0x80, 0x17, 0x3B, 0x3B, 0x3B, 0x11, 0x00, 0x00};
+
 constexpr AcRow hitachi3(std::string_view name, std::span<const AcSection> sections) {
     const int length = sections.front().bytes;
     return AcRow{
@@ -341,6 +378,17 @@ constexpr AcRow kRows[] = {
      .fields = kAmcorFields,
      .base = kAmcorBase,
      .one_mark = 1500},
+    {.name = "Voltas",
+     .bit_mark = 1026,
+     .zero_space = 554,
+     .one_space = 2553,
+     .msb_first = true,
+     .sections = kVoltasSections,
+     .checksum = AcChecksum::InvertedSum,
+     .checksum_bytes = 10,
+     .fields = kVoltasFields,
+     .base = kVoltasBase,
+     .start_gap_min = 20000},
     hitachi3("HitachiAC3", kHitachi3Sections27),
     hitachi3("HitachiAC3_184", kHitachi3Sections23),
     hitachi3("HitachiAC3_168", kHitachi3Sections21),

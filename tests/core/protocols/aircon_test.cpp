@@ -349,6 +349,15 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "dry"), number("temperature_c", 12),
       choice("fan", "auto")},
      "01 44 18 00 00 C0 00 00"},
+    {"Voltas",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "auto"), flag("swing", true), flag("turbo", false), flag("sleep", false),
+      flag("econo", false), flag("light", false)},
+     "33 E8 87 18 3B 3B 3B 11 00 00"},
+    {"Voltas",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "low"), flag("swing", false), flag("econo", true), flag("light", true)},
+     "33 82 00 5E 3B 3B 3B 11 20 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -590,6 +599,7 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         // Corona's documented example; Amcor's and SanyoAc88's reset states.
         {"CoronaAc", "28 61 3D 19 E6 37 C8 28 61 6D FF 00 FF 00 28 61 CD FF 00 FF 00", 3, 0x01},
         {"Amcor", "01 45 32 00 00 00 00 0F", 1, 0x01},
+        {"Voltas", "33 28 00 17 3B 3B 3B 11 00 CB", 3, 0x01},
         {"SanyoAc88",
          "AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 "
          "01 00 00 10",
@@ -715,7 +725,9 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"CoronaAc", 19, 0x02},
                  {"CoronaAcShort", 6, 0x01},
                  {"Amcor", 2, 0x02},
-                 {"Amcor", 7, 0x01}};
+                 {"Amcor", 7, 0x01},
+                 {"Voltas", 3, 0x01},
+                 {"Voltas", 9, 0x80}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -1036,6 +1048,14 @@ TEST(AirConditioner, NeverNamed) {
     auto amcor = levels_of("Amcor");
     amcor.back() = 600;
     EXPECT_FALSE(is_aircon(identify(amcor)));
+    // Voltas's frame (it has no lead) right after a 5 ms space, as inside
+    // another frame, or followed by more bits 8 ms later.
+    auto voltas = levels_of("Voltas");
+    auto inside = std::vector<double>{560, 5000};
+    inside.insert(inside.end(), voltas.begin(), voltas.end());
+    EXPECT_FALSE(is_aircon(identify(inside)));
+    voltas.insert(voltas.end(), {8000, 1026, 554, 1026, 2553, 1026});
+    EXPECT_FALSE(is_aircon(identify(voltas)));
     // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
     for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
