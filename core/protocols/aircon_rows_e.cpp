@@ -285,6 +285,27 @@ constexpr AcField kVoltasFields[] = {
 };
 constexpr std::uint8_t kVoltasBase[] = {0x33, 0x28, 0x80, 0x17, 0x3B, 0x3B, 0x3B, 0x11, 0x00, 0x00};
 
+// Bosch144 (Bosch CL3000i; RG10A(G2S)BGEF remote): three sections of 6
+// bytes, 5.2 ms apart, most significant bit first. The first two are the
+// same Coolix-like section (B2, then every second byte the one before it
+// inverted), the third starts D5 and ends with the sum of its other bytes.
+// Facts: IRremoteESP8266 ir_Bosch (timing, sections, checksum, fields).
+constexpr AcSection kBoschSections[] = {
+    {.bytes = 6, .lead = true, .gap_min = 4300, .gap_max = 6200},
+    {.bytes = 6, .lead = true, .gap_min = 4300, .gap_max = 6200},
+    {.bytes = 6, .lead = true},
+};
+constexpr AcSignature kBoschSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0xB2},
+    {.byte = 6, .mask = 0xFF, .value = 0xB2},
+    {.byte = 12, .mask = 0xFF, .value = 0xD5},
+};
+constexpr AcField kBoschFields[] = {
+    {.key = "quiet", .kind = AcKind::Flag, .byte = 14, .shift = 7},
+};
+constexpr std::uint8_t kBoschBase[] = {0xB2, 0x4D, 0x1F, 0xE0, 0xC8, 0x37, 0xB2, 0x4D, 0x1F,
+                                       0xE0, 0xC8, 0x37, 0xD5, 0x65, 0x00, 0x00, 0x00, 0x3A};
+
 constexpr AcRow hitachi3(std::string_view name, std::span<const AcSection> sections) {
     const int length = sections.front().bytes;
     return AcRow{
@@ -389,6 +410,21 @@ constexpr AcRow kRows[] = {
      .fields = kVoltasFields,
      .base = kVoltasBase,
      .start_gap_min = 20000},
+    {.name = "Bosch144",
+     .lead = {4366, 4415},
+     .bit_mark = 502,
+     .zero_space = 571,
+     .one_space = 1645,
+     .msb_first = true,
+     .sections = kBoschSections,
+     .signature = kBoschSignature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 18,
+     .checksum_first = 12,
+     .fields = kBoschFields,
+     .base = kBoschBase,
+     .pairs_first = 0,
+     .pairs_end = 12},
     hitachi3("HitachiAC3", kHitachi3Sections27),
     hitachi3("HitachiAC3_184", kHitachi3Sections23),
     hitachi3("HitachiAC3_168", kHitachi3Sections21),

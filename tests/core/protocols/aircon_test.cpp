@@ -358,6 +358,7 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
       choice("fan", "low"), flag("swing", false), flag("econo", true), flag("light", true)},
      "33 82 00 5E 3B 3B 3B 11 20 00"},
+    {"Bosch144", {flag("quiet", true)}, "B2 4D 1F E0 C8 37 B2 4D 1F E0 C8 37 D5 65 80 00 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -600,6 +601,7 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"CoronaAc", "28 61 3D 19 E6 37 C8 28 61 6D FF 00 FF 00 28 61 CD FF 00 FF 00", 3, 0x01},
         {"Amcor", "01 45 32 00 00 00 00 0F", 1, 0x01},
         {"Voltas", "33 28 00 17 3B 3B 3B 11 00 CB", 3, 0x01},
+        {"Bosch144", "B2 4D 1F E0 C8 37 B2 4D 1F E0 C8 37 D5 65 00 00 00 3A", 13, 0x01},
         {"SanyoAc88",
          "AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 "
          "01 00 00 10",
@@ -727,7 +729,9 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Amcor", 2, 0x02},
                  {"Amcor", 7, 0x01},
                  {"Voltas", 3, 0x01},
-                 {"Voltas", 9, 0x80}};
+                 {"Voltas", 9, 0x80},
+                 {"Bosch144", 17, 0x01},
+                 {"Bosch144", 16, 0x04}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -1056,6 +1060,11 @@ TEST(AirConditioner, NeverNamed) {
     EXPECT_FALSE(is_aircon(identify(inside)));
     voltas.insert(voltas.end(), {8000, 1026, 554, 1026, 2553, 1026});
     EXPECT_FALSE(is_aircon(identify(voltas)));
+    // Bosch144's two Coolix-like sections without the third.
+    auto bosch = levels_of("Bosch144");
+    bosch.resize(2 * (2 + 96 + 2) - 1);
+    for (const IdentifiedFrame& f : identify(bosch).frames)
+        EXPECT_NE(f.protocol, "Bosch144");
     // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
     for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
