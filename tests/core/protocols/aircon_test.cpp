@@ -729,9 +729,7 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Amcor", 2, 0x02},
                  {"Amcor", 7, 0x01},
                  {"Voltas", 3, 0x01},
-                 {"Voltas", 9, 0x80},
-                 {"Bosch144", 17, 0x01},
-                 {"Bosch144", 16, 0x04}};
+                 {"Voltas", 9, 0x80}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -1065,6 +1063,16 @@ TEST(AirConditioner, NeverNamed) {
     bosch.resize(2 * (2 + 96 + 2) - 1);
     for (const IdentifiedFrame& f : identify(bosch).frames)
         EXPECT_NE(f.protocol, "Bosch144");
+    // Nor a whole one whose third section fails its sum: its first two
+    // sections are read as the Coolix frames they are.
+    const AcRow* bosch_row = aircon_row("Bosch144");
+    auto bad_bosch = *encode_state(*bosch_row, {});
+    bad_bosch[17] ^= 0x01;
+    const Identification bosch_found = identify(aircon_levels(*bosch_row, bad_bosch));
+    ASSERT_FALSE(bosch_found.frames.empty());
+    for (const IdentifiedFrame& f : bosch_found.frames)
+        EXPECT_TRUE(f.protocol != "Bosch144" || f.checksum_wrong);
+    EXPECT_EQ(bosch_found.frames[0].protocol, "Coolix");
     // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
     for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
