@@ -7,6 +7,8 @@ namespace lumivex::protocols {
 
 namespace {
 
+constexpr std::string_view kFanAutoHighMediumLow[] = {"auto", "high", "medium", "low"};
+
 // Panasonic's 32-bit frames (A75C2600 remotes; CS-RE, CS-YW units): 4 bytes
 // b0-b3, sent as two sections, b2 b3 first. Each byte comes twice in a row and
 // each block of 4 twice, a block closed by the next lead; a section ends with a
@@ -306,6 +308,64 @@ constexpr AcField kBoschFields[] = {
 constexpr std::uint8_t kBoschBase[] = {0xB2, 0x4D, 0x1F, 0xE0, 0xC8, 0x37, 0xB2, 0x4D, 0x1F,
                                        0xE0, 0xC8, 0x37, 0xD5, 0x65, 0x00, 0x00, 0x00, 0x3A};
 
+// Delonghi (PAC A95 portables): 8 bytes, least significant bit first, under
+// a 9 ms + 4.2 ms lead; the last byte is the sum of the others. What tells it
+// from other 64-bit frames of that lead: its first byte, 0x53, and the clear
+// bits 22-23, 30-31 and 38-39. Facts: IRremoteESP8266 ir_Delonghi (timing,
+// bit map, checksum, fields).
+constexpr AcSection kDelonghiSections[] = {{.bytes = 8, .lead = true}};
+constexpr AcSignature kDelonghiSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x53},
+    {.byte = 2, .mask = 0xC0, .value = 0x00},
+    {.byte = 3, .mask = 0xC0, .value = 0x00},
+    {.byte = 4, .mask = 0xC0, .value = 0x00},
+};
+constexpr std::string_view kDelonghiModes[] = {"cool", "dry", "fan", "", "auto"};
+constexpr AcField kDelonghiFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 2, .shift = 0},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 2,
+     .shift = 1,
+     .width = 3,
+     .choices = kDelonghiModes},
+    // A set temperature in the cooling mode only (the others send a
+    // constant there); byte 1 bit 7 marks Fahrenheit.
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 1,
+     .shift = 0,
+     .width = 5,
+     .offset = 17,
+     .when_byte = 1,
+     .when_mask = 0x80,
+     .when_value = 0x00,
+     .when2_byte = 2,
+     .when2_mask = 0x0E,
+     .when2_value = 0x00},
+    {.key = "temperature_f",
+     .kind = AcKind::Number,
+     .byte = 1,
+     .shift = 0,
+     .width = 5,
+     .offset = 63,
+     .when_byte = 1,
+     .when_mask = 0x80,
+     .when_value = 0x80,
+     .when2_byte = 2,
+     .when2_mask = 0x0E,
+     .when2_value = 0x00},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 1,
+     .shift = 5,
+     .width = 2,
+     .choices = kFanAutoHighMediumLow},
+    {.key = "turbo", .kind = AcKind::Flag, .byte = 2, .shift = 4},
+    {.key = "sleep", .kind = AcKind::Flag, .byte = 2, .shift = 5},
+};
+constexpr std::uint8_t kDelonghiBase[] = {0x53, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x54};
+
 constexpr AcRow hitachi3(std::string_view name, std::span<const AcSection> sections) {
     const int length = sections.front().bytes;
     return AcRow{
@@ -425,6 +485,17 @@ constexpr AcRow kRows[] = {
      .base = kBoschBase,
      .pairs_first = 0,
      .pairs_end = 12},
+    {.name = "Delonghi",
+     .lead = {8984, 4200},
+     .bit_mark = 572,
+     .zero_space = 510,
+     .one_space = 1558,
+     .sections = kDelonghiSections,
+     .signature = kDelonghiSignature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 8,
+     .fields = kDelonghiFields,
+     .base = kDelonghiBase},
     hitachi3("HitachiAC3", kHitachi3Sections27),
     hitachi3("HitachiAC3_184", kHitachi3Sections23),
     hitachi3("HitachiAC3_168", kHitachi3Sections21),

@@ -359,6 +359,14 @@ const StateCase kStates[] = {
       choice("fan", "low"), flag("swing", false), flag("econo", true), flag("light", true)},
      "33 82 00 5E 3B 3B 3B 11 20 00"},
     {"Bosch144", {flag("quiet", true)}, "B2 4D 1F E0 C8 37 B2 4D 1F E0 C8 37 D5 65 80 00 00 00"},
+    {"Delonghi",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "low"), flag("turbo", true), flag("sleep", false)},
+     "53 67 11 00 00 00 00 00"},
+    {"Delonghi",
+     {flag("power", false), choice("mode", "cool"), number("temperature_c", 32),
+      choice("fan", "auto"), flag("sleep", true)},
+     "53 0F 20 00 00 00 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -601,6 +609,7 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"CoronaAc", "28 61 3D 19 E6 37 C8 28 61 6D FF 00 FF 00 28 61 CD FF 00 FF 00", 3, 0x01},
         {"Amcor", "01 45 32 00 00 00 00 0F", 1, 0x01},
         {"Voltas", "33 28 00 17 3B 3B 3B 11 00 CB", 3, 0x01},
+        {"Delonghi", "53 01 00 00 00 00 00 54", 1, 0x01},
         {"Bosch144", "B2 4D 1F E0 C8 37 B2 4D 1F E0 C8 37 D5 65 00 00 00 3A", 13, 0x01},
         {"SanyoAc88",
          "AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 "
@@ -729,7 +738,9 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Amcor", 2, 0x02},
                  {"Amcor", 7, 0x01},
                  {"Voltas", 3, 0x01},
-                 {"Voltas", 9, 0x80}};
+                 {"Voltas", 9, 0x80},
+                 {"Delonghi", 1, 0x02},
+                 {"Delonghi", 7, 0x01}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -1073,6 +1084,20 @@ TEST(AirConditioner, NeverNamed) {
     for (const IdentifiedFrame& f : bosch_found.frames)
         EXPECT_TRUE(f.protocol != "Bosch144" || f.checksum_wrong);
     EXPECT_EQ(bosch_found.frames[0].protocol, "Coolix");
+    // 64 bits under Delonghi's lead that are not its frame: another first
+    // byte, or bit 22 set (sums right): never a "Delonghi, checksum wrong".
+    const AcRow* delonghi = aircon_row("Delonghi");
+    for (const auto& [byte, value] :
+         std::vector<std::pair<std::size_t, std::uint8_t>>{{0, 0x52}, {2, 0x40}}) {
+        auto db = *encode_state(*delonghi, {});
+        db[byte] = value;
+        db[7] = 0;
+        for (std::size_t k = 0; k < 7; ++k)
+            db[7] = static_cast<std::uint8_t>(db[7] + db[k]);
+        EXPECT_FALSE(is_aircon(identify(aircon_levels(*delonghi, db)))) << byte;
+        db[7] ^= 0x01;
+        EXPECT_FALSE(is_aircon(identify(aircon_levels(*delonghi, db)))) << byte;
+    }
     // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
     for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
