@@ -851,11 +851,16 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
     const double first = levels[static_cast<std::size_t>(p)];
     const int long_space = first_long_space(levels, p);
     // Where rows of one timing both read (a Kelvinator message holds a
-    // Gree-like frame), the longer frame is the one sent.
+    // Gree-like frame), the longer frame is the one sent. A frame told by
+    // nothing but its checks, and those failing, gives way to one whose checks
+    // pass (a Neoclima frame and the mark after it are no Goodweather frame).
     std::optional<AcFrame> best;
+    const auto weak = [](const AcFrame& f) { return !f.checksum_ok && f.row->signature.empty(); };
     const auto consider = [&](const AcRow& row) {
         if (auto frame = read_row(row, levels, p, long_space))
-            if (!best || frame->level_count > best->level_count)
+            if (!best || (weak(*frame) != weak(*best) && (frame->checksum_ok || best->checksum_ok)
+                              ? !weak(*frame)
+                              : frame->level_count > best->level_count))
                 best = std::move(frame);
     };
     if (first < kLeadMarkAtLeast) {

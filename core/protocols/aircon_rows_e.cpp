@@ -366,6 +366,39 @@ constexpr AcField kDelonghiFields[] = {
 };
 constexpr std::uint8_t kDelonghiBase[] = {0x53, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x54};
 
+// Goodweather (ZH/JT-03 remotes): 6 bytes, least significant bit first, each
+// followed by its inverse, a short space being a 1; then a mark, a 6.8 ms
+// space and one more mark. Bytes are kept as received (b0 ~b0 b1 ~b1 ...).
+// Facts: IRremoteESP8266 ir_Goodweather (timing, pairs, fields).
+constexpr AcSection kGoodweatherSections[] = {
+    {.bytes = 12, .lead = true, .gap_min = 5000, .gap_max = 8600},
+    {.bytes = 0, .lead = false},
+};
+constexpr std::string_view kGoodweatherModes[] = {"auto", "cool", "dry", "fan", "heat"};
+constexpr AcField kGoodweatherFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 6, .shift = 1},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 8,
+     .shift = 5,
+     .width = 3,
+     .choices = kGoodweatherModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 8,
+     .shift = 0,
+     .width = 4,
+     .offset = 16},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 6,
+     .shift = 5,
+     .width = 2,
+     .choices = kFanAutoHighMediumLow},
+};
+constexpr std::uint8_t kGoodweatherBase[] = {0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF,
+                                             0x02, 0xFD, 0x28, 0xD7, 0x00, 0xFF};
+
 constexpr AcRow hitachi3(std::string_view name, std::span<const AcSection> sections) {
     const int length = sections.front().bytes;
     return AcRow{
@@ -496,6 +529,16 @@ constexpr AcRow kRows[] = {
      .checksum_bytes = 8,
      .fields = kDelonghiFields,
      .base = kDelonghiBase},
+    {.name = "Goodweather",
+     .lead = {6800, 6800},
+     .bit_mark = 640,
+     .zero_space = 1600,
+     .one_space = 580,
+     .sections = kGoodweatherSections,
+     .checksum = AcChecksum::InvertedPairs,
+     .checksum_bytes = 12,
+     .fields = kGoodweatherFields,
+     .base = kGoodweatherBase},
     hitachi3("HitachiAC3", kHitachi3Sections27),
     hitachi3("HitachiAC3_184", kHitachi3Sections23),
     hitachi3("HitachiAC3_168", kHitachi3Sections21),

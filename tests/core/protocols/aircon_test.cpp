@@ -367,6 +367,14 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "cool"), number("temperature_c", 32),
       choice("fan", "auto"), flag("sleep", true)},
      "53 0F 20 00 00 00 00 00"},
+    {"Goodweather",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 28),
+      choice("fan", "low")},
+     "00 FF 00 FF 00 FF 62 9D 8C 73 00 FF"},
+    {"Goodweather",
+     {flag("power", false), choice("mode", "cool"), number("temperature_c", 16),
+      choice("fan", "auto")},
+     "00 FF 00 FF 00 FF 00 FF 20 DF 00 FF"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -610,6 +618,8 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"Amcor", "01 45 32 00 00 00 00 0F", 1, 0x01},
         {"Voltas", "33 28 00 17 3B 3B 3B 11 00 CB", 3, 0x01},
         {"Delonghi", "53 01 00 00 00 00 00 54", 1, 0x01},
+        // Goodweather: cool, 16 °C, fan auto, the temperature-down key (3).
+        {"Goodweather", "00 FF 00 FF 03 FC 1A E5 20 DF D5 2A", 8, 0x01},
         {"Bosch144", "B2 4D 1F E0 C8 37 B2 4D 1F E0 C8 37 D5 65 00 00 00 3A", 13, 0x01},
         {"SanyoAc88",
          "AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 "
@@ -740,7 +750,9 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Voltas", 3, 0x01},
                  {"Voltas", 9, 0x80},
                  {"Delonghi", 1, 0x02},
-                 {"Delonghi", 7, 0x01}};
+                 {"Delonghi", 7, 0x01},
+                 {"Goodweather", 7, 0x01},  // a byte and its inverse disagree
+                 {"Goodweather", 11, 0x80}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -1098,6 +1110,15 @@ TEST(AirConditioner, NeverNamed) {
         db[7] ^= 0x01;
         EXPECT_FALSE(is_aircon(identify(aircon_levels(*delonghi, db)))) << byte;
     }
+    // A Neoclima frame with the 7.4 ms space and the mark its remote sends
+    // after it has Goodweather's shape (the same timing, the other bit sense):
+    // it stays Neoclima, never a Goodweather frame whose pairs fail.
+    auto neo = levels_of("Neoclima");
+    neo.insert(neo.end(), {7400, 537});
+    const Identification neo_found = identify(neo);
+    ASSERT_FALSE(neo_found.frames.empty());
+    EXPECT_EQ(neo_found.frames[0].protocol, "Neoclima");
+    EXPECT_FALSE(neo_found.frames[0].checksum_wrong);
     // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
     for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
