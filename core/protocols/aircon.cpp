@@ -761,6 +761,7 @@ struct Table {
     std::vector<Opening> openings;
     std::vector<const AcRow*> with_header;  // rows whose header mark is short
     double bits_high = 0;                   // the longest first bit of the rows that open with bits
+    std::vector<Opening> short_openings;    // those a level below kLeadMarkAtLeast may open
 };
 
 // The table: the rows above, then each family's block of rows.
@@ -796,6 +797,9 @@ const Table& table() {
         for (const Opening& o : t.openings)
             if (o.high < kLeadMarkAtLeast)
                 t.bits_high = std::max(t.bits_high, o.high);
+        for (const Opening& o : t.openings)
+            if (o.low < kLeadMarkAtLeast)
+                t.short_openings.push_back(o);
         return t;
     }();
     return all;
@@ -874,7 +878,8 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
     }
     // A frame opens with a lead, or (Daikin's) with a few bits before one;
     // rows that open otherwise are passed over at once.
-    for (const Opening& opening : t.openings) {
+    // Levels shorter than every lead are tried only against the rows they may open.
+    for (const Opening& opening : first < kLeadMarkAtLeast ? t.short_openings : t.openings) {
         if (first < opening.low || first > opening.high)
             continue;
         if (opening.gap_level > 0) {
@@ -882,7 +887,7 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
             // A frame of one section of bits may end with the capture.
             const bool whole = opening.row->sections.size() == 1;
             if (gap >= levels.size()
-                    ? !whole
+                    ? !whole || gap > levels.size()
                     : levels[gap] < opening.gap_min || levels[gap] > opening.gap_max)
                 continue;
         }
