@@ -597,12 +597,16 @@ bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int cou
                std::uint8_t* out, bool msb_first, double& dev) {
     const int n = static_cast<int>(levels.size());
     const double middle = (row.zero_space + row.one_space) / 2;
+    // Bits told by their mark alone (Truma's spaces are all alike).
+    const bool by_mark = row.one_mark > 0 && row.one_space == row.zero_space;
+    const double mark_middle = (row.one_mark + row.bit_mark) / 2;
     for (int k = 0; k < count; ++k, i += 2) {
         if (i + 1 >= n)
             return false;
         const double mark = levels[static_cast<std::size_t>(i)];
         const double space = levels[static_cast<std::size_t>(i + 1)];
-        const bool one = (space > middle) == (row.one_space > row.zero_space);
+        const bool one = by_mark ? (mark > mark_middle) == (row.one_mark > row.bit_mark)
+                                 : (space > middle) == (row.one_space > row.zero_space);
         if (!level_near(mark, one && row.one_mark > 0 ? row.one_mark : row.bit_mark, dev) ||
             !level_near(space, one ? row.one_space : row.zero_space, dev))
             return false;

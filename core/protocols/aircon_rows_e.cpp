@@ -399,6 +399,43 @@ constexpr AcField kGoodweatherFields[] = {
 constexpr std::uint8_t kGoodweatherBase[] = {0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF,
                                              0x02, 0xFD, 0x28, 0xD7, 0x00, 0xFF};
 
+// Truma (Aventa units; 40091-86700 remote): a 20.2 ms mark and 1 ms space,
+// a 1.8 ms + 630 us lead, then 7 bytes, least significant bit first, told by
+// the mark (600 us a 1, 1200 us a 0; every space 630 us). Bytes 0 and 3-5
+// are fixed (81, FF FF FF); the last is 5 + the sum of the others. Facts:
+// IRremoteESP8266 ir_Truma (timing, layout, checksum, fields).
+constexpr Symbol kTrumaLeader[] = {{20200, 1000}};
+constexpr AcSection kTrumaSections[] = {{.bytes = 7, .lead = true, .end_mark = 600}};
+constexpr AcSignature kTrumaSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x81}, {.byte = 1, .mask = 0xC0, .value = 0xC0},
+    {.byte = 3, .mask = 0xFF, .value = 0xFF}, {.byte = 4, .mask = 0xFF, .value = 0xFF},
+    {.byte = 5, .mask = 0xFF, .value = 0xFF},
+};
+constexpr std::string_view kTrumaModes[] = {"auto", "", "cool", "fan"};
+constexpr std::string_view kTrumaFans[] = {"", "", "", "quiet", "high", "medium", "low"};
+constexpr AcField kTrumaFields[] = {
+    {.key = "power", .kind = AcKind::FlagClear, .byte = 1, .shift = 2},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 1,
+     .shift = 0,
+     .width = 2,
+     .choices = kTrumaModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 2,
+     .shift = 0,
+     .width = 5,
+     .offset = 10},
+    {.key = "fan",
+     .kind = AcKind::Choice,
+     .byte = 1,
+     .shift = 3,
+     .width = 3,
+     .choices = kTrumaFans},
+};
+constexpr std::uint8_t kTrumaBase[] = {0x81, 0xE7, 0xE6, 0xFF, 0xFF, 0xFF, 0x50};
+
 constexpr AcRow hitachi3(std::string_view name, std::span<const AcSection> sections) {
     const int length = sections.front().bytes;
     return AcRow{
@@ -539,6 +576,20 @@ constexpr AcRow kRows[] = {
      .checksum_bytes = 12,
      .fields = kGoodweatherFields,
      .base = kGoodweatherBase},
+    {.name = "Truma",
+     .lead = {1800, 630},
+     .leader = kTrumaLeader,
+     .bit_mark = 1200,
+     .zero_space = 630,
+     .one_space = 630,
+     .sections = kTrumaSections,
+     .signature = kTrumaSignature,
+     .checksum = AcChecksum::Sum,
+     .checksum_bytes = 7,
+     .checksum_init = 5,
+     .fields = kTrumaFields,
+     .base = kTrumaBase,
+     .one_mark = 600},
     hitachi3("HitachiAC3", kHitachi3Sections27),
     hitachi3("HitachiAC3_184", kHitachi3Sections23),
     hitachi3("HitachiAC3_168", kHitachi3Sections21),

@@ -375,6 +375,14 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "cool"), number("temperature_c", 16),
       choice("fan", "auto")},
      "00 FF 00 FF 00 FF 00 FF 20 DF 00 FF"},
+    {"Truma",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "low")},
+     "81 F2 EE FF FF FF 00"},
+    {"Truma",
+     {flag("power", false), choice("mode", "fan"), number("temperature_c", 16),
+      choice("fan", "quiet")},
+     "81 DF E6 FF FF FF 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -620,6 +628,7 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"Delonghi", "53 01 00 00 00 00 00 54", 1, 0x01},
         // Goodweather: cool, 16 °C, fan auto, the temperature-down key (3).
         {"Goodweather", "00 FF 00 FF 03 FC 1A E5 20 DF D5 2A", 8, 0x01},
+        {"Truma", "81 E7 E6 FF FF FF 50", 2, 0x01},
         {"Bosch144", "B2 4D 1F E0 C8 37 B2 4D 1F E0 C8 37 D5 65 00 00 00 3A", 13, 0x01},
         {"SanyoAc88",
          "AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 "
@@ -752,7 +761,9 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Delonghi", 1, 0x02},
                  {"Delonghi", 7, 0x01},
                  {"Goodweather", 7, 0x01},  // a byte and its inverse disagree
-                 {"Goodweather", 11, 0x80}};
+                 {"Goodweather", 11, 0x80},
+                 {"Truma", 2, 0x01},
+                 {"Truma", 6, 0x02}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -1119,6 +1130,10 @@ TEST(AirConditioner, NeverNamed) {
     ASSERT_FALSE(neo_found.frames.empty());
     EXPECT_EQ(neo_found.frames[0].protocol, "Neoclima");
     EXPECT_FALSE(neo_found.frames[0].checksum_wrong);
+    // Truma's bits (told by their marks) without the 20 ms mark before them.
+    auto truma = levels_of("Truma");
+    truma.erase(truma.begin(), truma.begin() + 2);
+    EXPECT_FALSE(is_aircon(identify(truma)));
     // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
     for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
