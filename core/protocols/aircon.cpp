@@ -258,6 +258,17 @@ bool matches(std::span<const AcSignature> signature, std::span<const std::uint8_
     });
 }
 
+// The CRC-16 (reflected polynomial 0xA001, from 0) of the first `count` bytes.
+unsigned crc16(std::span<const std::uint8_t> b, int count) {
+    unsigned crc = 0;
+    for (int i = 0; i < count && i < static_cast<int>(b.size()); ++i) {
+        crc ^= b[static_cast<std::size_t>(i)];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1U) != 0 ? (crc >> 1) ^ 0xA001U : crc >> 1;
+    }
+    return crc & 0xFFFFU;
+}
+
 // Vestel's checksum: 0xFF - 2 - the number of set bits from bit 20 (byte 2's
 // high nibble) on.
 std::uint8_t vestel_checksum(std::span<const std::uint8_t> b) {
@@ -305,6 +316,8 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         }
         case AcChecksum::VestelBits:  // its low nibble, in byte 1's high nibble
             return static_cast<std::uint8_t>((b[1] & 0x0F) | (vestel_checksum(b) & 0x0F) << 4);
+        case AcChecksum::Crc16:  // its high byte (the low one: see second_checksum)
+            return static_cast<std::uint8_t>(crc16(b, row.checksum_first) >> 8);
         case AcChecksum::InvertedSum: {
             unsigned sum = 0;
             for (int i = 0; i + 1 < row.checksum_bytes; ++i)
@@ -493,6 +506,11 @@ std::optional<std::pair<std::size_t, std::uint8_t>> second_checksum(
     if (row.checksum == AcChecksum::VestelBits && b.size() >= 3)
         return std::pair{std::size_t{2},
                          static_cast<std::uint8_t>((b[2] & 0xF0) | vestel_checksum(b) >> 4)};
+    // The CRC-16's low byte comes before its high byte, the last.
+    if (row.checksum == AcChecksum::Crc16 && b.size() >= 2 &&
+        static_cast<int>(b.size()) >= row.checksum_bytes)
+        return std::pair{static_cast<std::size_t>(row.checksum_bytes - 2),
+                         static_cast<std::uint8_t>(crc16(b, row.checksum_first) & 0xFFU)};
     if (row.checksum != AcChecksum::WhirlpoolXor || b.size() < 14)
         return std::nullopt;
     unsigned x = 0;

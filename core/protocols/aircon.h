@@ -56,6 +56,9 @@ enum class AcChecksum : std::uint8_t {
     // the one before it inverted (Corona):
     SectionPairs,
     InvertedSum,  // the last byte is the sum of the bytes before it, inverted (Voltas)
+    // The last two bytes are the CRC-16 (reflected 0xA001, from 0) of bytes
+    // 0 to checksum_first - 1, low byte first (York):
+    Crc16,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.

@@ -436,6 +436,34 @@ constexpr AcField kTrumaFields[] = {
 };
 constexpr std::uint8_t kTrumaBase[] = {0x81, 0xE7, 0xE6, 0xFF, 0xFF, 0xFF, 0x50};
 
+// York (MHH07P17 units; GRYLH2A remote): 17 bytes, least significant bit
+// first, starting 08 10 07 02 40 08, byte 14 0xEC; bytes 15-16 are the
+// CRC-16 of bytes 0-13, low byte first. Facts: IRremoteESP8266 ir_York
+// (timing, layout, CRC, fields).
+constexpr AcSection kYorkSections[] = {{.bytes = 17, .lead = true}};
+constexpr AcSignature kYorkSignature[] = {
+    {.byte = 0, .mask = 0xFF, .value = 0x08},  {.byte = 1, .mask = 0xFF, .value = 0x10},
+    {.byte = 2, .mask = 0xFF, .value = 0x07},  {.byte = 3, .mask = 0xFF, .value = 0x02},
+    {.byte = 4, .mask = 0xFF, .value = 0x40},  {.byte = 5, .mask = 0xFF, .value = 0x08},
+    {.byte = 14, .mask = 0xFF, .value = 0xEC},
+};
+constexpr std::string_view kYorkModes[] = {"", "heat", "cool", "dry", "fan", "", "", "", "auto"};
+constexpr std::string_view kYorkFans[] = {"", "low", "medium", "high", "", "", "", "", "auto"};
+constexpr AcField kYorkFields[] = {
+    {.key = "power", .kind = AcKind::Flag, .byte = 7, .shift = 4},
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 8,
+     .shift = 0,
+     .width = 4,
+     .choices = kYorkModes},
+    {.key = "temperature_c", .kind = AcKind::Number, .byte = 9, .shift = 2, .width = 6},
+    {.key = "fan", .kind = AcKind::Choice, .byte = 7, .shift = 0, .width = 4, .choices = kYorkFans},
+    {.key = "swing", .kind = AcKind::Flag, .byte = 13, .shift = 0},
+};
+constexpr std::uint8_t kYorkBase[] = {0x08, 0x10, 0x07, 0x02, 0x40, 0x08, 0x03, 0x18, 0x01,
+                                      0x60, 0x00, 0x00, 0x00, 0x00, 0xEC, 0xF5, 0xF2};
+
 constexpr AcRow hitachi3(std::string_view name, std::span<const AcSection> sections) {
     const int length = sections.front().bytes;
     return AcRow{
@@ -590,6 +618,18 @@ constexpr AcRow kRows[] = {
      .fields = kTrumaFields,
      .base = kTrumaBase,
      .one_mark = 600},
+    {.name = "York",
+     .lead = {4887, 2267},
+     .bit_mark = 612,
+     .zero_space = 579,
+     .one_space = 1778,
+     .sections = kYorkSections,
+     .signature = kYorkSignature,
+     .checksum = AcChecksum::Crc16,
+     .checksum_bytes = 17,
+     .checksum_first = 14,
+     .fields = kYorkFields,
+     .base = kYorkBase},
     hitachi3("HitachiAC3", kHitachi3Sections27),
     hitachi3("HitachiAC3_184", kHitachi3Sections23),
     hitachi3("HitachiAC3_168", kHitachi3Sections21),

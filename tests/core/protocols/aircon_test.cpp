@@ -383,11 +383,22 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "fan"), number("temperature_c", 16),
       choice("fan", "quiet")},
      "81 DF E6 FF FF FF 00"},
+    {"York",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 22),
+      choice("fan", "high"), flag("swing", true)},
+     "08 10 07 02 40 08 03 13 02 58 00 00 00 01 EC 00 00"},
+    {"York",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 18),
+      choice("fan", "low"), flag("swing", false)},
+     "08 10 07 02 40 08 03 01 03 48 00 00 00 00 EC 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
 // by the identifier (a wrong one flags the frame), here only the other bytes.
 std::string without_checksum(const AcRow& row, std::string text) {
+    // York's CRC-16: its two bytes.
+    if (row.checksum == AcChecksum::Crc16)
+        text.replace(3 * static_cast<std::size_t>(row.checksum_bytes - 2), 2, "00");
     // Inverted copies are shown whole.
     if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves ||
         row.checksum == AcChecksum::DoubledBlocks || row.checksum == AcChecksum::RepeatedSections ||
@@ -629,6 +640,8 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         // Goodweather: cool, 16 °C, fan auto, the temperature-down key (3).
         {"Goodweather", "00 FF 00 FF 03 FC 1A E5 20 DF D5 2A", 8, 0x01},
         {"Truma", "81 E7 E6 FF FF FF 50", 2, 0x01},
+        // York's documented known-good state (its CRC-16 F5 F2).
+        {"York", "08 10 07 02 40 08 03 18 01 60 00 00 00 00 EC F5 F2", 9, 0x04},
         {"Bosch144", "B2 4D 1F E0 C8 37 B2 4D 1F E0 C8 37 D5 65 00 00 00 3A", 13, 0x01},
         {"SanyoAc88",
          "AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 "
@@ -763,7 +776,10 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Goodweather", 7, 0x01},  // a byte and its inverse disagree
                  {"Goodweather", 11, 0x80},
                  {"Truma", 2, 0x01},
-                 {"Truma", 6, 0x02}};
+                 {"Truma", 6, 0x02},
+                 {"York", 9, 0x04},
+                 {"York", 15, 0x01},  // the CRC's low byte
+                 {"York", 16, 0x80}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -1134,6 +1150,19 @@ TEST(AirConditioner, NeverNamed) {
     auto truma = levels_of("Truma");
     truma.erase(truma.begin(), truma.begin() + 2);
     EXPECT_FALSE(is_aircon(identify(truma)));
+    // York's 17 bytes from another first byte (their CRC-16 right).
+    const AcRow* york = aircon_row("York");
+    auto yb = *encode_state(*york, {});
+    yb[0] = 0x09;
+    unsigned crc = 0;
+    for (std::size_t k = 0; k < 14; ++k) {
+        crc ^= yb[k];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1U) != 0 ? (crc >> 1) ^ 0xA001U : crc >> 1;
+    }
+    yb[15] = static_cast<std::uint8_t>(crc & 0xFFU);
+    yb[16] = static_cast<std::uint8_t>(crc >> 8);
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*york, yb))));
     // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
     for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
