@@ -464,6 +464,31 @@ constexpr AcField kYorkFields[] = {
 constexpr std::uint8_t kYorkBase[] = {0x08, 0x10, 0x07, 0x02, 0x40, 0x08, 0x03, 0x18, 0x01,
                                       0x60, 0x00, 0x00, 0x00, 0x00, 0xEC, 0xF5, 0xF2};
 
+// Mirage (Mirage VLU units; Maxell MX-CH18CF with KKG9A-C1 and KKG29A-C1
+// remotes): 15 bytes, least significant bit first, starting 0x56; the last
+// byte is the sum of the nibbles of the others. The two remotes place their
+// other fields differently (and swap two fan steps): only what both share is
+// read. Facts: IRremoteESP8266 ir_Mirage (timing, layout, checksum, fields).
+constexpr AcSection kMirageSections[] = {{.bytes = 15, .lead = true}};
+constexpr AcSignature kMirageSignature[] = {{.byte = 0, .mask = 0xFF, .value = 0x56}};
+constexpr std::string_view kMirageModes[] = {"", "heat", "cool", "dry", "", "fan"};
+constexpr AcField kMirageFields[] = {
+    {.key = "mode",
+     .kind = AcKind::Choice,
+     .byte = 4,
+     .shift = 4,
+     .width = 3,
+     .choices = kMirageModes},
+    {.key = "temperature_c",
+     .kind = AcKind::Number,
+     .byte = 1,
+     .shift = 0,
+     .width = 8,
+     .offset = -0x5C},
+};
+constexpr std::uint8_t kMirageBase[] = {0x56, 0x74, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00,
+                                        0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x24};
+
 constexpr AcRow hitachi3(std::string_view name, std::span<const AcSection> sections) {
     const int length = sections.front().bytes;
     return AcRow{
@@ -630,6 +655,17 @@ constexpr AcRow kRows[] = {
      .checksum_first = 14,
      .fields = kYorkFields,
      .base = kYorkBase},
+    {.name = "Mirage",
+     .lead = {8360, 4248},
+     .bit_mark = 554,
+     .zero_space = 545,
+     .one_space = 1592,
+     .sections = kMirageSections,
+     .signature = kMirageSignature,
+     .checksum = AcChecksum::NibbleSum,
+     .checksum_bytes = 15,
+     .fields = kMirageFields,
+     .base = kMirageBase},
     hitachi3("HitachiAC3", kHitachi3Sections27),
     hitachi3("HitachiAC3_184", kHitachi3Sections23),
     hitachi3("HitachiAC3_168", kHitachi3Sections21),

@@ -391,6 +391,12 @@ const StateCase kStates[] = {
      {flag("power", false), choice("mode", "dry"), number("temperature_c", 18),
       choice("fan", "low"), flag("swing", false)},
      "08 10 07 02 40 08 03 01 03 48 00 00 00 00 EC 00 00"},
+    {"Mirage",
+     {choice("mode", "heat"), number("temperature_c", 30)},
+     "56 7A 00 00 10 00 00 00 C0 00 00 00 00 00 00"},
+    {"Mirage",
+     {choice("mode", "dry"), number("temperature_c", 16)},
+     "56 6C 00 00 30 00 00 00 C0 00 00 00 00 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
@@ -642,6 +648,7 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         {"Truma", "81 E7 E6 FF FF FF 50", 2, 0x01},
         // York's documented known-good state (its CRC-16 F5 F2).
         {"York", "08 10 07 02 40 08 03 18 01 60 00 00 00 00 EC F5 F2", 9, 0x04},
+        {"Mirage", "56 74 00 00 20 00 00 00 C0 00 00 00 00 00 24", 1, 0x01},
         {"Bosch144", "B2 4D 1F E0 C8 37 B2 4D 1F E0 C8 37 D5 65 00 00 00 3A", 13, 0x01},
         {"SanyoAc88",
          "AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 "
@@ -779,7 +786,9 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Truma", 6, 0x02},
                  {"York", 9, 0x04},
                  {"York", 15, 0x01},  // the CRC's low byte
-                 {"York", 16, 0x80}};
+                 {"York", 16, 0x80},
+                 {"Mirage", 1, 0x01},
+                 {"Mirage", 14, 0x01}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -1163,6 +1172,12 @@ TEST(AirConditioner, NeverNamed) {
     yb[15] = static_cast<std::uint8_t>(crc & 0xFFU);
     yb[16] = static_cast<std::uint8_t>(crc >> 8);
     EXPECT_FALSE(is_aircon(identify(aircon_levels(*york, yb))));
+    // Mirage's 15 bytes from another first byte (the nibble sum right).
+    const AcRow* mirage = aircon_row("Mirage");
+    auto mb = *encode_state(*mirage, {});
+    mb[0] = 0x57;
+    mb[14] = static_cast<std::uint8_t>(mb[14] + 1);
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*mirage, mb))));
     // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
     for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
