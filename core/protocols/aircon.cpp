@@ -258,6 +258,17 @@ bool matches(std::span<const AcSignature> signature, std::span<const std::uint8_
     });
 }
 
+// The CRC-16 (reflected polynomial 0xA001, from 0) of the first `count` bytes.
+unsigned crc16(std::span<const std::uint8_t> b, int count) {
+    unsigned crc = 0;
+    for (int i = 0; i < count && i < static_cast<int>(b.size()); ++i) {
+        crc ^= b[static_cast<std::size_t>(i)];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1U) != 0 ? (crc >> 1) ^ 0xA001U : crc >> 1;
+    }
+    return crc & 0xFFFFU;
+}
+
 // Vestel's checksum: 0xFF - 2 - the number of set bits from bit 20 (byte 2's
 // high nibble) on.
 std::uint8_t vestel_checksum(std::span<const std::uint8_t> b) {
@@ -305,6 +316,14 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
         }
         case AcChecksum::VestelBits:  // its low nibble, in byte 1's high nibble
             return static_cast<std::uint8_t>((b[1] & 0x0F) | (vestel_checksum(b) & 0x0F) << 4);
+        case AcChecksum::Crc16:  // its high byte (the low one: see second_checksum)
+            return static_cast<std::uint8_t>(crc16(b, row.checksum_first) >> 8);
+        case AcChecksum::InvertedSum: {
+            unsigned sum = 0;
+            for (int i = 0; i + 1 < row.checksum_bytes; ++i)
+                sum += b[static_cast<std::size_t>(i)];
+            return static_cast<std::uint8_t>(~sum & 0xFF);
+        }
         case AcChecksum::AirtonSum: {
             unsigned sum = 0;
             for (int i = 0; i + 1 < row.checksum_bytes; ++i)
@@ -362,13 +381,61 @@ std::uint8_t checksum_of(const AcRow& row, std::span<const std::uint8_t> b) {
             return 0;  // several checksum bytes: see section_checksums
         case AcChecksum::ArgoWrem2Sum:
             return 0;  // across two bytes: see argo_wrem2_sum
+        case AcChecksum::DoubledBlocks:
+        case AcChecksum::RepeatedSections:
+        case AcChecksum::SectionPairs:
+            return 0;  // copies: see doubled_blocks
     }
     return 0;
 }
 
 bool several_checksums(const AcRow& row) {
     return row.checksum == AcChecksum::SectionSums || row.checksum == AcChecksum::DaikinNibbles ||
-           row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves;
+           row.checksum == AcChecksum::InvertedPairs ||
+           row.checksum == AcChecksum::InvertedHalves ||
+           row.checksum == AcChecksum::DoubledBlocks ||
+           row.checksum == AcChecksum::RepeatedSections || row.checksum == AcChecksum::SectionPairs;
+}
+
+// Frames whose bytes come twice and whose sections repeat (DoubledBlocks),
+// or whose sections repeat the first (RepeatedSections): writes the copies
+// from the first of each (`fill`) or tells whether the bytes hold them.
+bool doubled_blocks(const AcRow& row, std::span<std::uint8_t> b, bool fill) {
+    const bool doubled = row.checksum == AcChecksum::DoubledBlocks;
+    bool ok = true;
+    std::size_t start = 0;
+    if (row.checksum == AcChecksum::SectionPairs) {
+        for (const AcSection& section : row.sections) {
+            const auto end = start + static_cast<std::size_t>(section.bytes);
+            for (auto k = start + static_cast<std::size_t>(row.checksum_first);
+                 k + 1 < end && k + 1 < b.size(); k += 2) {
+                const auto want = static_cast<std::uint8_t>(~b[k]);
+                if (fill)
+                    b[k + 1] = want;
+                ok = ok && b[k + 1] == want;
+            }
+            start = end;
+        }
+        return ok;
+    }
+    std::size_t first = 0;  // where the run of repeated sections began
+    for (std::size_t s = 0; s < row.sections.size(); ++s) {
+        const auto count = static_cast<std::size_t>(row.sections[s].bytes);
+        if (count == 0) {
+            first = start;
+        } else if (start + count <= b.size()) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::uint8_t want = start > first ? b[first + k]
+                                          : doubled     ? b[start + (k & ~std::size_t{1})]
+                                                        : b[start + k];
+                if (fill)
+                    b[start + k] = want;
+                ok = ok && b[start + k] == want;
+            }
+        }
+        start += count;
+    }
+    return ok;
 }
 
 unsigned nibbles_of(std::span<const std::uint8_t> b, std::size_t from, std::size_t to) {
@@ -383,6 +450,9 @@ unsigned nibbles_of(std::span<const std::uint8_t> b, std::size_t from, std::size
 bool section_checksums(const AcRow& row, std::span<std::uint8_t> b, bool fill) {
     if (static_cast<int>(b.size()) < row.checksum_bytes)
         return false;
+    if (row.checksum == AcChecksum::DoubledBlocks || row.checksum == AcChecksum::RepeatedSections ||
+        row.checksum == AcChecksum::SectionPairs)
+        return doubled_blocks(row, b, fill);
     if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves) {
         const auto first = static_cast<std::size_t>(row.checksum_first);
         const auto end = static_cast<std::size_t>(row.checksum_bytes);
@@ -438,6 +508,11 @@ std::optional<std::pair<std::size_t, std::uint8_t>> second_checksum(
     if (row.checksum == AcChecksum::VestelBits && b.size() >= 3)
         return std::pair{std::size_t{2},
                          static_cast<std::uint8_t>((b[2] & 0xF0) | vestel_checksum(b) >> 4)};
+    // The CRC-16's low byte comes before its high byte, the last.
+    if (row.checksum == AcChecksum::Crc16 && b.size() >= 2 &&
+        static_cast<int>(b.size()) >= row.checksum_bytes)
+        return std::pair{static_cast<std::size_t>(row.checksum_bytes - 2),
+                         static_cast<std::uint8_t>(crc16(b, row.checksum_first) & 0xFFU)};
     if (row.checksum != AcChecksum::WhirlpoolXor || b.size() < 14)
         return std::nullopt;
     unsigned x = 0;
@@ -562,13 +637,17 @@ bool read_bits(const AcRow& row, std::span<const double> levels, int& i, int cou
                std::uint8_t* out, bool msb_first, double& dev) {
     const int n = static_cast<int>(levels.size());
     const double middle = (row.zero_space + row.one_space) / 2;
+    // Bits told by their mark alone (Truma's spaces are all alike).
+    const bool by_mark = row.one_mark > 0 && row.one_space == row.zero_space;
+    const double mark_middle = (row.one_mark + row.bit_mark) / 2;
     for (int k = 0; k < count; ++k, i += 2) {
         if (i + 1 >= n)
             return false;
         const double mark = levels[static_cast<std::size_t>(i)];
         const double space = levels[static_cast<std::size_t>(i + 1)];
-        const bool one = (space > middle) == (row.one_space > row.zero_space);
-        if (!level_near(mark, row.bit_mark, dev) ||
+        const bool one = by_mark ? (mark > mark_middle) == (row.one_mark > row.bit_mark)
+                                 : (space > middle) == (row.one_space > row.zero_space);
+        if (!level_near(mark, one && row.one_mark > 0 ? row.one_mark : row.bit_mark, dev) ||
             !level_near(space, one ? row.one_space : row.zero_space, dev))
             return false;
         if (one)
@@ -750,6 +829,7 @@ struct Table {
     std::vector<Opening> openings;
     std::vector<const AcRow*> with_header;  // rows whose header mark is short
     double bits_high = 0;                   // the longest first bit of the rows that open with bits
+    std::vector<Opening> short_openings;    // those a level below kLeadMarkAtLeast may open
 };
 
 // The table: the rows above, then each family's block of rows.
@@ -757,7 +837,8 @@ const Table& table() {
     static const Table all = [] {
         Table t;
         t.rows.assign(std::begin(kRows), std::end(kRows));
-        for (const auto block : {aircon_rows_a(), aircon_rows_b(), aircon_rows_c()})
+        for (const auto block :
+             {aircon_rows_a(), aircon_rows_b(), aircon_rows_c(), aircon_rows_e()})
             t.rows.insert(t.rows.end(), block.begin(), block.end());
         const auto rows_d = aircon_rows_d();
         t.rows.insert(t.rows.end(), rows_d.begin(), rows_d.end());
@@ -786,6 +867,9 @@ const Table& table() {
         for (const Opening& o : t.openings)
             if (o.high < kLeadMarkAtLeast)
                 t.bits_high = std::max(t.bits_high, o.high);
+        for (const Opening& o : t.openings)
+            if (o.low < kLeadMarkAtLeast)
+                t.short_openings.push_back(o);
         return t;
     }();
     return all;
@@ -841,13 +925,18 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
     const double first = levels[static_cast<std::size_t>(p)];
     const int long_space = first_long_space(levels, p);
     // Where rows of one timing both read (a Kelvinator message holds a
-    // Gree-like frame), the longer frame is the one sent.
+    // Gree-like frame), the longer frame is the one sent. A frame told by
+    // nothing but its checks, and those failing, gives way to one whose checks
+    // pass (a Neoclima frame and the mark after it are no Goodweather frame).
     std::optional<AcFrame> best;
+    const auto weak = [](const AcFrame& f) { return !f.checksum_ok && f.row->signature.empty(); };
     const auto consider = [&](const AcRow& row) {
         auto frame = read_row(row, levels, p, long_space);
         if (!frame)
             return;
-        if (!best || frame->level_count > best->level_count) {
+        if (!best || (weak(*frame) != weak(*best) && (frame->checksum_ok || best->checksum_ok)
+                          ? !weak(*frame)
+                          : frame->level_count > best->level_count)) {
             best = std::move(frame);
             return;
         }
@@ -869,13 +958,17 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
     }
     // A frame opens with a lead, or (Daikin's) with a few bits before one;
     // rows that open otherwise are passed over at once.
-    for (const Opening& opening : t.openings) {
+    // Levels shorter than every lead are tried only against the rows they may open.
+    for (const Opening& opening : first < kLeadMarkAtLeast ? t.short_openings : t.openings) {
         if (first < opening.low || first > opening.high)
             continue;
         if (opening.gap_level > 0) {
             const auto gap = static_cast<std::size_t>(p + opening.gap_level);
-            if (gap >= levels.size() || levels[gap] < opening.gap_min ||
-                levels[gap] > opening.gap_max)
+            // A frame of one section of bits may end with the capture.
+            const bool whole = opening.row->sections.size() == 1;
+            if (gap >= levels.size()
+                    ? !whole || gap > levels.size()
+                    : levels[gap] < opening.gap_min || levels[gap] > opening.gap_max)
                 continue;
         }
         consider(*opening.row);
@@ -1030,7 +1123,7 @@ std::optional<std::vector<std::uint8_t>> encode_state(const AcRow& row, const Ac
 std::vector<double> aircon_levels(const AcRow& row, std::span<const std::uint8_t> bytes) {
     std::vector<double> levels;
     auto bit = [&](int one) {
-        levels.push_back(row.bit_mark);
+        levels.push_back(one != 0 && row.one_mark > 0 ? row.one_mark : row.bit_mark);
         levels.push_back(one != 0 ? row.one_space : row.zero_space);
     };
     if (row.header.mark > 0) {

@@ -52,6 +52,17 @@ enum class AcChecksum : std::uint8_t {
     // byte there and bits 0-1 of the last byte, whose other bits are clear
     // (Argo WREM2):
     ArgoWrem2Sum,
+    // Every byte is sent twice in a row, and each section repeats the one
+    // before it unless an empty section lies between them (Panasonic's 32-bit frames):
+    DoubledBlocks,
+    RepeatedSections,  // every section repeats the first (SanyoAc88's three copies)
+    // In each section, from its byte checksum_first on, every second byte is
+    // the one before it inverted (Corona):
+    SectionPairs,
+    InvertedSum,  // the last byte is the sum of the bytes before it, inverted (Voltas)
+    // The last two bytes are the CRC-16 (reflected 0xA001, from 0) of bytes
+    // 0 to checksum_first - 1, low byte first (York):
+    Crc16,
 };
 
 // One section of a frame: a run of bytes, then what separates it from the next.
@@ -150,6 +161,8 @@ struct AcRow {
     // A protocol whose frames, cut short, are this row's frames (Teco's
     // frame is Gree's first section): a frame of this row may be that one's.
     std::string_view cut_of = {};
+    // A 1's mark where it differs from a 0's (Amcor's pulse-width bits; 0: bit_mark).
+    double one_mark = 0;
 };
 
 std::span<const AcRow> aircon_rows();

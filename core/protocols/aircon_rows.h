@@ -14,5 +14,7 @@ std::span<const AcRow> aircon_rows_a();
 std::span<const AcRow> aircon_rows_c();
 // Mitsubishi112, Teco, Carrier, Argo WREM2 (aircon_rows_d.cpp).
 std::span<const AcRow> aircon_rows_d();
+// Hitachi's other lengths, Panasonic's 32-bit frames and others (aircon_rows_e.cpp).
+std::span<const AcRow> aircon_rows_e();
 
 }  // namespace lumivex::protocols

@@ -326,13 +326,120 @@ const StateCase kStates[] = {
      {},
      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
      "00 00 00 00 00 00 00 00 00"},
+    // Panasonic's 32-bit frames: each byte twice, each block of 4 twice.
+    {"PanasonicAC32",
+     {choice("mode", "cool"), number("temperature_c", 24), choice("fan", "auto"),
+      flag("power_toggle", false), flag("swing_horizontal", false)},
+     "F9 F9 0A 0A F9 F9 0A 0A F4 F4 36 36 F4 F4 36 36"},
+    {"PanasonicAC32",
+     {choice("mode", "heat"), number("temperature_c", 30), choice("fan", "low"),
+      flag("power_toggle", true)},
+     "3F 3F 04 04 3F 3F 04 04 FC FC 36 36 FC FC 36 36"},
+    {"PanasonicAC32Short", {}, "86 86 35 35 86 86 35 35 86 86 35 35"},
+    {"HitachiAC1",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "high"), flag("swing", false), flag("swing_horizontal", false),
+      flag("power_toggle", false)},
+     "4D 75 B2 89 0F 46 23 00 00 00 00 04 00"},
+    {"HitachiAC1",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "auto"), flag("swing", true), flag("swing_horizontal", true),
+      flag("power_toggle", true)},
+     "4D 75 B2 89 0F 89 2F 00 00 00 00 0B 00"},
+    {"HitachiAC3",
+     {},
+     "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0 15 EA 00 FF 00 FF 4B B4 18 E7 00 FF"},
+    {"HitachiAC3_184", {}, "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0 15 EA 00 FF 00 FF 4B B4"},
+    {"HitachiAC3_168", {}, "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0 15 EA 00 FF 00 FF"},
+    {"HitachiAC3_136", {}, "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0 15 EA"},
+    {"HitachiAC3_120", {}, "01 10 00 40 BF FF 00 E8 17 89 76 0B F4 3F C0"},
+    {"SanyoAc88",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "high"), flag("swing", true), flag("turbo", false), flag("sleep", false)},
+     "AA 55 A3 58 00 00 00 01 00 00 10 AA 55 A3 58 00 00 00 01 00 00 10 AA 55 A3 58 00 00 00 01 "
+     "00 00 10"},
+    {"SanyoAc88",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 10),
+      choice("fan", "auto"), flag("turbo", true), flag("sleep", true)},
+     "AA 55 40 0A 00 00 00 01 00 00 58 AA 55 40 0A 00 00 00 01 00 00 58 AA 55 40 0A 00 00 00 01 "
+     "00 00 58"},
+    {"CoronaAc",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "high"), flag("econo", false)},
+     "28 61 3D 13 EC B8 47 28 61 6D FF 00 FF 00 28 61 CD FF 00 FF 00"},
+    {"CoronaAc",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "auto"), flag("econo", true)},
+     "28 61 3D 18 E7 2E D1 28 61 6D FF 00 FF 00 28 61 CD FF 00 FF 00"},
+    {"CoronaAcShort", {}, "28 61 9D 10 EF 00 FF"},
+    {"Amcor",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "max")},
+     "01 31 30 00 00 30 00 00"},
+    {"Amcor",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 12),
+      choice("fan", "auto")},
+     "01 44 18 00 00 C0 00 00"},
+    {"Voltas",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "auto"), flag("swing", true), flag("turbo", false), flag("sleep", false),
+      flag("econo", false), flag("light", false)},
+     "33 E8 87 18 3B 3B 3B 11 00 00"},
+    {"Voltas",
+     {flag("power", false), choice("mode", "heat"), number("temperature_c", 30),
+      choice("fan", "low"), flag("swing", false), flag("econo", true), flag("light", true)},
+     "33 82 00 5E 3B 3B 3B 11 20 00"},
+    {"Bosch144", {flag("quiet", true)}, "B2 4D 1F E0 C8 37 B2 4D 1F E0 C8 37 D5 65 80 00 00 00"},
+    {"Delonghi",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "low"), flag("turbo", true), flag("sleep", false)},
+     "53 67 11 00 00 00 00 00"},
+    {"Delonghi",
+     {flag("power", false), choice("mode", "cool"), number("temperature_c", 32),
+      choice("fan", "auto"), flag("sleep", true)},
+     "53 0F 20 00 00 00 00 00"},
+    {"Goodweather",
+     {flag("power", true), choice("mode", "heat"), number("temperature_c", 28),
+      choice("fan", "low")},
+     "00 FF 00 FF 00 FF 62 9D 8C 73 00 FF"},
+    {"Goodweather",
+     {flag("power", false), choice("mode", "cool"), number("temperature_c", 16),
+      choice("fan", "auto")},
+     "00 FF 00 FF 00 FF 00 FF 20 DF 00 FF"},
+    {"Truma",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 24),
+      choice("fan", "low")},
+     "81 F2 EE FF FF FF 00"},
+    {"Truma",
+     {flag("power", false), choice("mode", "fan"), number("temperature_c", 16),
+      choice("fan", "quiet")},
+     "81 DF E6 FF FF FF 00"},
+    {"York",
+     {flag("power", true), choice("mode", "cool"), number("temperature_c", 22),
+      choice("fan", "high"), flag("swing", true)},
+     "08 10 07 02 40 08 03 13 02 58 00 00 00 01 EC 00 00"},
+    {"York",
+     {flag("power", false), choice("mode", "dry"), number("temperature_c", 18),
+      choice("fan", "low"), flag("swing", false)},
+     "08 10 07 02 40 08 03 01 03 48 00 00 00 00 EC 00 00"},
+    {"Mirage",
+     {choice("mode", "heat"), number("temperature_c", 30)},
+     "56 7A 00 00 10 00 00 00 C0 00 00 00 00 00 00"},
+    {"Mirage",
+     {choice("mode", "dry"), number("temperature_c", 16)},
+     "56 6C 00 00 30 00 00 00 C0 00 00 00 00 00 00"},
 };
 
 // Checksum bytes are left out of the expected text above: they are checked
 // by the identifier (a wrong one flags the frame), here only the other bytes.
 std::string without_checksum(const AcRow& row, std::string text) {
+    // York's CRC-16: its two bytes.
+    if (row.checksum == AcChecksum::Crc16)
+        text.replace(3 * static_cast<std::size_t>(row.checksum_bytes - 2), 2, "00");
     // Inverted copies are shown whole.
-    if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves)
+    if (row.checksum == AcChecksum::InvertedPairs || row.checksum == AcChecksum::InvertedHalves ||
+        row.checksum == AcChecksum::DoubledBlocks || row.checksum == AcChecksum::RepeatedSections ||
+        row.checksum == AcChecksum::SectionPairs)
         return text;
     if (row.checksum == AcChecksum::DaikinNibbles && text.size() > 3 * 15)
         text.replace(3 * 15, 2, "00");
@@ -590,6 +697,27 @@ TEST(AirConditioner, ChecksumsOfRealFrames) {
         // usual state (cool, 24 degrees), 2 + the sum across its last bytes.
         {"Mitsubishi112", "23 CB 26 01 00 24 03 0B 10 00 00 00 30 87", 8, 0x01},
         {"ArgoWREM2", "AC F5 00 05 00 00 00 00 00 20 22 03", 3, 0x01},
+        // HitachiAC1's documented known-good state (read least significant
+        // bit first); Panasonic's 32-bit known-good state, each byte and
+        // block doubled (a copy changed).
+        {"HitachiAC1", "4D 75 B2 89 0F 87 25 00 00 00 00 86 24", 6, 0x02},
+        {"PanasonicAC32", "F1 F1 0A 0A F1 F1 0A 0A FC FC 36 36 FC FC 36 36", 5, 0x01},
+        // Corona's documented example; Amcor's and SanyoAc88's reset states.
+        {"CoronaAc", "28 61 3D 19 E6 37 C8 28 61 6D FF 00 FF 00 28 61 CD FF 00 FF 00", 3, 0x01},
+        {"Amcor", "01 45 32 00 00 00 00 0F", 1, 0x01},
+        {"Voltas", "33 28 00 17 3B 3B 3B 11 00 CB", 3, 0x01},
+        {"Delonghi", "53 01 00 00 00 00 00 54", 1, 0x01},
+        // Goodweather: cool, 16 °C, fan auto, the temperature-down key (3).
+        {"Goodweather", "00 FF 00 FF 03 FC 1A E5 20 DF D5 2A", 8, 0x01},
+        {"Truma", "81 E7 E6 FF FF FF 50", 2, 0x01},
+        // York's documented known-good state (its CRC-16 F5 F2).
+        {"York", "08 10 07 02 40 08 03 18 01 60 00 00 00 00 EC F5 F2", 9, 0x04},
+        {"Mirage", "56 74 00 00 20 00 00 00 C0 00 00 00 00 00 24", 1, 0x01},
+        {"Bosch144", "B2 4D 1F E0 C8 37 B2 4D 1F E0 C8 37 D5 65 00 00 00 3A", 13, 0x01},
+        {"SanyoAc88",
+         "AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 01 00 00 10 AA 55 A0 16 00 00 00 "
+         "01 00 00 10",
+         13, 0x01},
     };
     for (const auto& f : frames) {
         const AcRow* row = aircon_row(f.protocol);
@@ -701,7 +829,34 @@ TEST(AirConditioner, AFailedChecksumFlagsTheFrame) {
                  {"Kelvinator", 1, 0x01},
                  {"Kelvinator", 12, 0x10},
                  {"LGAC", 2, 0x01},
-                 {"LGAC2", 3, 0x10}};
+                 {"LGAC2", 3, 0x10},
+                 {"PanasonicAC32", 0, 0x01},   // a byte and its copy differ
+                 {"PanasonicAC32", 13, 0x10},  // a block and its repeat
+                 {"PanasonicAC32Short", 9, 0x01},
+                 {"HitachiAC1", 6, 0x02},
+                 {"HitachiAC1", 12, 0x01},
+                 {"HitachiAC3", 9, 0x01},  // a byte without its inverse
+                 {"HitachiAC3_120", 14, 0x80},
+                 {"SanyoAc88", 13, 0x01},  // a copy differs
+                 {"SanyoAc88", 32, 0x10},
+                 {"CoronaAc", 4, 0x01},  // a byte and its inverse disagree
+                 {"CoronaAc", 19, 0x02},
+                 {"CoronaAcShort", 6, 0x01},
+                 {"Amcor", 2, 0x02},
+                 {"Amcor", 7, 0x01},
+                 {"Voltas", 3, 0x01},
+                 {"Voltas", 9, 0x80},
+                 {"Delonghi", 1, 0x02},
+                 {"Delonghi", 7, 0x01},
+                 {"Goodweather", 7, 0x01},  // a byte and its inverse disagree
+                 {"Goodweather", 11, 0x80},
+                 {"Truma", 2, 0x01},
+                 {"Truma", 6, 0x02},
+                 {"York", 9, 0x04},
+                 {"York", 15, 0x01},  // the CRC's low byte
+                 {"York", 16, 0x80},
+                 {"Mirage", 1, 0x01},
+                 {"Mirage", 14, 0x01}};
     for (const auto& c : cases) {
         const AcRow* row = aircon_row(c.protocol);
         ASSERT_NE(row, nullptr);
@@ -1042,6 +1197,109 @@ TEST(AirConditioner, NeverNamed) {
     const std::vector<double> last_byte(d160.end() - 17, d160.end() - 1);
     d160.insert(d160.end() - 1, last_byte.begin(), last_byte.end());
     EXPECT_FALSE(is_aircon(identify(d160)));
+    // Panasonic's 32-bit frame's first section alone (the capture ending
+    // after its closing mark), and its 16-bit frame with two blocks, not
+    // three.
+    auto p32 = levels_of("PanasonicAC32");
+    p32.resize(2 + 64 + 2 + 64 + 2 + 1);
+    EXPECT_FALSE(is_aircon(identify(p32)));
+    auto p16 = levels_of("PanasonicAC32Short");
+    p16.erase(p16.begin() + 2 + 64 + 2, p16.begin() + 2 + 64 + 2 + 66);
+    EXPECT_FALSE(is_aircon(identify(p16)));
+    // HitachiAC1's 13 bytes from another first byte (its nibble sum right);
+    // HitachiAC3's 27 bytes a pair short (no length of its).
+    const AcRow* h1 = aircon_row("HitachiAC1");
+    auto h1b = *encode_state(*h1, {});
+    h1b[0] = 0x4C;
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*h1, h1b))));
+    auto h3 = levels_of("HitachiAC3");
+    h3.erase(h3.end() - 33, h3.end() - 1);
+    EXPECT_FALSE(is_aircon(identify(h3)));
+    // SanyoAc88 sent once, or twice (it sends three copies); Corona's
+    // settings section alone (not its short frame, whose section is named
+    // 9D); Amcor's frame closed by a bit's mark, not its 1.9 ms one.
+    auto sanyo = levels_of("SanyoAc88");
+    sanyo.resize(2 + 176 + 1);
+    EXPECT_FALSE(is_aircon(identify(sanyo)));
+    sanyo = levels_of("SanyoAc88");
+    sanyo.resize(2 * (2 + 176 + 1) + 1);
+    sanyo.back() = 500;
+    EXPECT_FALSE(is_aircon(identify(sanyo)));
+    auto corona = levels_of("CoronaAc");
+    corona.resize(2 + 112 + 1);
+    EXPECT_FALSE(is_aircon(identify(corona)));
+    auto amcor = levels_of("Amcor");
+    amcor.back() = 600;
+    EXPECT_FALSE(is_aircon(identify(amcor)));
+    // Voltas's frame (it has no lead) right after a 5 ms space, as inside
+    // another frame, or followed by more bits 8 ms later.
+    auto voltas = levels_of("Voltas");
+    auto inside = std::vector<double>{560, 5000};
+    inside.insert(inside.end(), voltas.begin(), voltas.end());
+    EXPECT_FALSE(is_aircon(identify(inside)));
+    voltas.insert(voltas.end(), {8000, 1026, 554, 1026, 2553, 1026});
+    EXPECT_FALSE(is_aircon(identify(voltas)));
+    // Bosch144's two Coolix-like sections without the third.
+    auto bosch = levels_of("Bosch144");
+    bosch.resize(2 * (2 + 96 + 2) - 1);
+    for (const IdentifiedFrame& f : identify(bosch).frames)
+        EXPECT_NE(f.protocol, "Bosch144");
+    // Nor a whole one whose third section fails its sum: its first two
+    // sections are read as the Coolix frames they are.
+    const AcRow* bosch_row = aircon_row("Bosch144");
+    auto bad_bosch = *encode_state(*bosch_row, {});
+    bad_bosch[17] ^= 0x01;
+    const Identification bosch_found = identify(aircon_levels(*bosch_row, bad_bosch));
+    ASSERT_FALSE(bosch_found.frames.empty());
+    for (const IdentifiedFrame& f : bosch_found.frames)
+        EXPECT_TRUE(f.protocol != "Bosch144" || f.checksum_wrong);
+    EXPECT_EQ(bosch_found.frames[0].protocol, "Coolix");
+    // 64 bits under Delonghi's lead that are not its frame: another first
+    // byte, or bit 22 set (sums right): never a "Delonghi, checksum wrong".
+    const AcRow* delonghi = aircon_row("Delonghi");
+    for (const auto& [byte, value] :
+         std::vector<std::pair<std::size_t, std::uint8_t>>{{0, 0x52}, {2, 0x40}}) {
+        auto db = *encode_state(*delonghi, {});
+        db[byte] = value;
+        db[7] = 0;
+        for (std::size_t k = 0; k < 7; ++k)
+            db[7] = static_cast<std::uint8_t>(db[7] + db[k]);
+        EXPECT_FALSE(is_aircon(identify(aircon_levels(*delonghi, db)))) << byte;
+        db[7] ^= 0x01;
+        EXPECT_FALSE(is_aircon(identify(aircon_levels(*delonghi, db)))) << byte;
+    }
+    // A Neoclima frame with the 7.4 ms space and the mark its remote sends
+    // after it has Goodweather's shape (the same timing, the other bit sense):
+    // it stays Neoclima, never a Goodweather frame whose pairs fail.
+    auto neo = levels_of("Neoclima");
+    neo.insert(neo.end(), {7400, 537});
+    const Identification neo_found = identify(neo);
+    ASSERT_FALSE(neo_found.frames.empty());
+    EXPECT_EQ(neo_found.frames[0].protocol, "Neoclima");
+    EXPECT_FALSE(neo_found.frames[0].checksum_wrong);
+    // Truma's bits (told by their marks) without the 20 ms mark before them.
+    auto truma = levels_of("Truma");
+    truma.erase(truma.begin(), truma.begin() + 2);
+    EXPECT_FALSE(is_aircon(identify(truma)));
+    // York's 17 bytes from another first byte (their CRC-16 right).
+    const AcRow* york = aircon_row("York");
+    auto yb = *encode_state(*york, {});
+    yb[0] = 0x09;
+    unsigned crc = 0;
+    for (std::size_t k = 0; k < 14; ++k) {
+        crc ^= yb[k];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1U) != 0 ? (crc >> 1) ^ 0xA001U : crc >> 1;
+    }
+    yb[15] = static_cast<std::uint8_t>(crc & 0xFFU);
+    yb[16] = static_cast<std::uint8_t>(crc >> 8);
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*york, yb))));
+    // Mirage's 15 bytes from another first byte (the nibble sum right).
+    const AcRow* mirage = aircon_row("Mirage");
+    auto mb = *encode_state(*mirage, {});
+    mb[0] = 0x57;
+    mb[14] = static_cast<std::uint8_t>(mb[14] + 1);
+    EXPECT_FALSE(is_aircon(identify(aircon_levels(*mirage, mb))));
     // MitsubishiAC, MitsubishiHeavy152 and PanasonicAC a byte short.
     for (std::string_view name : {"MitsubishiAC", "MitsubishiHeavy152", "PanasonicAC"}) {
         auto cut = levels_of(name);
