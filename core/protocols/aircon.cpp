@@ -930,11 +930,17 @@ std::optional<AcFrame> read_aircon_frame(std::span<const double> levels, int p) 
     // pass (a Neoclima frame and the mark after it are no Goodweather frame).
     std::optional<AcFrame> best;
     const auto weak = [](const AcFrame& f) { return !f.checksum_ok && f.row->signature.empty(); };
+    // A frame whose checksum passes: one without a checksum proves nothing
+    // against a longer frame whose checksum fails (a Gree frame with a wrong
+    // checksum is no Teco frame and the levels after it).
+    const auto checked = [](const AcFrame& f) {
+        return f.checksum_ok && f.row->checksum != AcChecksum::None;
+    };
     const auto consider = [&](const AcRow& row) {
         auto frame = read_row(row, levels, p, long_space);
         if (!frame)
             return;
-        if (!best || (weak(*frame) != weak(*best) && (frame->checksum_ok || best->checksum_ok)
+        if (!best || (weak(*frame) != weak(*best) && (checked(*frame) || checked(*best))
                           ? !weak(*frame)
                           : frame->level_count > best->level_count)) {
             best = std::move(frame);
