@@ -184,6 +184,8 @@ TEST_F(SqliteStoreTest, KeptStatementsHoldNoReadTransactionBetweenCalls) {
 // (a key derived over thousands of rounds, for every station of a line at
 // once after an outage) must not take the processor from it.
 TEST_F(SqliteStoreTest, SenderLogsInBelowTheTestersPriority) {
+    if (getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) >= 19)
+        GTEST_SKIP() << "the test runs at the lowest priority already: none is left below it";
     SqliteOptions options;
     options.queue_for_server = true;
     ASSERT_TRUE(open_store(options)->commit(sample_record("S1", kMay1, "A", Verdict::Pass)));
