@@ -100,6 +100,17 @@ Result<TextCatalogue, CatalogueError> parse_catalogue(std::string_view json) {
     } catch (const Json::parse_error& e) {
         const std::size_t at = e.byte > 0 ? e.byte - 1 : 0;
         return CatalogueError{Code::NotJson, line_at(json, at), {}, e.what()};
+    } catch (const Json::exception& e) {
+        // A number too large for a double ("1e999"): the parser names the
+        // number, not its place; its line is where that text first stands.
+        const std::string_view what = e.what();
+        const auto open = what.find('\'');
+        const auto close = open == std::string_view::npos ? open : what.find('\'', open + 1);
+        std::size_t at = 0;
+        if (close != std::string_view::npos && close > open + 1)
+            at = json.find(what.substr(open + 1, close - open - 1));
+        return CatalogueError{
+            Code::NotJson, line_at(json, at == std::string_view::npos ? 0 : at), {}, e.what()};
     }
     const int first_line = line_at(json, json.find_first_not_of(" \t\r\n"));
     if (!root.is_object())

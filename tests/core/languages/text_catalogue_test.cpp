@@ -134,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                   CatalogueError::Code::NotJson, 5, "not valid JSON"},
         Malformed{"CutShort", "{\n  \"language\": \"X\",\n  \"texts\": {\n",
                   CatalogueError::Code::NotJson, 4, "not valid JSON"},
+        // A number no double holds: refused as the parser's other faults are.
+        Malformed{"NumberTooLarge",
+                  "{\n  \"language\": \"X\",\n  \"n\": 3E3333,\n  \"texts\": {}\n}\n",
+                  CatalogueError::Code::NotJson, 3, "not valid JSON"},
         Malformed{"AList", "\n\n[\"language\"]\n", CatalogueError::Code::NotAnObject, 3,
                   "one JSON object"},
         Malformed{"NoName", "{\n  \"texts\": {}\n}\n", CatalogueError::Code::NoName, 1,
