@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 #if !defined(_WIN32)
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -190,8 +191,10 @@ TEST_F(SqliteStoreTest, SenderLogsInBelowTheTestersPriority) {
     options.queue_for_server = true;
     ASSERT_TRUE(open_store(options)->commit(sample_record("S1", kMay1, "A", Verdict::Pass)));
     std::atomic<int> login_nice{-100};
+    std::atomic<int> login_policy{-1};
     auto line = LineRecordStore::open(db, [&] {
         login_nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        login_policy = sched_getscheduler(0);
         return RecordResult<std::unique_ptr<RecordStore>>(
             RecordError{Code::ServerUnreachable, "nowhere", 0, {}, "no server in this test"});
     });
@@ -200,6 +203,7 @@ TEST_F(SqliteStoreTest, SenderLogsInBelowTheTestersPriority) {
     ASSERT_TRUE(report.error);
     EXPECT_EQ(report.error->code, Code::ServerUnreachable);
     EXPECT_GT(login_nice.load(), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())));
+    EXPECT_EQ(login_policy.load(), SCHED_IDLE);
 }
 #endif
 
