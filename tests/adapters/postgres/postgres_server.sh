@@ -38,9 +38,12 @@ as_server() {
   fi
 }
 
+# Below the range the system hands out to outgoing connections (32768 and
+# up on Linux): a port that a client connection holds there answers no
+# connect, looks free, and cannot be bound.
 free_port() {
   local port
-  for port in $(seq $((20000 + RANDOM % 20000)) 65000); do
+  for port in $(seq $((20000 + RANDOM % 12000)) 32767); do
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return
