@@ -28,7 +28,7 @@ SourceMenu::SourceMenu(TmainForm& form, SourceLink& link, const UiLanguage& lang
     link_.captured = [this](const SourceCapture& capture) { form_.ReceiveCapture(capture); };
     link_.stopped = [this](const SourceError& error, const SourceEntry& entry) {
         show_error(error, entry);
-        refresh();
+        scan();
     };
     // The devices are asked for when the menu first opens: a scan can take
     // a moment, which the start does not wait for.
@@ -39,10 +39,6 @@ SourceMenu::SourceMenu(TmainForm& form, SourceLink& link, const UiLanguage& lang
 SourceMenu::~SourceMenu() {
     if (scan_ != nullptr)
         scan_->wait();
-}
-
-void SourceMenu::refresh() {
-    show(link_.entries());
 }
 
 void SourceMenu::scan() {
@@ -108,13 +104,15 @@ void SourceMenu::fill(QMenu* menu, bool english) {
 
 void SourceMenu::choose_box() {
     link_.choose_box();
-    refresh();
+    fill(menus_.chinese, false);  // the check marks; the devices are as listed
+    fill(menus_.english, true);
 }
 
 void SourceMenu::choose(const SourceEntry& entry) {
     if (std::optional<SourceError> failed = link_.choose(entry))
         show_error(*failed, entry);
-    refresh();
+    fill(menus_.chinese, false);  // the check marks; the devices are as listed
+    fill(menus_.english, true);
 }
 
 void SourceMenu::show_error(const SourceError& error, const SourceEntry& entry) {

@@ -26,8 +26,6 @@ class SourceMenu : public QObject {
     // Waits for a scan under way.
     ~SourceMenu() override;
 
-    // Lists the devices again, here and now.
-    void refresh();
     // Lists them again from a thread of its own (the menu calls this as it
     // opens); a call during a scan asks for one more after it.
     void scan();
